@@ -1,0 +1,212 @@
+// The gradex_ exports.
+#include <cstdlib>
+#include <cstring>
+
+#include "averaging.h"
+#include "config.h"
+#include "core_state.h"
+#include "detection.h"
+#include "error_codes.h"
+#include "gradex.h"
+#include "plugins.h"
+#include "records.h"
+#include "scan_file.h"
+#include "settings.h"
+#include "symbology.h"
+#include "version.h"
+
+using namespace gradex;
+
+namespace {
+
+bool g_exit_registered[kSymbologies] = {};
+bool g_atexit_installed = false;
+
+// Process end: each registered exit operation once, then the own verification.
+void at_process_end() {
+  for (int i = 0; i < kSymbologies; ++i)
+    if (g_exit_registered[i]) {
+      g_exit_registered[i] = false;
+      symbology(i).exit();
+    }
+  free_verification(core().own);
+  core().own = nullptr;
+  core().current = nullptr;
+}
+
+void install_process_end() {
+  if (!g_atexit_installed) {
+    std::atexit(at_process_end);
+    g_atexit_installed = true;
+  }
+}
+
+void init_symbologies() {
+  for (int i = 0; i < kSymbologies; ++i) {
+    if (symbology(i).init() != 0) std::exit(4);
+    g_exit_registered[i] = true;
+  }
+}
+
+bool fits_slot_count(int32_t n) { return n <= kMaxSlots; }
+
+}  // namespace
+
+namespace gradex {
+void release_core_for_tests() {
+  at_process_end();
+  core() = CoreState{};
+}
+}  // namespace gradex
+
+extern "C" {
+
+GRADEX_API int32_t gradex_init(const char* inifile, DECODE_T decode, ANALYSE_T analyse,
+                               AVERAGE_T average, MISSCAN_T misscan) {
+  restore_general_defaults();
+  CoreState& st = core();
+  if (st.own == nullptr) {
+    install_process_end();
+    st.own = create_verification(MAXSCANS + 1, kElementCapacity);
+    st.current = st.own;
+  }
+  if (st.current == nullptr) return -1;
+  if (read_config(inifile) != 0) return -2;
+  init_symbologies();
+  create_sample_ring();
+  st.callbacks = Callbacks{decode, analyse, average, misscan};
+  return 0;
+}
+
+GRADEX_API int32_t gradex_readini(const char* inifile) { return read_config(inifile); }
+
+GRADEX_API PSP gradex_data(void) { return core().current; }
+
+GRADEX_API int32_t gradex_thaw(void) {
+  core().input_enabled = true;
+  return 0;
+}
+
+GRADEX_API int32_t gradex_clear(void) {
+  PSP psp = core().current;
+  if (psp == nullptr) return -1;
+  psp->NUMSCANS = 0;
+  clear_plugin_results();
+  return 0;
+}
+
+GRADEX_API int32_t gradex_scanupto(int32_t n) {
+  PSP psp = core().current;
+  if (psp == nullptr) return -1;
+  if (n < 1) n = 1;
+  if (!fits_slot_count(n)) return -1;
+  if (psp->MAXSCANS < n + 1) resize_verification(psp, n + 1);
+  psp->SCANUPTO = static_cast<uint16_t>(n);
+  if (psp->NUMSCANS > n) psp->NUMSCANS = static_cast<uint16_t>(n);
+  for (int i = psp->NUMSCANS; i < psp->MAXSCANS; ++i) reset_slot_for_decode(psp->SIP[i]);
+  return psp->SCANUPTO;
+}
+
+GRADEX_API int32_t gradex_delscan(int32_t index) {
+  PSP psp = core().current;
+  if (psp == nullptr || index < 0 || index >= psp->NUMSCANS) return -1;
+  --psp->NUMSCANS;
+  if (psp->NUMSCANS > 0) {
+    SCANINFO_T deleted = psp->SIP[index];
+    for (int i = index; i < psp->NUMSCANS; ++i) psp->SIP[i] = psp->SIP[i + 1];
+    psp->SIP[psp->NUMSCANS] = deleted;
+    average_verification(psp);
+  }
+  return psp->NUMSCANS;
+}
+
+GRADEX_API PSP gradex_newpolyscan(int32_t slots) {
+  if (slots < 1 || !fits_slot_count(slots)) return nullptr;
+  return create_verification(slots, kElementCapacity);
+}
+
+GRADEX_API void gradex_freepolyscan(PSP psp) {
+  if (psp == nullptr || psp == core().current || psp == core().own) return;
+  free_verification(psp);
+}
+
+GRADEX_API int32_t gradex_average(PSP psp) {
+  if (psp == nullptr) return 0;
+  return average_verification(psp);
+}
+
+GRADEX_API uint16_t gradex_copyscaninfo(SCANINFO_T* dest, SCANINFO_T* src) {
+  if (dest == nullptr || src == nullptr || dest == src) return src ? src->DATASIZE : 0;
+  return copy_scan(dest, src);
+}
+
+GRADEX_API int32_t gradex_comparescaninfo(SCANINFO_T* a, SCANINFO_T* b) {
+  if (a == nullptr || b == nullptr) return -1;
+  return compare_scans(*a, *b);
+}
+
+GRADEX_API int32_t gradex_inch(const uint8_t* samples, int32_t count, int32_t dflags,
+                               int32_t options) {
+  if (!core().input_enabled || !sample_ring_exists()) return -1;
+  if (count > 0 && samples == nullptr) return -1;
+  general().genspec = options & 1;
+  general().wide_aperture = (options >> 1) & 1;
+  return feed_bytes(samples, count, dflags | general().dflags);
+}
+
+GRADEX_API int32_t gradex_inwd(const uint16_t* samples, int32_t count, int32_t dflags,
+                               int32_t options) {
+  if (!core().input_enabled || !sample_ring_exists()) return -1;
+  if (count > 0 && samples == nullptr) return -1;
+  general().genspec = options & 1;
+  general().wide_aperture = (options >> 1) & 1;
+  return feed_words(samples, count, dflags | general().dflags);
+}
+
+GRADEX_API const char* gradex_errmsg(int32_t code) { return error_message(code); }
+
+GRADEX_API const char* gradex_version_string(void) { return version_string(); }
+
+GRADEX_API int32_t gradex_save(const char* path, uint32_t extralen, const void* extra) {
+  PSP psp = core().current;
+  if (psp == nullptr) return -1;
+  return write_scan_file(psp, path, extralen, extra);
+}
+
+GRADEX_API int32_t gradex_savepsp(PSP psp, const char* path, uint32_t extralen,
+                                  const void* extra) {
+  if (psp == nullptr) return -1;
+  return write_scan_file(psp, path, extralen, extra);
+}
+
+GRADEX_API int32_t gradex_load(const char* path, uint32_t* extralen, void* extra) {
+  PSP psp = core().current;
+  if (psp == nullptr) return -1;
+  uint32_t capacity = (extralen != nullptr && extra != nullptr) ? *extralen : 0;
+  uint32_t read = 0;
+  int32_t rc = read_scan_file(psp, path, capacity, extra, &read);
+  if (rc == 0 && plugin_mode() != 0 && extra != nullptr && read > 0)
+    plugin_results_from_extra(extra, read);
+  else
+    clear_plugin_results();
+  if (rc == 0 && extralen != nullptr) *extralen = read;
+  return rc;
+}
+
+GRADEX_API int32_t gradex_plugins_init(const char* folder, int32_t enable) {
+  return plugins_init(folder, enable);
+}
+
+GRADEX_API int32_t gradex_plugin_result(int32_t index, char* name, char* description,
+                                        char* output, int32_t* result) {
+  return plugin_result(index, name, description, output, result);
+}
+
+GRADEX_API int32_t gradex_plugin_result_count(void) { return plugin_result_count(); }
+
+GRADEX_API int32_t gradex_add_plugin_result(const char* name, const char* description,
+                                            const char* output, int32_t result) {
+  return add_plugin_result(name, description, output, result);
+}
+
+}  // extern "C"
