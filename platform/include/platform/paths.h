@@ -1,0 +1,18 @@
+// Folders the system uses, in their Linux form.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+std::string config_home();
+// The temporary folder: $TMPDIR, else /tmp.
+std::string temp_dir();
+// The folder of the running program (from /proc/self/exe), without a
+// trailing slash; empty when it cannot be found.
+std::string program_dir();
+// Joins a folder and a name with exactly one '/'.
+std::string join_path(const std::string& folder, const std::string& name);
+
+}  // namespace platform
