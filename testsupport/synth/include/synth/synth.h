@@ -23,20 +23,20 @@ namespace synth {
 
 // The symbologies the core decodes, each mapped onto one zint symbology.
 enum class Symbology {
-  kEan13,                   // 12 or 13 digits, optional "+NN" or "+NNNNN" add-on
-  kEan8,                    // 7 or 8 digits, optional add-on
-  kUpcA,                    // 11 or 12 digits, optional add-on
-  kUpcE,                    // 6 to 8 digits, optional add-on
+  kEan13,  // 12 or 13 digits, optional "+NN" or "+NNNNN" add-on
+  kEan8,   // 7 or 8 digits, optional add-on
+  kUpcA,   // 11 or 12 digits, optional add-on
+  kUpcE,   // 6 to 8 digits, optional add-on
   kCode39,
-  kItf,                     // Interleaved 2 of 5
+  kItf,  // Interleaved 2 of 5
   kItf14,
-  kCodabar,                 // data includes the start and stop characters, e.g. "A123B"
+  kCodabar,  // data includes the start and stop characters, e.g. "A123B"
   kCode128,
-  kGs1_128,                 // GS1 data, e.g. "[01]98898765432106"
+  kGs1_128,  // GS1 data, e.g. "[01]98898765432106"
   kCode93,
-  kMsi,                     // option_2 0..4 selects the check digits
+  kMsi,  // option_2 0..4 selects the check digits
   kDataBarOmni,
-  kDataBarTruncated,        // same modules as omnidirectional, reduced height
+  kDataBarTruncated,  // same modules as omnidirectional, reduced height
   kDataBarStacked,
   kDataBarStackedOmni,
   kDataBarLimited,
@@ -48,11 +48,11 @@ enum class Symbology {
 std::string_view name(Symbology symbology);
 
 struct EncodeOptions {
-  std::optional<int> option_1;  // zint's option_1..3, passed on only when set
-  std::optional<int> option_2;
-  std::optional<int> option_3;
-  bool gs1 = false;       // zint GS1 input mode ("[AI]data"); implied by GS1-128 and Expanded
-  bool show_hrt = true;   // zint's human-readable text
+  std::optional<int> option_1{};  // zint's option_1..3, passed on only when set
+  std::optional<int> option_2{};
+  std::optional<int> option_3{};
+  bool gs1 = false;      // zint GS1 input mode ("[AI]data"); implied by GS1-128 and Expanded
+  bool show_hrt = true;  // zint's human-readable text
 };
 
 // One encoded symbol: zint's module matrix as it came out, no quiet zones added.
@@ -94,8 +94,9 @@ Runs two_width(const Runs& runs, double ratio);
 // How the symbol lies on the paper, in modules (X).  Print gain moves every edge by
 // gain / 2 X away from its bar, so bars grow and spaces shrink by gain X and the total
 // length stays the same.  Jitter moves every edge by a uniform amount in [-jitter, +jitter]
-// X, drawn from a generator seeded with `seed`.  Throws std::invalid_argument when gain and
-// jitter leave an element without width.
+// X, drawn from a generator seeded with `seed`.  Next to a light margin of no width there
+// is no edge, so that side of the outer bar stays put.  Throws std::invalid_argument when
+// gain and jitter leave an element without width.
 struct Print {
   double quiet_before = 10.0;  // light margin added before zint's row
   double quiet_after = 10.0;   // light margin added after zint's row
@@ -124,7 +125,7 @@ enum class Last { kNothing, kTimeout, kScanEnd };
 
 struct ElementOptions {
   double x = 320.0;  // timer units per X (10 samples at timer divisor 32)
-  Print print;
+  Print print{};
   bool reversed = false;    // swept from the other side: the elements in reverse order
   bool scan_start = false;  // a scan-start element (width 0) first
   Last last = Last::kNothing;
@@ -151,14 +152,14 @@ enum class Blur { kGaussian, kBox };
 
 struct SweepOptions {
   double samples_per_module = 10.0;  // may be fractional
-  Print print;
-  double light = 230.0;   // reflectance of spaces and quiet zones, in the output's scale
-  double dark = 20.0;     // reflectance of bars (16-bit full scale is 65280 = 255 * 256)
+  Print print{};
+  double light = 230.0;  // reflectance of spaces and quiet zones, in the output's scale
+  double dark = 20.0;    // reflectance of bars (16-bit full scale is 65280 = 255 * 256)
   Blur blur = Blur::kGaussian;
   double aperture = 0.0;  // blur width in modules: Gaussian full width at half maximum, or
                           // box width; 0 = no blur
   double noise = 0.0;     // standard deviation of additive Gaussian noise, output scale
-  std::vector<Mark> marks;
+  std::vector<Mark> marks{};
   bool reversed = false;  // swept from the other side: the forward samples in reverse
 };
 
@@ -168,10 +169,11 @@ struct SweepOptions {
 // total counts both quiet zones and zint's whole row; any part of the last sample beyond
 // the total is light.
 struct Sweep {
-  std::vector<double> reflectance;  // one value per sample, in sweep order
-  std::vector<double> edges;        // ideal edge positions in samples, in sweep order
-  std::vector<double> widths;       // element widths in samples between sample 0, the edges
-                                    // and the sweep end: quiet zone, bar, space, ..., quiet
+  std::vector<double> reflectance;         // one value per sample, in sweep order
+  std::vector<double> edges;               // ideal edge positions in samples, in sweep order
+  std::vector<double> widths;              // element widths in samples between sample 0, the edges
+                                           // and the sweep end: light margin, bar, space, ...
+  bool starts_dark = false;                // the first element is a bar (no light margin before it)
   std::vector<std::uint8_t> u8() const;    // rounded, clamped to 0..255
   std::vector<std::uint16_t> u16() const;  // rounded, clamped to 0..65535
 };
