@@ -39,7 +39,7 @@ uint16_t element_width(int32_t pos);
 uint8_t element_type(int32_t pos);
 int32_t element_sample(int32_t pos);
 // Position the next element goes to.
-int32_t ring_write_position();
+int32_t element_write_position();
 // Number of elements stored since the library was loaded, less those a
 // merge took back: the write position is this count modulo 4096.  Counting
 // from it tells a position that has been overwritten (4096 or more

@@ -1,27 +1,104 @@
 // The symbology descriptor table: one descriptor per symbology with its
-// name, eight operations and two check-character methods.
+// name, eight operations and two check-character methods.  The finder
+// drives the descriptors over the element ring; this header is the
+// contract every decoder implements.
 //
-// Decoder contract (what the finder passes to and expects from each
-// operation) is documented beside each operation below.
+// Decoder contract
+// ----------------
+// Positions are element ring positions (element_ring.h); they wrap, so a
+// decoder may add or subtract offsets freely and read through ring_pos.
+// Codeword lists are 0-based here: words[0] is the first codeword ("entry
+// 1"), words[count - 1] the last.  Lists hold every character read, start,
+// guard and stop characters included, in symbol order; -1 (0xFFFFFFFF)
+// marks a character that could not be decoded.
+//
+// Capacity: the finder's work codeword list holds kWorkCodewords entries
+// and its work text kWorkText characters, enough for the longest read the
+// element ring can hold.  Decoders write only through CodewordList::push /
+// resize / set and TextBuffer::push / append, which refuse to pass the
+// capacity and answer false; a decoder that gets false fails its read
+// (`read` answers s) or reports its text as bad.  The finder cuts an
+// accepted read to 99 codewords and 99 characters when it stores it.
+//
+// Operations (slot order of the descriptor):
+//  0 analyse_chars(asp, aip) -> characters analysed.  Grading only: the
+//    per-character ISO/ANSI analysis of the scan's element records; the
+//    caller stores the answer in asp->CC.
+//  1 init() -> 0 ready; non-zero ends the process with exit code 4.  Run by
+//    every gradex_init.
+//  2 exit().  Run once at process end.
+//  3 test_start(p, start) -> start result.  Looks at the element at p (the
+//    candidate, normally the leading quiet zone) and the elements after it;
+//    changes neither the ring nor the finder.  `start` is the symbology's
+//    packed START byte.  0: no start pattern; above 0: a start pattern, the
+//    symbology's own value (1 read forwards / 2 swept in reverse for the
+//    two-width symbologies and Code 93; bit sets for EAN/UPC and GS1
+//    DataBar; 1, 2, 5 or 6 for Code 128).  The finder keeps it as the
+//    symbology's START_RESULT and hands it to `read` unchanged.
+//  4 read(codes, s, e, direction, struc) -> end position or s.  `codes` is
+//    emptied (count 0, every word 0).  Reads forwards through the ring from
+//    s towards e (the time-out or scan-end element that triggered the read;
+//    never beyond it), fills `codes` in symbol order (a symbol swept in
+//    reverse has its list reversed before the read returns), and answers
+//    the ring position where the symbol ends, or s when nothing was read.
+//    *direction holds the start result on entry; a successful read leaves
+//    it at 1 (read forwards) or 2 (swept in reverse).  `struc` is the
+//    packed STRUC byte.
+//  5 validate(codes) -> decoder error code (0 none), stored in LLVERR by
+//    grading.  `codes` is the scan's stored list (at most 99 codewords).
+//  6 build_text(text, codes) -> decoder error code (0 none), stored in
+//    FORMERR.  `text` is emptied; the operation appends the decoded text.
+//  7 char_modules(cg, codeword) -> the character's pattern; fills COUNT,
+//    SELEM and PATT of cg (and CMODS, DKTOT where the symbology does);
+//    SELEM 0 means the codeword is no character.
+//
+// Check methods: CALC and READ get the codewords and the text; a codeword
+// method (FLAGS bit 1 clear) reads only the codewords, a text method only
+// the text.  The finder evaluates codeword methods on the whole work list
+// and text methods on the text as it will be stored (at most 99
+// characters); grading evaluates both on the stored scan.
 #pragma once
 
 #include <cstdint>
 
+#include "element_ring.h"
 #include "gradex.h"
 #include "settings.h"
 
 namespace gradex {
 
-// A bounded codeword list that a read fills: count first, then one word per
-// codeword.  push() fails instead of writing past the capacity.
+// The finder's work buffers, sized for the longest read the ring can hold.
+inline constexpr uint32_t kWorkCodewords = kRingSize;
+inline constexpr uint32_t kWorkText = 4 * kRingSize;
+
+// A bounded codeword list that a read fills.
 struct CodewordList {
   uint32_t count = 0;
   uint32_t capacity = 0;
   uint32_t* words = nullptr;
+  // Appends one codeword; false (nothing written) when the list is full.
   bool push(uint32_t w) {
     if (count >= capacity) return false;
     words[count++] = w;
     return true;
+  }
+  // Sets the count, zeroing entries it adds; false when n passes the capacity.
+  bool resize(uint32_t n) {
+    if (n > capacity) return false;
+    for (uint32_t i = count; i < n; ++i) words[i] = 0;
+    count = n;
+    return true;
+  }
+  // Writes entry i (0-based) of the current count; false outside it.
+  bool set(uint32_t i, uint32_t w) {
+    if (i >= count) return false;
+    words[i] = w;
+    return true;
+  }
+  // Empties the list: count 0 and every word 0.
+  void clear() {
+    for (uint32_t i = 0; i < capacity; ++i) words[i] = 0;
+    count = 0;
   }
 };
 
@@ -36,6 +113,30 @@ inline Codewords view(const RAWARRAY& r) {
   return {r.CW, r.COUNT < CODESIZE - 1 ? r.COUNT : CODESIZE - 1};
 }
 
+// A bounded text that build_text fills.
+struct TextBuffer {
+  uint32_t length = 0;
+  uint32_t capacity = 0;
+  uint8_t* chars = nullptr;
+  // Appends one character; false (nothing written) when the text is full.
+  bool push(uint8_t c) {
+    if (length >= capacity) return false;
+    chars[length++] = c;
+    return true;
+  }
+  // Appends n characters, or none and false when they do not all fit.
+  bool append(const uint8_t* s, uint32_t n) {
+    if (n > capacity - length) return false;
+    for (uint32_t i = 0; i < n; ++i) chars[length++] = s[i];
+    return true;
+  }
+  // Empties the text: length 0 and every byte 0.
+  void clear() {
+    for (uint32_t i = 0; i < capacity; ++i) chars[i] = 0;
+    length = 0;
+  }
+};
+
 // One check-character method.
 struct CDFUNC_T {
   // Check value calculated / read; CDNOCHK from CALC when not implemented.
@@ -49,35 +150,30 @@ struct CDFUNC_T {
 inline constexpr int32_t CDF_ALWAYS = 1;
 inline constexpr int32_t CDF_TEXT = 2;
 
+// One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
   const char* NAME;  // also the configuration section name
-  // 0: per-character analysis of a graded scan; answers the number of
-  // characters analysed (stored in ANSISCAN_T.CC by the caller).
-  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip);
-  // 1: non-zero ends the process with exit code 4.
-  int32_t (*init)();
-  // 2: runs once at process end.
-  void (*exit)();
-  // 3: start-pattern test at ring position p with the symbology's START
-  // byte; 0 no start pattern, else the symbology's start result.
-  int32_t (*test_start)(int32_t p, int32_t start);
-  // 4: reads forwards from ring position s towards limit e (never beyond),
-  // filling `codes` in symbol order; *direction holds the start result on
-  // entry and is left at 1 (forwards) or 2 (swept in reverse).  Answers the
-  // ring position where the symbol ends, or s when nothing was read.
-  int32_t (*read)(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-  // 5: low-level validation; a decoder error code (0 no error).
-  int32_t (*validate)(Codewords codes);
-  // 6: text building into `text` (emptied, at most 99 characters);
-  // a decoder error code (0 no error).
-  int32_t (*build_text)(CODESTR& text, Codewords codes);
-  // 7: fills COUNT, SELEM, PATT (and CMODS, DKTOT where the symbology does)
-  // of `cg` for one codeword; answers the character's pattern.
-  uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);
+  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip);  // 0
+  int32_t (*init)();                                           // 1
+  void (*exit)();                                              // 2
+  int32_t (*test_start)(int32_t p, int32_t start);             // 3
+  int32_t (*read)(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                  int32_t struc);                               // 4
+  int32_t (*validate)(Codewords codes);                         // 5
+  int32_t (*build_text)(TextBuffer& text, Codewords codes);     // 6
+  uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7
   CDFUNC_T CD[MAX_CDFUNC];
 };
 
-// The eight descriptors, indexed by SYMB_E.
+// The eight descriptors, indexed by SYMB_E (0..7).
 SYMBDESC_T& symbology(int symb);
+
+// The descriptor a symbology has when the library is loaded.
+SYMBDESC_T default_symbology(int symb);
+
+// Puts a descriptor of the test's own in place of a symbology's.
+void set_symbology_for_tests(int symb, const SYMBDESC_T& desc);
+// Puts every library descriptor back.
+void restore_symbologies_for_tests();
 
 }  // namespace gradex

@@ -1,3 +1,4 @@
+#include "check_chars.h"
 #include "config.h"
 #include "symbology.h"
 
@@ -5,48 +6,58 @@ namespace gradex {
 
 namespace {
 
-// Operations of a symbology whose decoder is not in the table yet: finds nothing.
+// Operations of a symbology whose decoder is not in the table yet: it
+// initialises, finds no start pattern and reads nothing.
 int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*) { return 0; }
 int32_t ready() { return 0; }
 void nothing() {}
 int32_t no_start(int32_t, int32_t) { return 0; }
 int32_t no_read(CodewordList&, int32_t s, int32_t, int32_t*, int32_t) { return s; }
 int32_t no_error(Codewords) { return 0; }
-int32_t no_text(CODESTR& text, Codewords) {
-  text.LEN = 0;
-  return 0;
-}
+int32_t no_text(TextBuffer&, Codewords) { return 0; }
 uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
   cg.COUNT = 0;
   cg.SELEM = 0;
   cg.PATT = 0;
   return 0;
 }
-int32_t not_implemented(Codewords, const CODESTR&) { return CDNOCHK; }
 
-constexpr CDFUNC_T check(const char* label, int32_t flags) {
-  return {not_implemented, not_implemented, flags, label};
-}
-
-SYMBDESC_T placeholder(int symb, CDFUNC_T m0, CDFUNC_T m1) {
-  return {kSymbologySectionNames[symb], no_analysis, ready, nothing, no_start, no_read,
-          no_error, no_text, no_modules, {m0, m1}};
-}
-
-SYMBDESC_T g_table[kSymbologies] = {
-    placeholder(EAN, check("Check digit", 3), check("Addon parity", 1)),
-    placeholder(C39, check("MOD 43 check character", 0),
-                check("Weighted MOD 43 check character", 0)),
-    placeholder(ITF, check("Check digit", 2), check("Not implemented", 0)),
-    placeholder(CBAR, check("Check character", 0), check("Not implemented", 0)),
-    placeholder(C128, check("Check character", 1), check("Not implemented", 0)),
-    placeholder(RSS, check("GS-1 Databar Parity", 1), check("EAN/UCC Check Digit", 3)),
-    placeholder(MSI, check("MOD 10 check digit", 1), check("MOD 11 check digit", 0)),
-    placeholder(C93, check("Check character C", 1), check("Check character K", 1)),
+struct Table {
+  SYMBDESC_T desc[kSymbologies];
 };
+
+// Built at first use, so that the check methods of check_chars.cpp are
+// taken whatever the order in which translation units are initialised.
+Table& table() {
+  static Table t = [] {
+    Table built{};
+    for (int i = 0; i < kSymbologies; ++i) built.desc[i] = default_symbology(i);
+    return built;
+  }();
+  return t;
+}
 
 }  // namespace
 
-SYMBDESC_T& symbology(int symb) { return g_table[symb]; }
+SYMBDESC_T default_symbology(int symb) {
+  return {kSymbologySectionNames[symb],
+          no_analysis,
+          ready,
+          nothing,
+          no_start,
+          no_read,
+          no_error,
+          no_text,
+          no_modules,
+          {check_method(symb, 0), check_method(symb, 1)}};
+}
+
+SYMBDESC_T& symbology(int symb) { return table().desc[symb]; }
+
+void set_symbology_for_tests(int symb, const SYMBDESC_T& desc) { table().desc[symb] = desc; }
+
+void restore_symbologies_for_tests() {
+  for (int i = 0; i < kSymbologies; ++i) table().desc[i] = default_symbology(i);
+}
 
 }  // namespace gradex

@@ -1,0 +1,295 @@
+#include "finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "check_chars.h"
+#include "settings.h"
+#include "symbology.h"
+
+namespace gradex {
+
+namespace {
+
+FinderState g_finder;
+
+// The work buffers of a read attempt, sized for the longest read the ring
+// can hold; the cut to what a scan stores happens on accept.
+uint32_t g_work_words[kWorkCodewords];
+uint8_t g_work_chars[kWorkText];
+CodewordList g_work_list{0, kWorkCodewords, g_work_words};
+TextBuffer g_work_text{0, kWorkText, g_work_chars};
+
+constexpr uint32_t kStoredMax = CODESIZE - 1;  // codewords / characters a scan holds
+constexpr uint32_t kGuardBits = 0xFFFFFF;
+
+bool in_table(int32_t c) { return c >= 0 && c < kSymbologies; }
+
+bool is_end_element(uint8_t t) { return t == ELEM_TIMEOUT || t == ELEM_SCAN_END; }
+
+uint64_t serial_of(int32_t pos) {
+  return ring_serial() - static_cast<uint64_t>(elements_since(pos));
+}
+
+// Elements from the finder position up to the write position, both the
+// finder position and the element just pushed included.
+uint64_t elements_ahead() {
+  const uint64_t now = ring_serial();
+  return now > g_finder.position_serial ? now - g_finder.position_serial : 0;
+}
+
+void move_finder_to(int32_t pos) {
+  g_finder.position = ring_pos(pos);
+  g_finder.position_serial = serial_of(pos);
+}
+
+// A finder position whose element has been overwritten (4096 or more
+// elements stored after it, e.g. a start pending without a time-out) is
+// given up: the finder goes on from the oldest element the ring holds.
+void drop_overwritten_position() {
+  if (elements_ahead() <= static_cast<uint64_t>(kRingSize)) return;
+  g_finder.start_pending = false;
+  g_finder.position_serial = ring_serial() - kRingSize;
+  g_finder.position = ring_pos(static_cast<int32_t>(g_finder.position_serial % kRingSize));
+}
+
+void advance_finder() {
+  g_finder.position = ring_pos(g_finder.position + 1);
+  ++g_finder.position_serial;
+}
+
+// The quiet-zone precondition of the start tests: the candidate is at least
+// as wide as the next two elements together, or ends a stretch without edges.
+bool quiet_zone_candidate(int32_t q) {
+  const uint16_t next_two = ring_width_sum(q + 1, 2);
+  return element_width(q) >= next_two || is_end_element(element_type(q));
+}
+
+// The work text as a scan stores it: at most 99 characters.
+CODESTR stored_text(const TextBuffer& text) {
+  CODESTR out{};
+  const uint32_t n = std::min(text.length, kStoredMax);
+  out.LEN = static_cast<uint8_t>(n);
+  std::memcpy(out.TEXT, text.chars, n);
+  return out;
+}
+
+uint16_t four_sevenths(uint16_t sum) { return static_cast<uint16_t>(sum * 4 / 7); }
+
+// A UPC-E read (8 codewords ending in the end guard 45) whose quiet zones
+// are not both wider than 4/7 of the four elements beside them stands only
+// when its check digit is right.
+bool upce_quiet_zones_hold(int32_t s, int32_t r, int32_t direction, const CODESTR& text) {
+  uint16_t left, left_ref, right, right_ref;
+  if (direction == 1) {
+    left = element_width(s);
+    left_ref = four_sevenths(ring_width_sum(s + 4, 4));
+    right = element_width(r);
+    right_ref = four_sevenths(ring_width_sum(r - 10, 4));
+  } else {
+    left = element_width(r);
+    left_ref = four_sevenths(ring_width_sum(r - 5, 4));
+    right = element_width(s);
+    right_ref = four_sevenths(ring_width_sum(s + 7, 4));
+  }
+  if (left > left_ref && right_ref < right) return true;
+  const CDFUNC_T& cd = symbology(EAN).CD[0];
+  const Codewords cw = view(g_work_list);
+  return static_cast<int8_t>(cd.CALC(cw, text)) == static_cast<int8_t>(cd.READ(cw, text));
+}
+
+bool is_upce_read(const SYMBCONF_T& conf) {
+  return (conf.FLAGS & 1) == 0 && g_work_list.count == 8 && g_work_words[7] == 45;
+}
+
+// Polarity of a read whose leading element is dark; false rejects it.
+bool polarity_flags(int32_t c, uint16_t& flags) {
+  if (c == RSS) {
+    const uint32_t first = g_work_list.count > 0 ? g_work_words[0] : 0;
+    const bool guard = first != 0xFFFFFFFFu && (first & kGuardBits) == kGuardBits;
+    if (!guard) flags |= BARCODE_NEGATIVE;
+  } else if (c == MSI) {
+    flags |= BARCODE_NEGATIVE;
+  } else {
+    if (general().failnegs != 0) return false;
+    flags |= BARCODE_NEGATIVE;
+  }
+  flags |= BARCODE_LMDARK;
+  return true;
+}
+
+void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
+                int32_t s, int32_t r) {
+  bc->FORMERR = err;
+  bc->SYMB = c;
+  const uint32_t n = std::min(g_work_list.count, kStoredMax);
+  std::memset(bc->RAW, 0, sizeof(RAWARRAY));
+  bc->RAW->COUNT = n;
+  std::memcpy(bc->RAW->CW, g_work_words, n * sizeof(uint32_t));
+  *bc->COOKED = text;
+  bc->BC = static_cast<uint16_t>(ring_gap(r, s));
+  if (g_finder.read_direction == 1) {
+    flags &= ~BARCODE_REVERSED;
+    bc->BARCODE_START = s;
+    bc->BARCODE_END = r;
+  } else {
+    flags |= BARCODE_REVERSED;
+    bc->BARCODE_START = r;
+    bc->BARCODE_END = s;
+    if (bc->BC & 1) flags ^= BARCODE_LMDARK;
+  }
+  bc->FLAGS = flags;
+}
+
+// One symbology's attempt at the symbol from s; answers the end position
+// of an accepted read, or s.
+int32_t try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e) {
+  SYMBCONF_T& conf = symbconf(c);
+  const SYMBDESC_T& desc = symbology(c);
+  g_work_list.clear();
+  g_work_text.clear();
+  g_finder.read_direction = conf.START_RESULT;
+
+  const int32_t r = ring_pos(desc.read(g_work_list, s, e, &g_finder.read_direction, conf.STRUC));
+  if (r == s) return s;
+  if (g_work_list.count > g_work_list.capacity) return s;
+  if (g_work_list.count < conf.LENGTH[0] || g_work_list.count > conf.LENGTH[1]) return s;
+
+  const int32_t err = desc.build_text(g_work_text, view(g_work_list));
+  if (g_work_text.length > g_work_text.capacity) return s;
+  if (err != 0 && conf.FMTERR) return s;
+  const CODESTR text = stored_text(g_work_text);
+
+  uint16_t flags = 0;
+  if (element_type(s) == ELEM_DARK && !polarity_flags(c, flags)) return s;
+  if (c == EAN && is_upce_read(conf) && !upce_quiet_zones_hold(s, r, g_finder.read_direction, text))
+    return s;
+  for (int j = 0; j < MAX_CDFUNC; ++j)
+    if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, bc->CHKDIGIT[j])) return s;
+
+  store_read(bc, c, err, flags, text, s, r);
+  return r;
+}
+
+void fill_salvage(int32_t p) {
+  g_finder.salvage.start = g_finder.position;
+  g_finder.salvage.end = ring_pos(p);
+  g_finder.salvage.flags = 0;
+  g_finder.salvage.symb = salvage_symbology();
+}
+
+// After a decode the finder moves on as `skiptotmo` says.
+void skip_after_decode(int32_t r, int32_t p) {
+  switch (general().skiptotmo) {
+    case 0:
+      move_finder_to(r);
+      break;
+    case 1:
+      move_finder_to(p);
+      break;
+    case 2:
+      move_finder_to(p);
+      g_finder.locked = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+const FinderState& finder_state() { return g_finder; }
+
+int32_t run_start_tests(int32_t q) {
+  q = ring_pos(q);
+  int32_t found = 0;
+  for (int i = 0; i < kSymbologies; ++i) {
+    SYMBCONF_T& conf = symbconf(i);
+    conf.START_RESULT = 0;
+    if (!conf.ENABLE) continue;
+    if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
+    conf.START_RESULT = symbology(i).test_start(q, conf.START);
+    if (conf.START_RESULT > 0) ++found;
+  }
+  return found;
+}
+
+int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
+  s = ring_pos(s);
+  e = ring_pos(e);
+  for (int32_t c : persistent().decorder) {
+    if (!in_table(c) || symbconf(c).START_RESULT <= 0) continue;
+    const int32_t r = try_read(bc, c, s, e);
+    if (r != s) return r;
+  }
+  return s;
+}
+
+SYMB_E salvage_symbology() {
+  const int32_t* order = persistent().decorder;
+  for (int i = kSymbologies - 1; i >= 0; --i) {
+    const int32_t c = order[i];
+    if (in_table(c) && c != RSS && symbconf(c).START_RESULT > 0) return c;
+  }
+  return NOSYMB;
+}
+
+int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left) {
+  p = ring_pos(p);
+  const uint8_t type = element_type(p);
+  const bool at_end = is_end_element(type);
+  if (type == ELEM_SCAN_END && passes_left == 0)
+    g_finder.locked = false;
+  else if (g_finder.locked)
+    return FIND_LOCKED;
+
+  drop_overwritten_position();
+  const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
+  while (elements_ahead() >= minbars) {
+    if (!g_finder.start_pending && run_start_tests(g_finder.position) > 0)
+      g_finder.start_pending = true;
+    if (g_finder.start_pending) {
+      if (!at_end) return FIND_PENDING;
+      g_finder.start_pending = false;
+      const int32_t r = read_symbol(bc, g_finder.position, p);
+      if (r != g_finder.position) {
+        skip_after_decode(r, p);
+        g_finder.salvage = SalvageRecord{};
+        return FIND_DECODED;
+      }
+      if (g_finder.salvage.empty()) fill_salvage(p);
+    }
+    advance_finder();
+  }
+
+  if (passes_left == 0 && at_end && !g_finder.salvage.empty()) {
+    move_finder_to(p);
+    g_finder.start_pending = false;
+    if (general().skiptotmo == 2) g_finder.locked = true;
+    return FIND_INCOMPLETE;
+  }
+  return FIND_NOTHING;
+}
+
+int32_t take_salvage(BARCODE_T* bc) {
+  SalvageRecord& rec = g_finder.salvage;
+  if (rec.start == kNoPosition || rec.end == kNoPosition) return -1;
+  bc->BARCODE_START = rec.start;
+  bc->BARCODE_END = rec.end;
+  bc->FLAGS = rec.flags;
+  bc->BC = static_cast<uint16_t>(ring_gap(rec.end, rec.start));
+  bc->SYMB = rec.symb;
+  bc->RAW->COUNT = 0;
+  bc->COOKED->LEN = 0;
+  rec = SalvageRecord{};
+  return 0;
+}
+
+void reset_finder_for_tests() {
+  g_finder = FinderState{};
+  g_finder.position = element_write_position();
+  g_finder.position_serial = ring_serial();
+  for (int i = 0; i < kSymbologies; ++i) symbconf(i).START_RESULT = 0;
+}
+
+}  // namespace gradex
