@@ -56,6 +56,7 @@ namespace gradex {
 void release_core_for_tests() {
   at_process_end();
   core() = CoreState{};
+  reset_detection_for_tests();
 }
 }  // namespace gradex
 

@@ -1,16 +1,157 @@
-// Sample ring and edge detection: the ring exists; detection is not in the
-// core yet, so samples are taken and nothing is detected.
+// The detection driver: buffered sweeps analysed by one pass per selected
+// method in the configured order, or one method run per sample while
+// streaming.
 #include "detection.h"
+
+#include "detection_methods.h"
+#include "element_ring.h"
+#include "sample_ring.h"
+#include "settings.h"
 
 namespace gradex {
 
 namespace {
-bool g_ring = false;
+
+// The sweep being buffered.  Its start is a sample number, so its length
+// is counted apart from ring positions: a sweep longer than the ring is
+// analysed as its last ABUFSIZE samples.
+struct SweepState {
+  bool started = false;
+  uint64_t start = 0;
+  bool processed = true;  // no sweep to analyse until samples arrive
+};
+
+SweepState& sweep_state() {
+  static SweepState state;
+  return state;
 }
 
-void create_sample_ring() { g_ring = true; }
-bool sample_ring_exists() { return g_ring; }
-int32_t feed_bytes(const uint8_t*, int32_t, int32_t) { return 0; }
-int32_t feed_words(const uint16_t*, int32_t, int32_t) { return 0; }
+// The samples from the sweep start up to the read position.
+SweepSpan current_sweep() {
+  const SampleRing& ring = sample_ring();
+  uint64_t first = sweep_state().start;
+  if (first < ring.oldest()) first = ring.oldest();
+  return SweepSpan{&ring, first, static_cast<int32_t>(ring.read - first)};
+}
+
+// The methods a sweep runs: selected in the flags and listed in dorder,
+// each once, in dorder's order.
+struct MethodList {
+  int32_t method[kDetectionMethods] = {};
+  int32_t count = 0;
+};
+
+MethodList methods_to_run(int32_t flags) {
+  MethodList list;
+  bool listed[kDetectionMethods + 1] = {};
+  for (int32_t m : persistent().dorder) {
+    if (m < 1 || m > kDetectionMethods || listed[m] || (flags & method_bit(m)) == 0) continue;
+    listed[m] = true;
+    list.method[list.count++] = m;
+  }
+  return list;
+}
+
+int32_t run_passes(int32_t flags, const SweepSpan& sweep) {
+  if (flags == 0) flags = kDefaultDetectionFlags;
+  const MethodList list = methods_to_run(flags);
+  PassRecord pass{list.count, flags, 0};
+  int32_t answer = -1;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t m = list.method[i];
+    --pass.passes_left;
+    pass.method_bit = method_bit(m);
+    push_frame(ELEM_SCAN_START, sweep.position(0), pass);
+    if (run_method(m, sweep, pass) == 0) {  // decoded at a time-out element
+      pass.passes_left = 0;
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      return 0;
+    }
+    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+    if (answer == 0 && pass.passes_left != 0) {  // decoded at the scan end
+      pass.passes_left = 0;
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      return 0;
+    }
+  }
+  return answer;
+}
+
+// The one method streaming runs.
+int32_t streaming_method_bit(int32_t flags) {
+  if (flags & method_bit(5)) return method_bit(5);
+  if (flags & method_bit(4)) return method_bit(4);
+  return method_bit(1);
+}
+
+void stream_step(int32_t flags) {
+  SampleRing& ring = sample_ring();
+  SweepState& sweep = sweep_state();
+  const PassRecord pass{0, flags, streaming_method_bit(flags)};
+  const int32_t available = ring_available();
+  if (available > 0) {
+    sweep.processed = false;
+    for (int32_t i = 0; i < available; ++i) {
+      const uint64_t number = ring.read;
+      const int32_t at = ring_take(1);
+      const int32_t v = ring.at_number(number);
+      if (pass.method_bit == method_bit(5)) {
+        level_step(v, at, pass, level_decay(5));
+      } else if (pass.method_bit == method_bit(4)) {
+        level_step(v, at, pass, level_decay(4));
+      } else {
+        // The element's marker, two samples back, is never one overwritten.
+        const uint64_t oldest = ring.oldest();
+        const uint64_t marker = number >= oldest + 2 ? number - 2 : oldest;
+        derivative_step(v, static_cast<int32_t>(marker & (kSampleRingSize - 1)), pass,
+                        derivative_threshold(1));
+      }
+    }
+  } else if (!sweep.processed) {
+    push_frame(ELEM_SCAN_END, sample_read_position(), pass);
+    sweep.processed = true;
+    sweep.start = ring.read;
+  }
+}
+
+}  // namespace
+
+int32_t detect(int32_t flags, bool end_of_sweep) {
+  SweepState& sweep = sweep_state();
+  if (!sweep.started) {
+    sweep.started = true;
+    sweep.start = sample_ring().read;
+  }
+  if (flags & kStreamingFlag) {
+    stream_step(flags);
+    return 0;
+  }
+  if (!end_of_sweep) {
+    sweep.processed = false;
+    ring_take(ring_available());
+    return 0;
+  }
+  if (sweep.processed) return -1;
+  const int32_t answer = run_passes(flags, current_sweep());
+  sweep.start = sample_ring().read;
+  sweep.processed = true;
+  return answer;
+}
+
+int32_t feed_bytes(const uint8_t* samples, int32_t count, int32_t flags) {
+  if (count > 0) ring_put_bytes(samples, count);
+  return detect(flags, count <= 0);
+}
+
+int32_t feed_words(const uint16_t* samples, int32_t count, int32_t flags) {
+  if (count > 0) ring_put_words(samples, count);
+  return detect(flags, count <= 0);
+}
+
+void reset_detection_for_tests() {
+  sample_ring() = SampleRing{};
+  sweep_state() = SweepState{};
+  detector() = DetectorState{};
+}
 
 }  // namespace gradex

@@ -1,0 +1,88 @@
+// Edge detection throughput: one full sweep of 8192 samples across a Code
+// 128 symbol, fed through gradex_inwd in reader-sized chunks and closed
+// with an end of sweep, for each detection method and for the default
+// flags.  The finder and the decoders run on every element, as in live
+// capture.  Reported as samples per second.
+#include <benchmark/benchmark.h>
+#include <synth/synth.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gradex.h"
+#include "settings.h"
+
+namespace {
+
+constexpr int kSweepSamples = ABUFSIZE;
+constexpr int kChunk = 256;  // samples per reader data callback
+
+TREADERINFOPTR reject_scan(BARCODE_T*) { return nullptr; }  // re-enables input
+int32_t keep(char*) { return 0; }
+int32_t keep_average(int32_t) { return 0; }
+int32_t drop_misscan(BARCODE_T*) { return 0; }
+
+// A slightly blurred, slightly noisy sweep that spans the whole ring.
+std::vector<uint16_t> make_sweep() {
+  const synth::Symbol symbol = synth::encode(synth::Symbology::kCode128, "Benchmark 0123456789");
+  if (!symbol.ok()) {
+    std::fprintf(stderr, "zint: %s\n", symbol.error.c_str());
+    std::exit(1);
+  }
+  const synth::Runs runs = synth::runs(symbol);
+  synth::SweepOptions o;
+  const double modules = runs.light_before + runs.light_after + symbol.width + 20.0;
+  o.samples_per_module = kSweepSamples / (modules + 1.0);
+  o.light = 220 * 256;
+  o.dark = 25 * 256;
+  o.aperture = 0.3;
+  o.noise = 300;
+  o.print.quiet_before = o.print.quiet_after = 10.0;
+  std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
+  samples.resize(kSweepSamples, samples.back());
+  return samples;
+}
+
+const std::vector<uint16_t>& sweep() {
+  static const std::vector<uint16_t> samples = make_sweep();
+  return samples;
+}
+
+void init_core() {
+  static bool done = false;
+  if (done) return;
+  if (gradex_init(GRADEX_INI, reject_scan, keep, keep_average, drop_misscan) != 0) {
+    std::fprintf(stderr, "gradex_init failed for %s\n", GRADEX_INI);
+    std::exit(1);
+  }
+  done = true;
+}
+
+void feed_sweeps(benchmark::State& state, int32_t dflags, int32_t flags) {
+  init_core();
+  gradex::general().dflags = dflags;
+  const std::vector<uint16_t>& s = sweep();
+  for (auto _ : state) {
+    gradex_thaw();
+    for (int at = 0; at < kSweepSamples; at += kChunk)
+      benchmark::DoNotOptimize(gradex_inwd(s.data() + at, kChunk, flags, 1));
+    benchmark::DoNotOptimize(gradex_inwd(nullptr, 0, flags, 1));
+  }
+  state.SetItemsProcessed(state.iterations() * kSweepSamples);
+  state.SetLabel("samples");
+}
+
+void BM_DetectMethod(benchmark::State& state) {
+  const auto method = static_cast<int32_t>(state.range(0));
+  feed_sweeps(state, 0, 1 << method);
+}
+BENCHMARK(BM_DetectMethod)->DenseRange(1, 8)->ArgName("method");
+
+void BM_DetectDefaultFlags(benchmark::State& state) { feed_sweeps(state, 114, 0); }
+BENCHMARK(BM_DetectDefaultFlags);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,111 @@
+// The eight edge-detection methods and the state they share.  Each method
+// walks samples of the sample ring, finds edges its own way and hands every
+// element (its width in timer units, a sample position and its type) to the
+// element sink, which is the scan driver outside tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "detection.h"
+#include "element_ring.h"
+#include "sample_ring.h"
+#include "scan_driver.h"
+
+namespace gradex {
+
+// The consecutive samples one pass walks: `count` samples from sample
+// number `first`, all still held by the ring.
+struct SweepSpan {
+  const SampleRing* ring = nullptr;
+  uint64_t first = 0;
+  int32_t count = 0;
+
+  int32_t operator[](int32_t i) const { return ring->at_number(first + static_cast<uint64_t>(i)); }
+  int32_t position(int32_t i) const {
+    return static_cast<int32_t>((first + static_cast<uint64_t>(i)) & (kSampleRingSize - 1));
+  }
+  // Ring position of the sample i - back, never before the sweep's first.
+  int32_t position_back(int32_t i, int32_t back) const {
+    return position(i >= back ? i - back : 0);
+  }
+  // Ring position just behind the last sample.
+  int32_t end_position() const { return position(count); }
+};
+
+// State of the derivative filter of methods 1 to 3: the last seven samples
+// and their first and second differences.
+struct DerivativeWindow {
+  int32_t x[7] = {};
+  int32_t d1[5] = {};
+  int32_t d2[5] = {};  // only 2..4 are used
+  int32_t fed = 0;     // samples fed so far, counted up to 7
+};
+
+// State of the adaptive levels of methods 4 and 5.
+struct LevelState {
+  int32_t direction = 0;
+  int32_t highs_averaged = 0;
+  int32_t lows_averaged = 0;
+  int32_t average_high = 0;
+  int32_t average_low = 0;
+  int32_t rising = 0;   // level a rising edge crosses
+  int32_t falling = 0;  // level a falling edge crosses
+  int32_t previous = 0;
+  int32_t high = 0;
+  int32_t low = 0;
+  bool armed = false;
+};
+
+// Library-wide detection state; it persists across calls and sweeps.
+struct DetectorState {
+  // Held wider than the 16-bit widths they make, so that no setting can
+  // make them wrap.
+  int64_t element_time = 0;   // T: timer units since the last edge
+  int64_t edge_fraction = 0;  // F: part of a sample interval beyond the last edge
+  bool pass_start = true;
+  DerivativeWindow window;
+  LevelState level;
+};
+
+DetectorState& detector();
+
+// Hands one element to the sink; widths outside 16 bits are clamped.
+int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass);
+// Scan-start and scan-end elements: width T - F, then T and F are cleared
+// and the next method step starts a new pass.
+int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass);
+// The time-out rule: grows T by timerdiv while it is below timeout and
+// pushes one time-out element when it gets there.  Answers the sink's answer
+// when an element was pushed.
+std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass);
+
+// Method parameters from the settings.
+int32_t derivative_threshold(int32_t method);  // methods 1 to 3
+int32_t level_decay(int32_t method);           // methods 4 and 5
+int32_t gradient_threshold(int32_t method);    // methods 6 and 7
+
+// One method over a whole sweep: 0 as soon as a pushed element is answered
+// 0 (a decode), else -1 (methods 6 and 7: 1, or -1 at once for a threshold
+// of 0).
+int32_t run_method(int32_t method, const SweepSpan& sweep, const PassRecord& pass);
+int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold);
+int32_t run_level(const SweepSpan& sweep, const PassRecord& pass, int32_t decay);
+int32_t run_gradient(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold);
+int32_t run_fixed_level(const SweepSpan& sweep, const PassRecord& pass);
+
+// Single steps for streaming.  `marker` is where a derivative element is
+// marked on the profile: the sample two positions back.  They answer 0 when
+// a pushed element was answered 0.
+int32_t derivative_step(int32_t v, int32_t marker, const PassRecord& pass, int32_t threshold,
+                        bool report_edges = true);
+int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay);
+
+// The levels of the adaptive methods for a sample v: g (v + c) going up,
+// (v - c) / g going down, with g = factor / 100 and c = offset x 652.8.
+int32_t level_up(int32_t v);
+int32_t level_down(int32_t v);
+// Method 8's level from the sweep's middle samples.
+int32_t fixed_level(const SweepSpan& sweep);
+
+}  // namespace gradex
