@@ -1,0 +1,96 @@
+// Code 39 character tables, generated at compile time from the bar/space
+// patterns of the character set (nine elements, bar first, 'n' narrow,
+// 'w' wide, three of them wide).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "char_decode.h"
+
+namespace gradex::code39 {
+
+struct CharPattern {
+  char character;
+  const char* elements;  // nine letters, 'n' narrow or 'w' wide
+};
+
+inline constexpr int kCharacters = 44;
+inline constexpr int kElements = 9;
+
+inline constexpr CharPattern kCharPatterns[kCharacters] = {
+    {'0', "nnnwwnwnn"}, {'1', "wnnwnnnnw"}, {'2', "nnwwnnnnw"}, {'3', "wnwwnnnnn"},
+    {'4', "nnnwwnnnw"}, {'5', "wnnwwnnnn"}, {'6', "nnwwwnnnn"}, {'7', "nnnwnnwnw"},
+    {'8', "wnnwnnwnn"}, {'9', "nnwwnnwnn"}, {'A', "wnnnnwnnw"}, {'B', "nnwnnwnnw"},
+    {'C', "wnwnnwnnn"}, {'D', "nnnnwwnnw"}, {'E', "wnnnwwnnn"}, {'F', "nnwnwwnnn"},
+    {'G', "nnnnnwwnw"}, {'H', "wnnnnwwnn"}, {'I', "nnwnnwwnn"}, {'J', "nnnnwwwnn"},
+    {'K', "wnnnnnnww"}, {'L', "nnwnnnnww"}, {'M', "wnwnnnnwn"}, {'N', "nnnnwnnww"},
+    {'O', "wnnnwnnwn"}, {'P', "nnwnwnnwn"}, {'Q', "nnnnnnwww"}, {'R', "wnnnnnwwn"},
+    {'S', "nnwnnnwwn"}, {'T', "nnnnwnwwn"}, {'U', "wwnnnnnnw"}, {'V', "nwwnnnnnw"},
+    {'W', "wwwnnnnnn"}, {'X', "nwnnwnnnw"}, {'Y', "wwnnwnnnn"}, {'Z', "nwwnwnnnn"},
+    {'-', "nwnnnnwnw"}, {'.', "wwnnnnwnn"}, {' ', "nwwnnnwnn"}, {'$', "nwnwnwnnn"},
+    {'/', "nwnwnnnwn"}, {'+', "nwnnnwnwn"}, {'%', "nnnwnwnwn"}, {'*', "nwnnwnwnn"},
+};
+
+// Nine pattern bits, the first element in bit 8, 1 = wide.
+constexpr uint32_t pattern_bits(const char* elements) {
+  uint32_t bits = 0;
+  for (int i = 0; i < kElements; ++i) bits = bits * 2 + (elements[i] == 'w' ? 1 : 0);
+  return bits;
+}
+
+constexpr bool well_formed(const CharPattern& c) {
+  int wide = 0;
+  for (int i = 0; i < kElements; ++i) {
+    if (c.elements[i] != 'n' && c.elements[i] != 'w') return false;
+    wide += c.elements[i] == 'w';
+  }
+  return c.elements[kElements] == '\0' && wide == 3;
+}
+
+static_assert(std::all_of(std::begin(kCharPatterns), std::end(kCharPatterns), well_formed),
+              "every Code 39 character has nine elements, three of them wide");
+
+// Live decoding: the pattern without its last element (which follows from
+// the others: the number of wide elements is odd), and the character.
+struct KeyEntry {
+  uint8_t key;
+  uint8_t character;
+};
+
+inline constexpr std::array<KeyEntry, kCharacters> kKeyTable = [] {
+  std::array<KeyEntry, kCharacters> t{};
+  for (int i = 0; i < kCharacters; ++i) {
+    t[i] = {static_cast<uint8_t>(pattern_bits(kCharPatterns[i].elements) >> 1),
+            static_cast<uint8_t>(kCharPatterns[i].character)};
+  }
+  std::sort(t.begin(), t.end(), [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+  return t;
+}();
+
+static_assert(std::adjacent_find(kKeyTable.begin(), kKeyTable.end(),
+                                 [](const KeyEntry& a, const KeyEntry& b) {
+                                   return a.key == b.key;
+                                 }) == kKeyTable.end(),
+              "Code 39 keys are distinct");
+
+// Analysis and character patterns: the nine-bit pattern and the character.
+inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable = [] {
+  std::array<PATTERNKEY_T, kCharacters> t{};
+  for (int i = 0; i < kCharacters; ++i) {
+    t[i] = {static_cast<int32_t>(pattern_bits(kCharPatterns[i].elements)),
+            static_cast<int32_t>(static_cast<uint8_t>(kCharPatterns[i].character))};
+  }
+  std::sort(t.begin(), t.end(),
+            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
+  return t;
+}();
+
+static_assert(std::adjacent_find(kPatternTable.begin(), kPatternTable.end(),
+                                 [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
+                                   return a.KEY == b.KEY;
+                                 }) == kPatternTable.end(),
+              "Code 39 patterns are distinct");
+
+}  // namespace gradex::code39
