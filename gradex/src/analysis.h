@@ -1,15 +1,33 @@
-// Scan analysis and grading of one accepted scan.
+// Scan analysis and grading of one accepted scan: the order of the
+// measurements, the reflectance profile taken from the sample ring, the
+// decode checks and the print contrast signal.
 #pragma once
 
 #include "gradex.h"
 
 namespace gradex {
 
-// Analyses the scan with reader description r.  With reuse_aperture the
-// aperture already in psp->AVGE[0].APERTURE is used, else it is chosen
-// afresh and stored there.
-void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool reuse_aperture);
-// Grades an analysed scan.
+// Measures the scan with reader description r: element widths from the
+// element ring, unit size, traditional parameters, nominal quiet zones, the
+// profile and the aperture filter.  A follow-on scan (not the first of its
+// run) reuses the run's filter; the first one chooses it and stores its
+// effective aperture in psp->AVGE[0].APERTURE.
+void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on);
+// Judges an analysed scan: validation, profile analysis, per-character
+// analysis, decode checks, decode result, grades and PCS.
 void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r);
+
+// Fills the scan's profile from the sample ring (symbol and quiet zones,
+// in reading order, scaled to the reader's calibration range).
+void extract_profile(ANALOGUE_T& profile, const SCANINFO_T& scan, const TNEWREADERINFO& r);
+// Scales one raw sample to the 0..65280 profile range.
+uint16_t scale_sample(uint16_t v, const TNEWREADERINFO& r);
+
+struct PcsMeans {
+  float light = 0;
+  float dark = 0;
+};
+// Means of the `pcsbars` lightest and darkest inner element peaks.
+PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold);
 
 }  // namespace gradex

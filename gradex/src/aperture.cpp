@@ -1,0 +1,203 @@
+#include "aperture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "settings.h"
+
+namespace gradex {
+
+namespace {
+
+// Apertures (micrometres) that 1, 2, 3 ... averaged samples give on the
+// readers we know; the list whose first entry is the reader's RESOLUTION
+// applies.
+constexpr float kList100[] = {100, 125, 150, 175, 200, 225, 250, 281.25,
+                              312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
+constexpr float kList75[] = {75, 100, 125, 150, 175, 200, 250, 281.25,
+                             312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
+constexpr float kList125[] = {125, 150, 250, 375, 500};
+constexpr float kList200[] = {200, 250, 375, 500};
+constexpr float kList150[] = {150, 250, 333, 416, 500};
+
+constexpr std::span<const float> kReaderLists[] = {kList100, kList75, kList125, kList200,
+                                                   kList150};
+
+std::span<const float> reader_list(uint16_t resolution) {
+  for (auto list : kReaderLists)
+    if (list.front() == static_cast<float>(resolution)) return list;
+  return {};
+}
+
+// A computed tap count as a valid filter length: NaN and anything below 1
+// give 1 (no filter), anything above the table gives the table's length.
+int32_t valid_taps(double n) {
+  if (!(n >= 1.0)) return 1;
+  if (n >= kMaxFilterTaps) return kMaxFilterTaps;
+  return static_cast<int32_t>(n);
+}
+
+float x_dimension(const CODEINFO_T& scan) {
+  if (scan.TIP == nullptr) return 0.0f;
+  return static_cast<float>(scan.TIP->Z * scan.UNITSIZE * 0.001);
+}
+
+uint16_t itf14_aperture(float x) {
+  if (x < 166) return aperture_for_x(x);
+  if (x < 494.5f) return 150;
+  if (x < 635) return 250;
+  return 500;
+}
+
+uint16_t gs1_128_aperture(float x) {
+  if (!(x >= 100)) return 0;
+  if (x < 166) return 75;
+  if (x < 494.5f) return 150;
+  return 250;
+}
+
+uint16_t databar_aperture(float x) {
+  if (!(x >= 100)) return 0;
+  if (x < 166) return 75;
+  if (x <= 494.5f) return 150;
+  return 250;
+}
+
+bool text_is(const CODESTR* text, int length) { return text != nullptr && text->LEN == length; }
+
+bool starts_with_fnc1(const CODESTR* text) {
+  return text != nullptr && text->LEN > 0 && text->TEXT[0] == 0x80;
+}
+
+struct RunFilter {
+  bool valid = false;
+  uint16_t aperture = 0;
+  uint16_t resolution = 0;
+  int32_t sample_size = 0;
+  int32_t taps = 1;
+};
+RunFilter g_run;
+
+uint16_t truncated_aperture(float a) {
+  if (!(a > 0.0f)) return 0;
+  if (a >= 65535.0f) return 65535;
+  return static_cast<uint16_t>(a);
+}
+
+}  // namespace
+
+uint16_t aperture_for_x(float x) {
+  if (!(x >= 100)) return 0;  // also X <= 0 and a NaN
+  if (x < 180) return 75;
+  if (x < 330) return 125;
+  if (x < 635) return 250;
+  return 500;
+}
+
+uint16_t reference_aperture(const CODEINFO_T& scan) {
+  const SYMB_E symb = scan.SYMP != nullptr ? *scan.SYMP : NOSYMB;
+  const float x = x_dimension(scan);
+  const bool genspec = general().genspec != 0;
+  switch (symb) {
+    case EAN:
+      return (general().wide_aperture != 0 && x > 494.5f) ? 250 : 150;
+    case C39:
+    case CBAR:
+    case C93:
+      return aperture_for_x(x);
+    case ITF:
+      return (genspec && text_is(scan.COOKED, 14)) ? itf14_aperture(x) : aperture_for_x(x);
+    case C128:
+      return (genspec && starts_with_fnc1(scan.COOKED)) ? gs1_128_aperture(x) : aperture_for_x(x);
+    case RSS:
+      return databar_aperture(x);
+    case MSI:
+      return 200;
+    default:
+      return 0;
+  }
+}
+
+int32_t filter_length(const TNEWREADERINFO& r, float target) {
+  const int32_t nfilt = general().nfilt;
+  if (nfilt > 0) return std::min(nfilt, kMaxFilterTaps);
+  if (!(target == target)) return 1;  // NaN: no aperture to emulate
+
+  auto list = reader_list(r.RESOLUTION);
+  if (!list.empty()) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (target <= list[i]) return static_cast<int32_t>(i + 1);
+    // Beyond the list, one more tap per sample pitch.  The pitch is taken in
+    // whole micrometres; a reader finer than that uses its exact pitch.
+    double pitch = r.SIZEOFSAMPLE / 1000;
+    if (pitch <= 0) pitch = r.SIZEOFSAMPLE * 0.001;
+    if (!(pitch > 0)) return 1;
+    return valid_taps(static_cast<double>(list.size()) +
+                      std::ceil((target - list.back()) / pitch) + 1);
+  }
+  const double pitch = r.SIZEOFSAMPLE * 0.001;
+  if (!(pitch > 0)) return 1;
+  return valid_taps(std::trunc(std::ceil((target - r.RESOLUTION) / pitch) + 1));
+}
+
+float effective_aperture(uint16_t res, float s, int32_t n) {
+  if (n < 1) n = 1;
+  auto list = reader_list(res);
+  if (!list.empty()) {
+    const auto len = static_cast<int32_t>(list.size());
+    if (n <= len) return list[static_cast<size_t>(n - 1)];
+    return static_cast<float>(n - len) * s + list.back();
+  }
+  const float nf = static_cast<float>(n);
+  return (static_cast<float>(res) - s) / std::sqrt(nf) + nf * s;
+}
+
+void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
+  if (n < 2 || coef == nullptr || profile.MEM == nullptr) return;
+  n = std::min(n, kMaxFilterTaps);
+  const int64_t count =
+      std::clamp<int64_t>(profile.ANALOGUE_COUNT, 0, static_cast<int64_t>(profile.SIZ));
+  if (count == 0) return;
+
+  uint16_t* mem = profile.MEM;
+  std::array<uint16_t, kMaxFilterTaps> history;
+  std::fill_n(history.begin(), n, mem[0]);
+  int32_t k = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    history[static_cast<size_t>(k)] = mem[i];
+    k = (k + 1) % n;  // slot k now holds the oldest sample
+    uint32_t sum = 0;
+    for (int32_t t = 0; t < n; ++t) {
+      const int32_t weighted = coef[t] * static_cast<int32_t>(history[static_cast<size_t>((k + t) % n)]);
+      sum += static_cast<uint32_t>(weighted >> 14);
+    }
+    mem[i] = static_cast<uint16_t>(sum / static_cast<uint32_t>(n));
+  }
+}
+
+int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
+                        uint16_t& run_aperture) {
+  if (r.SIZEOFSAMPLE <= 0) {
+    run_aperture = r.RESOLUTION;
+    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1};
+    return 1;
+  }
+  if (follow_on) {
+    // The tap count goes with the run; the stored aperture is truncated and
+    // would not always give the same count again.
+    if (g_run.valid && g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
+        g_run.sample_size == r.SIZEOFSAMPLE)
+      return g_run.taps;
+    return filter_length(r, run_aperture);
+  }
+  const int32_t n = filter_length(r, reference);
+  const auto s = static_cast<float>(r.SIZEOFSAMPLE * 0.001);
+  run_aperture = truncated_aperture(effective_aperture(r.RESOLUTION, s, n));
+  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n};
+  return n;
+}
+
+void forget_run_filter_for_tests() { g_run = RunFilter{}; }
+
+}  // namespace gradex

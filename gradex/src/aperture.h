@@ -1,0 +1,60 @@
+// Reference measuring aperture and the profile filter that emulates it.
+//
+// ISO/IEC 15416 grades a symbol through an aperture chosen by its X
+// dimension (and, under the GS1 rules, by its application).  The reader
+// measures with its own smaller aperture; averaging n consecutive profile
+// samples widens it to about the reference aperture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "gradex.h"
+
+namespace gradex {
+
+// The filter never has more taps than the coefficient table holds.
+inline constexpr int32_t kMaxFilterTaps = 32;
+
+// Q14 weights (16384 = 1.0) of the profile filter: a plain moving mean.
+inline constexpr std::array<int16_t, kMaxFilterTaps> kFilterCoefficients = [] {
+  std::array<int16_t, kMaxFilterTaps> c{};
+  for (auto& w : c) w = 16384;
+  return c;
+}();
+
+// Aperture (micrometres) for an X dimension in micrometres: 0 below 100,
+// then 75, 125, 250 and 500 from 180, 330 and 635 on.
+uint16_t aperture_for_x(float x);
+
+// The reference aperture of a scan by its symbology, X dimension
+// (TIP->Z x UNITSIZE) and decoded text.
+uint16_t reference_aperture(const CODEINFO_T& scan);
+
+// Taps that emulate aperture `target` (micrometres) with reader r: 1 to 32;
+// 1 means no filtering.
+int32_t filter_length(const TNEWREADERINFO& r, float target);
+
+// Aperture that n averaged samples give, for a reader of resolution `res`
+// and sample size s micrometres.  n below 1 counts as 1.
+float effective_aperture(uint16_t res, float s, int32_t n);
+
+// Filters the profile in place with the first n coefficients: each sample
+// becomes the weighted mean of itself and the n - 1 before it, the history
+// starting as n copies of the first sample.  Nothing happens for n < 2; n
+// above 32 counts as 32.
+void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n);
+
+// The filter of a run of scans.  The first scan of a run (follow_on false)
+// chooses the tap count for its reference aperture and stores the effective
+// aperture in run_aperture (the verification's AVGE[0].APERTURE); later
+// scans of the run reuse that tap count.  A reader without a sample size
+// gets run_aperture := its RESOLUTION and no filter.  Answers the taps
+// (1 = no filter).
+int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
+                        uint16_t& run_aperture);
+
+// Forgets the run's filter (tests).
+void forget_run_filter_for_tests();
+
+}  // namespace gradex

@@ -1,0 +1,27 @@
+// The EAN/UPC symbology descriptor.
+#include "ean.h"
+
+#include "check_chars.h"
+#include "config.h"
+
+namespace gradex {
+
+int32_t ean_init() { return 0; }
+
+void ean_exit() {}
+
+const SYMBDESC_T& ean_descriptor() {
+  static const SYMBDESC_T desc = {kSymbologySectionNames[EAN],
+                                  ean_analyse_chars,
+                                  ean_init,
+                                  ean_exit,
+                                  ean_test_start,
+                                  ean_read,
+                                  ean_validate,
+                                  ean_build_text,
+                                  ean_char_modules,
+                                  {check_method(EAN, 0), check_method(EAN, 1)}};
+  return desc;
+}
+
+}  // namespace gradex
