@@ -1,6 +1,7 @@
 #include "check_chars.h"
 
 #include "check_methods.h"
+#include "rss.h"
 
 namespace gradex {
 
@@ -17,8 +18,7 @@ constexpr CDFUNC_T kNoMethod =
     method(check_not_implemented, check_not_implemented, 0, kNotImplemented);
 
 // Methods 0 and 1 of every symbology, in table order.  The GS1 DataBar
-// parity is calculated over the characters' element widths by the DataBar
-// decoder; until that is linked in here the method records CDNOCHK.
+// parity is calculated over the characters' element widths (rss.cpp).
 constexpr CDFUNC_T kMethods[MAXSYMB][MAX_CDFUNC] = {
     {method(ean_check_digit, ean_read_check_digit, CDF_ALWAYS | CDF_TEXT, "Check digit"),
      method(addon_parity_calc, addon_parity_read, CDF_ALWAYS, "Addon parity")},
@@ -29,7 +29,7 @@ constexpr CDFUNC_T kMethods[MAXSYMB][MAX_CDFUNC] = {
      method(check_not_implemented, read_codeword_n_minus_1, 0, kNotImplemented)},
     {method(code128_mod103_check, read_codeword_n_minus_1, CDF_ALWAYS, "Check character"),
      kNoMethod},
-    {method(check_not_implemented, check_not_implemented, CDF_ALWAYS, "GS-1 Databar Parity"),
+    {method(rss_parity_calc, rss_parity_read, CDF_ALWAYS, "GS-1 Databar Parity"),
      method(gtin14_check_calc, gtin14_check_read, CDF_ALWAYS | CDF_TEXT, "EAN/UCC Check Digit")},
     {method(msi_mod10_check, read_codeword_n_minus_1, CDF_ALWAYS, "MOD 10 check digit"),
      method(msi_mod11_check, read_codeword_n_minus_2, 0, "MOD 11 check digit")},
