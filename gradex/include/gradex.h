@@ -416,8 +416,10 @@ GRADEX_API int32_t gradex_savepsp(PSP psp, const char* path, uint32_t extralen,
                                   const void* extra);
 GRADEX_API int32_t gradex_load(const char* path, uint32_t* extralen, void* extra);
 GRADEX_API int32_t gradex_plugins_init(const char* folder, int32_t enable);
-GRADEX_API int32_t gradex_plugin_result(int32_t index, char* name, char* description,
-                                        char* output, int32_t* result);
+/* Hands back pointers to the library's texts of result `index`; they stay
+ * valid until the plug-in results change. */
+GRADEX_API int32_t gradex_plugin_result(int32_t index, const char** name, const char** description,
+                                        const char** output, int32_t* result);
 GRADEX_API int32_t gradex_plugin_result_count(void);
 GRADEX_API int32_t gradex_add_plugin_result(const char* name, const char* description,
                                             const char* output, int32_t result);

@@ -183,10 +183,12 @@ GRADEX_API int32_t gradex_savepsp(PSP psp, const char* path, uint32_t extralen,
 GRADEX_API int32_t gradex_load(const char* path, uint32_t* extralen, void* extra) {
   PSP psp = core().current;
   if (psp == nullptr) return -1;
-  uint32_t capacity = (extralen != nullptr && extra != nullptr) ? *extralen : 0;
+  // Without both a buffer and its length the extra data is skipped.
+  const bool has_buffer = extralen != nullptr && extra != nullptr;
+  uint32_t capacity = has_buffer ? *extralen : 0;
   uint32_t read = 0;
-  int32_t rc = read_scan_file(psp, path, capacity, extra, &read);
-  if (rc == 0 && plugin_mode() != 0 && extra != nullptr && read > 0)
+  int32_t rc = read_scan_file(psp, path, capacity, has_buffer ? extra : nullptr, &read);
+  if (rc == 0 && plugin_mode() != 0 && has_buffer && read > 0)
     plugin_results_from_extra(extra, read);
   else
     clear_plugin_results();
@@ -198,8 +200,8 @@ GRADEX_API int32_t gradex_plugins_init(const char* folder, int32_t enable) {
   return plugins_init(folder, enable);
 }
 
-GRADEX_API int32_t gradex_plugin_result(int32_t index, char* name, char* description,
-                                        char* output, int32_t* result) {
+GRADEX_API int32_t gradex_plugin_result(int32_t index, const char** name, const char** description,
+                                        const char** output, int32_t* result) {
   return plugin_result(index, name, description, output, result);
 }
 

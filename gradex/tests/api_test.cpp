@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "accept.h"
 #include "core_state.h"
 #include "gradex.h"
@@ -24,7 +26,7 @@ class ApiTest : public ::testing::Test {
   }
   void TearDown() override { release_core_for_tests(); }
   static std::string write_file(const std::string& name, const std::string& body) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << body;
     return path;
   }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "config.h"
 #include "gradex.h"
 #include "settings.h"
@@ -28,7 +30,10 @@ class ConfigTest : public ::testing::Test {
     f.close();
     return read_config(path_.c_str());
   }
-  std::string path_ = ::testing::TempDir() + "gradex_config_test.ini";
+  // One file per test and process: CTest runs tests side by side.
+  std::string path_ = ::testing::TempDir() + "gradex_config_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                      std::to_string(::getpid()) + ".ini";
 };
 
 TEST_F(ConfigTest, DefaultsMatchTheDocumentedValues) {
