@@ -1,10 +1,8 @@
 #include "check_chars.h"
 #include "code128.h"
 #include "code39.h"
-#include "code93.h"
 #include "config.h"
 #include "ean.h"
-#include "itf.h"
 #include "rss.h"
 #include "symbology.h"
 
@@ -50,8 +48,6 @@ SYMBDESC_T default_symbology(int symb) {
   if (symb == C39) return code39_descriptor();
   if (symb == C128) return code128_descriptor();
   if (symb == RSS) return rss_descriptor();
-  if (symb == ITF) return itf_descriptor();
-  if (symb == C93) return code93_descriptor();
   return {kSymbologySectionNames[symb],
           no_analysis,
           ready,
