@@ -1,8 +1,12 @@
 #include "check_chars.h"
+#include "codabar.h"
 #include "code128.h"
 #include "code39.h"
+#include "code93.h"
 #include "config.h"
 #include "ean.h"
+#include "itf.h"
+#include "msi.h"
 #include "rss.h"
 #include "symbology.h"
 
@@ -48,7 +52,12 @@ SYMBDESC_T default_symbology(int symb) {
   if (symb == C39) return code39_descriptor();
   if (symb == C128) return code128_descriptor();
   if (symb == RSS) return rss_descriptor();
-  return {kSymbologySectionNames[symb],
+  if (symb == CBAR) return codabar_descriptor();
+  if (symb == ITF) return itf_descriptor();
+  if (symb == C93) return code93_descriptor();
+  if (symb == MSI) return msi_descriptor();
+  // Only reached for a number outside the table: a symbology that finds nothing.
+  return {(symb >= 0 && symb < kSymbologies) ? kSymbologySectionNames[symb] : "",
           no_analysis,
           ready,
           nothing,

@@ -19,6 +19,7 @@
 #include "code128.h"
 #include "core_state.h"
 #include "finder.h"
+#include "decoder_test_support.h"
 #include "mock_symbology.h"
 #include "records.h"
 
@@ -85,35 +86,9 @@ std::string digits(int n) {
   return s;
 }
 
-class Code128Test : public ::testing::Test {
+class Code128Test : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override {
-    testing::reset_finding();
-    general().minbars = 25;
-    for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == C128;
-    set_symbology_for_tests(C128, code128_descriptor());
-  }
-  void TearDown() override { testing::reset_finding(); }
-
-  int32_t feed(const synth::Runs& runs, bool reversed = false, synth::Print print = {}) {
-    synth::ElementOptions o;
-    o.x = kX;
-    o.print = print;
-    o.reversed = reversed;
-    o.last = synth::Last::kTimeout;
-    int32_t answer = FIND_NOTHING;
-    for (const synth::Element& el : synth::elements(runs, o)) {
-      last_ = push_element(el.width, 0, el.type);
-      answer = find_symbol(&barcode_.bc, last_, 0);
-    }
-    return answer;
-  }
-
-  const BARCODE_T& bc() const { return barcode_.bc; }
-  std::string text() const { return testing::text_of(barcode_.text); }
-
-  testing::OwnedBarcode barcode_;
-  int32_t last_ = 0;
+  void SetUp() override { enable_only(C128, code128_descriptor(), 25, kX); }
 };
 
 struct DecodeCase {
@@ -363,30 +338,11 @@ TEST_F(Code128Test, SixSpecialCharactersNeedFlagsBit4) {
   EXPECT_EQ(c128_validate(view(*bc().RAW)), ETOOSHORT);
 }
 
-// Profile element records: leading quiet zone, the symbol, trailing quiet
-// zone, in samples.
-std::vector<BARINFO_T> profile_of(const synth::Runs& r, double x, double gain = 0) {
-  std::vector<BARINFO_T> records(1);
-  records[0].WIDTH = static_cast<float>(10 * x);
-  for (std::size_t i = 0; i < r.widths.size(); ++i) {
-    BARINFO_T b{};
-    b.WIDTH = static_cast<float>((r.widths[i] + (i % 2 == 0 ? gain : -gain)) * x);
-    records.push_back(b);
-  }
-  records.push_back(records.front());
-  return records;
-}
+using testing::profile_of;
 
-struct Analysed {
-  std::vector<BARINFO_T> bars;
-  std::vector<CHARINFO_T> chars = std::vector<CHARINFO_T>(CODESIZE);
-  ANSISCAN_T scan{};
-  ANSIINFO_T info{};
-  explicit Analysed(std::vector<BARINFO_T> b) : bars(std::move(b)) {
-    scan.BIP = bars.data();
-    scan.CIP = chars.data();
-    scan.BC = static_cast<uint16_t>(bars.size() - 1);
-  }
+// The analysis records with the character values they produced.
+struct Analysed : testing::Analysed {
+  using testing::Analysed::Analysed;
   std::vector<uint32_t> values() const {
     std::vector<uint32_t> v;
     for (int i = 0; i < scan.CC; ++i) v.push_back(chars[i].C);
@@ -584,46 +540,11 @@ TEST(Code128Packing, ReferenceCountMatchesZint) {
 // From samples to a verification: a sweep rendered from zint's symbol is fed
 // through gradex_inwd and decoded by edge detection, the finder and this
 // decoder; the host sees the decode and the verification holds it.
-struct EndToEndHost {
-  static inline TNEWREADERINFO reader{};
-  static inline int decodes = 0;
-  static TREADERINFOPTR decode(BARCODE_T*) {
-    ++decodes;
-    return &reader;
-  }
-  static int32_t analyse(char*) { return 0; }
-  static int32_t average(int32_t) { return 0; }
-  static int32_t misscan(BARCODE_T*) { return 0; }
-};
+using testing::EndToEndHost;
 
-class Code128EndToEnd : public ::testing::TestWithParam<bool> {
+class Code128EndToEnd : public testing::EndToEndTest {
  protected:
-  void SetUp() override {
-    release_core_for_tests();
-    testing::reset_finding();
-    set_symbology_for_tests(C128, code128_descriptor());
-    EndToEndHost::decodes = 0;
-    EndToEndHost::reader = TNEWREADERINFO{};
-    EndToEndHost::reader.SIZEOFSAMPLE = 2540;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
-  }
-  void TearDown() override {
-    release_core_for_tests();
-    testing::reset_finding();
-  }
-  static void sweep(const synth::Runs& runs, bool reversed) {
-    synth::SweepOptions o;
-    o.samples_per_module = 10;
-    o.aperture = 0.3;
-    o.light = 230 * 256;
-    o.dark = 20 * 256;
-    o.reversed = reversed;
-    const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
-    ASSERT_EQ(gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 0), 0);
-    gradex_inwd(nullptr, 0, 0, 0);
-  }
+  void SetUp() override { install(C128, code128_descriptor()); }
 };
 
 TEST_P(Code128EndToEnd, SamplesDecodeIntoTheVerification) {

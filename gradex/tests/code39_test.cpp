@@ -14,6 +14,7 @@
 #include "code39.h"
 #include "core_state.h"
 #include "finder.h"
+#include "decoder_test_support.h"
 #include "mock_symbology.h"
 
 namespace gradex {
@@ -51,37 +52,9 @@ std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
 
 std::string without_frame(const std::string& text) { return text.substr(1, text.size() - 2); }
 
-class Code39Test : public ::testing::Test {
+class Code39Test : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override {
-    testing::reset_finding();
-    general().minbars = 25;
-    for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == C39;
-    set_symbology_for_tests(C39, code39_descriptor());
-  }
-  void TearDown() override { testing::reset_finding(); }
-
-  // Feeds the symbol's elements as the scan driver does: each is pushed and
-  // shown to the finder; answers the finder's answer to the last.
-  int32_t feed(const synth::Runs& runs, bool reversed = false, synth::Print print = {}) {
-    synth::ElementOptions o;
-    o.x = kX;
-    o.print = print;
-    o.reversed = reversed;
-    o.last = synth::Last::kTimeout;
-    int32_t answer = FIND_NOTHING;
-    for (const synth::Element& el : synth::elements(runs, o)) {
-      last_ = push_element(el.width, 0, el.type);
-      answer = find_symbol(&barcode_.bc, last_, 0);
-    }
-    return answer;
-  }
-
-  const BARCODE_T& bc() const { return barcode_.bc; }
-  std::string text() const { return testing::text_of(barcode_.text); }
-
-  testing::OwnedBarcode barcode_;
-  int32_t last_ = 0;  // ring position of the closing time-out element
+  void SetUp() override { enable_only(C39, code39_descriptor(), 25, kX); }
 };
 
 struct DecodeCase {
@@ -282,32 +255,8 @@ TEST_F(Code39Test, TheReadStaysBeforeItsLimit) {
   EXPECT_EQ(list.count, 8u);
 }
 
-// Profile element records: the leading quiet zone, the symbol, the trailing
-// quiet zone, in samples.
-std::vector<BARINFO_T> profile_of(const synth::Runs& r, double x, double gain = 0) {
-  std::vector<BARINFO_T> records;
-  records.push_back({});
-  records.back().WIDTH = static_cast<float>(10 * x);
-  for (std::size_t i = 0; i < r.widths.size(); ++i) {
-    BARINFO_T b{};
-    b.WIDTH = static_cast<float>((r.widths[i] + (i % 2 == 0 ? gain : -gain)) * x);
-    records.push_back(b);
-  }
-  records.push_back(records.front());
-  return records;
-}
-
-struct Analysed {
-  std::vector<BARINFO_T> bars;
-  std::vector<CHARINFO_T> chars = std::vector<CHARINFO_T>(CODESIZE);
-  ANSISCAN_T scan{};
-  ANSIINFO_T info{};
-  explicit Analysed(std::vector<BARINFO_T> b) : bars(std::move(b)) {
-    scan.BIP = bars.data();
-    scan.CIP = chars.data();
-    scan.BC = static_cast<uint16_t>(bars.size() - 1);
-  }
-};
+using testing::Analysed;
+using testing::profile_of;
 
 TEST(Code39Analysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   Encoded sym = encode39("CODE39", false, 3.0);
@@ -369,46 +318,11 @@ TEST(Code39Patterns, CharModulesGiveZintsPatterns) {
 // From samples to a verification: a sweep rendered from zint's symbol is fed
 // through gradex_inwd and decoded by edge detection, the finder and this
 // decoder; the host sees the decode and the verification holds it.
-struct EndToEndHost {
-  static inline TNEWREADERINFO reader{};
-  static inline int decodes = 0;
-  static TREADERINFOPTR decode(BARCODE_T*) {
-    ++decodes;
-    return &reader;
-  }
-  static int32_t analyse(char*) { return 0; }
-  static int32_t average(int32_t) { return 0; }
-  static int32_t misscan(BARCODE_T*) { return 0; }
-};
+using testing::EndToEndHost;
 
-class Code39EndToEnd : public ::testing::TestWithParam<bool> {
+class Code39EndToEnd : public testing::EndToEndTest {
  protected:
-  void SetUp() override {
-    release_core_for_tests();
-    testing::reset_finding();
-    set_symbology_for_tests(C39, code39_descriptor());
-    EndToEndHost::decodes = 0;
-    EndToEndHost::reader = TNEWREADERINFO{};
-    EndToEndHost::reader.SIZEOFSAMPLE = 2540;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
-  }
-  void TearDown() override {
-    release_core_for_tests();
-    testing::reset_finding();
-  }
-  static void sweep(const synth::Runs& runs, bool reversed) {
-    synth::SweepOptions o;
-    o.samples_per_module = 10;
-    o.aperture = 0.3;
-    o.light = 230 * 256;
-    o.dark = 20 * 256;
-    o.reversed = reversed;
-    const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
-    ASSERT_EQ(gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 0), 0);
-    gradex_inwd(nullptr, 0, 0, 0);
-  }
+  void SetUp() override { install(C39, code39_descriptor()); }
 };
 
 TEST_P(Code39EndToEnd, SamplesDecodeIntoTheVerification) {
