@@ -133,6 +133,48 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
   }
 };
 
+// Live capture as the shipped configuration has it (every symbology on) with
+// a reader of 33 micrometre samples on the full converter scale; ideal
+// sweeps of 10 samples per module.  The parameter tells whether the sweep
+// runs in reverse.
+class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    release_core_for_tests();
+    reset_all_settings_for_tests();
+    restore_symbologies_for_tests();
+    EndToEndHost::reader = TNEWREADERINFO{};
+    EndToEndHost::reader.SIZEOFSAMPLE = 33000;
+    EndToEndHost::reader.RESOLUTION = 1;
+    EndToEndHost::reader.WAVELENGTH = 660;
+    EndToEndHost::reader.CALMAX = 65280;
+    EndToEndHost::reader.ADMAX = 65280;
+    EndToEndHost::decodes = 0;
+    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
+                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
+              0);
+  }
+  void TearDown() override {
+    release_core_for_tests();
+    reset_finding();
+  }
+  static void sweep(const synth::Runs& runs, bool reversed) {
+    synth::SweepOptions o;
+    o.samples_per_module = 10;
+    o.light = 0.85 * 65280;
+    o.dark = 0.05 * 65280;
+    o.aperture = 0.2;
+    o.print.quiet_before = 15;
+    o.print.quiet_after = 15;
+    o.reversed = reversed;
+    const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
+    gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
+    gradex_inwd(nullptr, 0, 0, 1);
+  }
+  static const SCANINFO_T& scan() { return gradex_data()->SIP[0]; }
+  static const ANSIPARM_T& grades() { return *gradex_data()->AVGE[0].APP; }
+};
+
 inline std::string direction_name(const ::testing::TestParamInfo<bool>& i) {
   return i.param ? "Reversed" : "Forwards";
 }

@@ -360,62 +360,14 @@ TEST(MsiPatterns, CharModulesGiveZintsPatterns) {
 
 // --- Whole verifications through the public API ------------------------------
 
-struct E2EHost {
-  static inline TNEWREADERINFO reader{};
-  static inline int decodes = 0;
-  static TREADERINFOPTR decode(BARCODE_T*) {
-    ++decodes;
-    return &reader;
-  }
-  static int32_t analyse(char*) { return 0; }
-  static int32_t average(int32_t) { return 0; }
-  static int32_t misscan(BARCODE_T*) { return 0; }
-};
+using testing::EndToEndHost;
 
-// Reader samples of an ideal print, every symbology enabled as the shipped
-// configuration has them: detection, finding, decoding, analysis, grading.
-class MsiEndToEnd : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    E2EHost::reader = TNEWREADERINFO{};
-    E2EHost::reader.SIZEOFSAMPLE = 33000;
-    E2EHost::reader.RESOLUTION = 1;
-    E2EHost::reader.WAVELENGTH = 660;
-    E2EHost::reader.CALMAX = 65280;
-    E2EHost::reader.ADMAX = 65280;
-    E2EHost::decodes = 0;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", E2EHost::decode, E2EHost::analyse,
-                          E2EHost::average, E2EHost::misscan),
-              0);
-  }
-  void TearDown() override {
-    release_core_for_tests();
-    testing::reset_finding();
-  }
-  static void sweep(const synth::Runs& runs, bool reversed) {
-    synth::SweepOptions o;
-    o.samples_per_module = 10;
-    o.light = 0.85 * 65280;
-    o.dark = 0.05 * 65280;
-    o.aperture = 0.2;
-    o.print.quiet_before = 15;
-    o.print.quiet_after = 15;
-    o.reversed = reversed;
-    const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
-    gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
-    gradex_inwd(nullptr, 0, 0, 1);
-  }
-  static const SCANINFO_T& scan() { return gradex_data()->SIP[0]; }
-  static const ANSIPARM_T& grades() { return *gradex_data()->AVGE[0].APP; }
-};
+class MsiEndToEnd : public testing::GradedEndToEndTest {};
 
 TEST_P(MsiEndToEnd, SamplesDecodeAndGrade) {
   const Encoded sym = encode_msi("1234567", 1, 2.5);
   sweep(sym.runs, GetParam());
-  ASSERT_EQ(E2EHost::decodes, 1);
+  ASSERT_EQ(EndToEndHost::decodes, 1);
   ASSERT_EQ(gradex_data()->NUMSCANS, 1);
   const BARCODE_T& bc = *scan().BCP;
   EXPECT_EQ(bc.SYMB, MSI);
