@@ -257,21 +257,7 @@ int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }
 
 uint32_t codabar_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
-  cg.COUNT = kCharPitch;
-  const auto& t = codabar::kPatternTable;
-  const auto it = std::find_if(t.begin(), t.end(), [codeword](const PATTERNKEY_T& p) {
-    return static_cast<uint32_t>(p.VALUE) == codeword;
-  });
-  if (it == t.end()) {
-    cg.SELEM = 0;
-    cg.CMODS = 0;
-    cg.PATT = 0;
-    return 0;
-  }
-  cg.PATT = static_cast<uint32_t>(it->KEY);
-  cg.SELEM = codabar::kElements;
-  cg.CMODS = codabar::kElements;
-  return cg.PATT;
+  return table_char_modules(cg, codeword, codabar::kPatternTable, kCharPitch, codabar::kElements);
 }
 
 int32_t codabar_init() { return 0; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "char_decode.h"
+#include "pattern_table.h"
 
 namespace gradex::codabar {
 
@@ -51,21 +52,8 @@ static_assert(std::all_of(std::begin(kCharPatterns), std::end(kCharPatterns), we
               "every Codabar character has seven elements of one of the two shapes");
 
 // The seven-bit pattern and the character, sorted by pattern.
-inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable = [] {
-  std::array<PATTERNKEY_T, kCharacters> t{};
-  for (int i = 0; i < kCharacters; ++i) {
-    t[i] = {static_cast<int32_t>(pattern_bits(kCharPatterns[i].elements)),
-            static_cast<int32_t>(static_cast<uint8_t>(kCharPatterns[i].character))};
-  }
-  std::sort(t.begin(), t.end(),
-            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kPatternTable.begin(), kPatternTable.end(),
-                                 [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
-                                   return a.KEY == b.KEY;
-                                 }) == kPatternTable.end(),
-              "Codabar patterns are distinct");
+inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable =
+    sorted_by_pattern<kCharacters>(kCharPatterns, pattern_bits);
+static_assert(keys_distinct(kPatternTable), "Codabar patterns are distinct");
 
 }  // namespace gradex::codabar

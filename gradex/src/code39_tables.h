@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "char_decode.h"
+#include "pattern_table.h"
 
 namespace gradex::code39 {
 
@@ -76,21 +77,8 @@ static_assert(std::adjacent_find(kKeyTable.begin(), kKeyTable.end(),
               "Code 39 keys are distinct");
 
 // Analysis and character patterns: the nine-bit pattern and the character.
-inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable = [] {
-  std::array<PATTERNKEY_T, kCharacters> t{};
-  for (int i = 0; i < kCharacters; ++i) {
-    t[i] = {static_cast<int32_t>(pattern_bits(kCharPatterns[i].elements)),
-            static_cast<int32_t>(static_cast<uint8_t>(kCharPatterns[i].character))};
-  }
-  std::sort(t.begin(), t.end(),
-            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kPatternTable.begin(), kPatternTable.end(),
-                                 [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
-                                   return a.KEY == b.KEY;
-                                 }) == kPatternTable.end(),
-              "Code 39 patterns are distinct");
+inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable =
+    sorted_by_pattern<kCharacters>(kCharPatterns, pattern_bits);
+static_assert(keys_distinct(kPatternTable), "Code 39 patterns are distinct");
 
 }  // namespace gradex::code39

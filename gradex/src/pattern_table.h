@@ -1,0 +1,59 @@
+// Pattern tables of the two-width symbologies: each character's element
+// widths as a bit pattern (the key) with its character (the value), sorted
+// by key for lookup, and the character modules read from such a table.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "char_decode.h"
+#include "gradex.h"
+
+namespace gradex {
+
+// The table of `chars` (entries with `elements` and `character`), keyed by
+// bits(elements) and sorted by key.
+template <size_t N, typename Chars, typename Bits>
+constexpr std::array<PATTERNKEY_T, N> sorted_by_pattern(const Chars& chars, Bits bits) {
+  std::array<PATTERNKEY_T, N> t{};
+  for (size_t i = 0; i < N; ++i) {
+    t[i] = {static_cast<int32_t>(bits(chars[i].elements)),
+            static_cast<int32_t>(static_cast<uint8_t>(chars[i].character))};
+  }
+  std::sort(t.begin(), t.end(),
+            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
+  return t;
+}
+
+template <size_t N>
+constexpr bool keys_distinct(const std::array<PATTERNKEY_T, N>& t) {
+  return std::adjacent_find(t.begin(), t.end(), [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
+           return a.KEY == b.KEY;
+         }) == t.end();
+}
+
+// Character modules of one codeword: its table pattern, `elements`
+// elements, one character every `pitch` elements.  A codeword without an
+// entry is no character (SELEM 0).
+template <size_t N>
+uint32_t table_char_modules(CHARGAIN_T& cg, uint32_t codeword, const std::array<PATTERNKEY_T, N>& t,
+                            uint16_t pitch, uint16_t elements) {
+  cg.COUNT = pitch;
+  const auto it = std::find_if(t.begin(), t.end(), [codeword](const PATTERNKEY_T& p) {
+    return static_cast<uint32_t>(p.VALUE) == codeword;
+  });
+  if (it == t.end()) {
+    cg.SELEM = 0;
+    cg.CMODS = 0;
+    cg.PATT = 0;
+    return 0;
+  }
+  cg.PATT = static_cast<uint32_t>(it->KEY);
+  cg.SELEM = elements;
+  cg.CMODS = elements;
+  return cg.PATT;
+}
+
+}  // namespace gradex
