@@ -12,10 +12,7 @@
 
 namespace gradex::codabar {
 
-struct CharPattern {
-  char character;
-  const char* elements;  // seven letters, 'n' narrow or 'w' wide
-};
+using gradex::CharPattern;
 
 inline constexpr int kCharacters = 20;
 inline constexpr int kElements = 7;
@@ -28,11 +25,7 @@ inline constexpr CharPattern kCharPatterns[kCharacters] = {
 };
 
 // Seven pattern bits, the first element (a bar) in bit 6, 1 = wide.
-constexpr uint32_t pattern_bits(const char* elements) {
-  uint32_t bits = 0;
-  for (int i = 0; i < kElements; ++i) bits = bits * 2 + (elements[i] == 'w' ? 1 : 0);
-  return bits;
-}
+constexpr uint32_t pattern_bits(const char* elements) { return wide_bits(elements, kElements); }
 
 // One wide bar with one or two wide spaces, or three wide bars and no wide
 // space: the two shapes the live decoder tells apart.

@@ -12,10 +12,7 @@
 
 namespace gradex::code39 {
 
-struct CharPattern {
-  char character;
-  const char* elements;  // nine letters, 'n' narrow or 'w' wide
-};
+using gradex::CharPattern;
 
 inline constexpr int kCharacters = 44;
 inline constexpr int kElements = 9;
@@ -35,11 +32,7 @@ inline constexpr CharPattern kCharPatterns[kCharacters] = {
 };
 
 // Nine pattern bits, the first element in bit 8, 1 = wide.
-constexpr uint32_t pattern_bits(const char* elements) {
-  uint32_t bits = 0;
-  for (int i = 0; i < kElements; ++i) bits = bits * 2 + (elements[i] == 'w' ? 1 : 0);
-  return bits;
-}
+constexpr uint32_t pattern_bits(const char* elements) { return wide_bits(elements, kElements); }
 
 constexpr bool well_formed(const CharPattern& c) {
   int wide = 0;

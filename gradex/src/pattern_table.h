@@ -13,6 +13,20 @@
 
 namespace gradex {
 
+// One character of a two-width symbology: its elements, bar first, as
+// letters 'n' (narrow) and 'w' (wide).
+struct CharPattern {
+  char character;
+  const char* elements;
+};
+
+// The first n elements as bits, the first element in the highest bit, 1 = wide.
+constexpr uint32_t wide_bits(const char* elements, int n) {
+  uint32_t bits = 0;
+  for (int i = 0; i < n; ++i) bits = bits * 2 + (elements[i] == 'w' ? 1 : 0);
+  return bits;
+}
+
 // The table of `chars` (entries with `elements` and `character`), keyed by
 // bits(elements) and sorted by key.
 template <size_t N, typename Chars, typename Bits>
