@@ -388,7 +388,11 @@ int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t star
 
 // --- Descriptor operations ---------------------------------------------------------
 
-int32_t rss_init() { return 0; }
+// A new initialisation forgets the votes of earlier scans.
+int32_t rss_init() {
+  rss_analysis_reset();
+  return 0;
+}
 void rss_exit() {}
 
 namespace {
@@ -481,8 +485,6 @@ int32_t rss_validate(Codewords codes) {
   if (last == kUndecoded || !is_guard(last, kGuard)) return -187;
   return 0;
 }
-
-int32_t rss_analyse_chars(ANSISCAN_T*, ANSIINFO_T*) { return 0; }
 
 uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t c) {
   int32_t widths[14]{};

@@ -111,6 +111,18 @@ int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
 int32_t rss_validate(Codewords codes);
 int32_t rss_build_text(TextBuffer& text, Codewords codes);
 int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip);
+
+// --- Per-character analysis from the profile -------------------------------------
+
+// V, S and WB of a group of n widths (eighths of a sample) over m modules.
+void rss_char_measures(CHARINFO_T& ci, const double* widths, int32_t m, int32_t n, bool bar_first);
+// The decoders over an edge list of n positions (eighths of a sample), writing
+// from the record after the left guard; each answers the records written.
+int32_t rss_profile_omni(CHARINFO_T* records, const int64_t* edges, int32_t n);
+int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n);
+int32_t rss_profile_expanded(CHARINFO_T* records, const int64_t* edges, int32_t n);
+// Empties the omnidirectional votes kept across scans.
+void rss_analysis_reset();
 uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t codeword);
 const SYMBDESC_T& rss_descriptor();
 
