@@ -153,16 +153,7 @@ TEST_F(CodabarTest, WidthAndGapConsistencyFailTheRead) {
   EXPECT_EQ(bc().SYMB, NOSYMB);
 }
 
-struct QuietCase {
-  bool leading;
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class CodabarQuietZoneTest : public CodabarTest, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -191,11 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 3.5, false}, QuietCase{false, 1, 4.5, true},
                       QuietCase{false, 2, 4.5, false}, QuietCase{false, 2, 5.5, true},
                       QuietCase{false, 3, 9.5, false}, QuietCase{false, 3, 10.5, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 // Start-character test modes: with m = 3 a first character that reads
 // forwards as a data character is no start; with m = 0 and one following

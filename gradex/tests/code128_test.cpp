@@ -224,16 +224,7 @@ TEST_F(Code128Test, AConfiguredCheckRejectsTheMismatch) {
   EXPECT_EQ(bc().SYMB, NOSYMB);
 }
 
-struct QuietCase {
-  bool leading;
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class Code128QuietZoneTest : public Code128Test, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -261,11 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 2.5, false}, QuietCase{false, 1, 3.0, true},
                       QuietCase{false, 2, 4.5, false}, QuietCase{false, 2, 5.0, true},
                       QuietCase{false, 3, 9.5, false}, QuietCase{false, 3, 10.0, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 // zint's "AAAA" in set B stretched with more copies of its first 'A'; the
 // check character no longer fits, which is recorded, not enforced.

@@ -156,16 +156,7 @@ TEST_F(Code39Test, AWrongCharacterIsReadAndTheCheckMismatchRecorded) {
   EXPECT_NE(bc().CHKDIGIT[0].CDR, bc().CHKDIGIT[0].CDC);
 }
 
-struct QuietCase {
-  bool leading;  // the leading quiet zone (start test) or the trailing one (read)
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class Code39QuietZoneTest : public Code39Test, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -194,11 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 1.5, false}, QuietCase{false, 1, 2.5, true},
                       QuietCase{false, 2, 4.0, false}, QuietCase{false, 2, 4.5, true},
                       QuietCase{false, 3, 8.0, false}, QuietCase{false, 3, 9.0, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 // '$'-framed symbols (Trioptic): zint's "*$AB$*" without its '*' characters.
 TEST_F(Code39Test, DollarFramedSymbolsAreReadAndValidatedByFlag) {

@@ -169,16 +169,7 @@ TEST_F(Code93Test, AnUndecodableCharacterFailsTheReadOrIsKeptAsBad) {
   EXPECT_EQ(text(), "TE\xFFST");
 }
 
-struct QuietCase {
-  bool leading;
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class Code93QuietZoneTest : public Code93Test, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -206,11 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 1.5, false}, QuietCase{false, 1, 2.5, true},
                       QuietCase{false, 2, 4.5, false}, QuietCase{false, 2, 5.5, true},
                       QuietCase{false, 3, 9.5, false}, QuietCase{false, 3, 10.5, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 TEST(Code93Codewords, ValidateAndText) {
   struct Case {

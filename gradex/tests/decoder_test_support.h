@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <synth/synth.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,26 @@ class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
   static const SCANINFO_T& scan() { return gradex_data()->SIP[0]; }
   static const ANSIPARM_T& grades() { return *gradex_data()->AVGE[0].APP; }
 };
+
+// One quiet-zone case: the leading zone (start test) or the trailing one
+// (read), the configured test mode, the zone's width in modules, and
+// whether the symbol still decodes.
+struct QuietCase {
+  bool leading;
+  int mode;
+  double modules;
+  bool decodes;
+};
+
+inline void PrintTo(const QuietCase& c, std::ostream* os) {
+  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
+}
+
+inline std::string quiet_case_name(const ::testing::TestParamInfo<QuietCase>& i) {
+  const QuietCase& c = i.param;
+  return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) + "_" +
+         std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
+}
 
 inline std::string direction_name(const ::testing::TestParamInfo<bool>& i) {
   return i.param ? "Reversed" : "Forwards";

@@ -176,16 +176,7 @@ TEST_F(ItfTest, APairOfVeryDifferentWidthFailsTheRead) {
   EXPECT_FALSE(read_clean(sym));
 }
 
-struct QuietCase {
-  bool leading;
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class ItfQuietZoneTest : public ItfTest, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -213,11 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 1.5, false}, QuietCase{false, 1, 2.5, true},
                       QuietCase{false, 2, 4.5, false}, QuietCase{false, 2, 5.5, true},
                       QuietCase{false, 3, 9.5, false}, QuietCase{false, 3, 10.5, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 TEST(ItfCodewords, ValidateAndText) {
   struct Case {

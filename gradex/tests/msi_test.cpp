@@ -222,16 +222,7 @@ TEST_F(MsiTest, ATimeOutCandidateNeverStartsASymbol) {
   EXPECT_EQ(msi_test_start(0, symbconf(MSI).START), 0);
 }
 
-struct QuietCase {
-  bool leading;
-  int mode;
-  double modules;
-  bool decodes;
-};
-
-void PrintTo(const QuietCase& c, std::ostream* os) {
-  *os << (c.leading ? "leading" : "trailing") << " mode " << c.mode << " " << c.modules << " X";
-}
+using testing::QuietCase;
 
 class MsiQuietZoneTest : public MsiTest, public ::testing::WithParamInterface<QuietCase> {};
 
@@ -259,11 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{false, 1, 1.0, true}, QuietCase{false, 2, 4.0, false},
                       QuietCase{false, 2, 5.0, true}, QuietCase{false, 3, 8.5, false},
                       QuietCase{false, 3, 9.5, true}),
-    [](const ::testing::TestParamInfo<QuietCase>& i) {
-      const QuietCase& c = i.param;
-      return std::string(c.leading ? "Leading" : "Trailing") + "Mode" + std::to_string(c.mode) +
-             "_" + std::to_string(static_cast<int>(c.modules * 10)) + "TenthsX";
-    });
+    testing::quiet_case_name);
 
 // With no following digits to test, the leading quiet zone is measured
 // against the first digit.
