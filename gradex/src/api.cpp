@@ -50,6 +50,18 @@ void init_symbologies() {
 
 bool fits_slot_count(int32_t n) { return n <= kMaxSlots; }
 
+// The common path of gradex_inch and gradex_inwd: frozen input or no ring
+// drops the data; the options set genspec and the wide-aperture switch.
+template <typename Sample>
+int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t options,
+             int32_t (*detect)(const Sample*, int32_t, int32_t)) {
+  if (!core().input_enabled || !sample_ring_exists()) return -1;
+  if (count > 0 && samples == nullptr) return -1;
+  general().genspec = options & 1;
+  general().wide_aperture = (options >> 1) & 1;
+  return detect(samples, count, dflags | general().dflags);
+}
+
 }  // namespace
 
 namespace gradex {
@@ -148,20 +160,12 @@ GRADEX_API int32_t gradex_comparescaninfo(SCANINFO_T* a, SCANINFO_T* b) {
 
 GRADEX_API int32_t gradex_inch(const uint8_t* samples, int32_t count, int32_t dflags,
                                int32_t options) {
-  if (!core().input_enabled || !sample_ring_exists()) return -1;
-  if (count > 0 && samples == nullptr) return -1;
-  general().genspec = options & 1;
-  general().wide_aperture = (options >> 1) & 1;
-  return feed_bytes(samples, count, dflags | general().dflags);
+  return feed(samples, count, dflags, options, feed_bytes);
 }
 
 GRADEX_API int32_t gradex_inwd(const uint16_t* samples, int32_t count, int32_t dflags,
                                int32_t options) {
-  if (!core().input_enabled || !sample_ring_exists()) return -1;
-  if (count > 0 && samples == nullptr) return -1;
-  general().genspec = options & 1;
-  general().wide_aperture = (options >> 1) & 1;
-  return feed_words(samples, count, dflags | general().dflags);
+  return feed(samples, count, dflags, options, feed_words);
 }
 
 GRADEX_API const char* gradex_errmsg(int32_t code) { return error_message(code); }

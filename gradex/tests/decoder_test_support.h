@@ -134,6 +134,32 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
   }
 };
 
+// A reader of 33 micrometre samples with its calibration range on the
+// converter's full scale.
+inline TNEWREADERINFO graded_reader() {
+  TNEWREADERINFO r{};
+  r.SIZEOFSAMPLE = 33000;
+  r.RESOLUTION = 1;
+  r.WAVELENGTH = 660;
+  r.CALMAX = 65280;
+  r.ADMAX = 65280;
+  return r;
+}
+
+// An ideal print: 10 samples per module, 5 % dark and 85 % light, slight
+// blur, 15-module quiet zones.
+inline synth::SweepOptions ideal_sweep(bool reversed = false) {
+  synth::SweepOptions o;
+  o.samples_per_module = 10;
+  o.light = 0.85 * 65280;
+  o.dark = 0.05 * 65280;
+  o.aperture = 0.2;
+  o.print.quiet_before = 15;
+  o.print.quiet_after = 15;
+  o.reversed = reversed;
+  return o;
+}
+
 // Live capture as the shipped configuration has it (every symbology on) with
 // a reader of 33 micrometre samples on the full converter scale; ideal
 // sweeps of 10 samples per module.  The parameter tells whether the sweep
@@ -144,12 +170,7 @@ class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
     release_core_for_tests();
     reset_all_settings_for_tests();
     restore_symbologies_for_tests();
-    EndToEndHost::reader = TNEWREADERINFO{};
-    EndToEndHost::reader.SIZEOFSAMPLE = 33000;
-    EndToEndHost::reader.RESOLUTION = 1;
-    EndToEndHost::reader.WAVELENGTH = 660;
-    EndToEndHost::reader.CALMAX = 65280;
-    EndToEndHost::reader.ADMAX = 65280;
+    EndToEndHost::reader = graded_reader();
     EndToEndHost::decodes = 0;
     ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
                           EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
@@ -160,15 +181,7 @@ class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
     reset_finding();
   }
   static void sweep(const synth::Runs& runs, bool reversed) {
-    synth::SweepOptions o;
-    o.samples_per_module = 10;
-    o.light = 0.85 * 65280;
-    o.dark = 0.05 * 65280;
-    o.aperture = 0.2;
-    o.print.quiet_before = 15;
-    o.print.quiet_after = 15;
-    o.reversed = reversed;
-    const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
+    const std::vector<uint16_t> samples = synth::sweep(runs, ideal_sweep(reversed)).u16();
     gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
     gradex_inwd(nullptr, 0, 0, 1);
   }

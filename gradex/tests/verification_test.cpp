@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_state.h"
+#include "decoder_test_support.h"
 #include "gradex.h"
 #include "settings.h"
 #include "symbology.h"
@@ -15,31 +16,7 @@
 namespace gradex {
 namespace {
 
-struct Host {
-  static inline TNEWREADERINFO reader{};
-  static inline int decodes = 0;
-  static TREADERINFOPTR decode(BARCODE_T*) {
-    ++decodes;
-    return &reader;
-  }
-  static int32_t analyse(char*) { return 0; }
-  static int32_t average(int32_t) { return 0; }
-  static int32_t misscan(BARCODE_T*) { return 0; }
-};
-
-// A reader of 33 micrometre samples with its calibration range on the
-// converter's full scale.
-TNEWREADERINFO test_reader() {
-  TNEWREADERINFO r{};
-  r.SIZEOFSAMPLE = 33000;
-  r.RESOLUTION = 1;
-  r.WAVELENGTH = 660;
-  r.CALMIN = 0;
-  r.CALMAX = 65280;
-  r.ADMIN = 0;
-  r.ADMAX = 65280;
-  return r;
-}
+using testing::EndToEndHost;
 
 class VerificationTest : public ::testing::Test {
  protected:
@@ -47,10 +24,10 @@ class VerificationTest : public ::testing::Test {
     release_core_for_tests();
     reset_all_settings_for_tests();
     restore_symbologies_for_tests();
-    Host::reader = test_reader();
-    Host::decodes = 0;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", Host::decode, Host::analyse,
-                          Host::average, Host::misscan),
+    EndToEndHost::reader = testing::graded_reader();
+    EndToEndHost::decodes = 0;
+    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
+                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
               0);
   }
   void TearDown() override { release_core_for_tests(); }
@@ -61,22 +38,13 @@ class VerificationTest : public ::testing::Test {
     EXPECT_TRUE(sym.ok()) << sym.error;
     synth::Runs runs = synth::runs(sym);
     const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
-    const int before = Host::decodes;
+    const int before = EndToEndHost::decodes;
     gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
     gradex_inwd(nullptr, 0, 0, 1);
     gradex_thaw();
-    return Host::decodes > before;
+    return EndToEndHost::decodes > before;
   }
-  static synth::SweepOptions ideal() {
-    synth::SweepOptions o;
-    o.samples_per_module = 10;
-    o.light = 0.85 * 65280;
-    o.dark = 0.05 * 65280;
-    o.aperture = 0.2;
-    o.print.quiet_before = 15;
-    o.print.quiet_after = 15;
-    return o;
-  }
+  static synth::SweepOptions ideal() { return testing::ideal_sweep(); }
   const ANSIPARM_T& grades() const { return *gradex_data()->AVGE[0].APP; }
 };
 
