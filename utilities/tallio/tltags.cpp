@@ -381,11 +381,10 @@ void TagFiller::add_character_deviations(uint16_t index, const SCANINFO_T& scan)
 // separated by blanks; only samples the profile holds are read.
 void TagFiller::add_profile(uint16_t index, const ANALOGUE_T* profile) {
   const ANALOGUE_T& p = or_zero(profile);
-  int64_t first = p.ANALOGUE_START;
-  int64_t count = p.ANALOGUE_COUNT;
+  const int64_t first = p.ANALOGUE_START;
   const int64_t held = p.MEM ? static_cast<int64_t>(p.SIZ) : 0;
-  if (first < 0 || first > held || count < 0) count = 0;
-  count = std::min(count, held - std::max<int64_t>(first, 0));
+  const bool readable = first >= 0 && first <= held && p.ANALOGUE_COUNT > 0;
+  const int64_t count = readable ? std::min<int64_t>(p.ANALOGUE_COUNT, held - first) : 0;
   add_scan_tag(index, "ProfileValCount", std::to_string(count));
 
   std::string values;
