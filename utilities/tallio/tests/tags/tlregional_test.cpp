@@ -9,6 +9,12 @@
 #include <unistd.h>
 #include <utility>
 
+// glibc's newlocale keeps the search path it builds from LOCPATH, which
+// only these tests set; the leak checker is told it is not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+}
+
 namespace tallio {
 namespace {
 
