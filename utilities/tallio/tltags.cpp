@@ -113,19 +113,13 @@ std::string date_iso(const std::tm& t) {
   return buf;
 }
 
-// The scans whose records can be read: at most the slots the verification
-// has, and none when it has no scan array.
-uint16_t readable_scans(const POLYSCAN_T& psp) {
-  return psp.SIP == nullptr ? 0 : std::min(psp.NUMSCANS, psp.MAXSCANS);
-}
-
 class TagFiller {
  public:
   TagFiller(TTagResultArray& table, const POLYSCAN_T& psp, bool genspec,
             const TRegionalSettings& regional)
       : table_(table), psp_(psp), genspec_(genspec), regional_(regional) {
     clipped_ = psp;
-    clipped_.NUMSCANS = readable_scans(psp);
+    clipped_.NUMSCANS = READABLESCANS(&psp);
     worst_.fill(4.0f);
   }
 
@@ -203,8 +197,8 @@ void TagFiller::add_overall() {
   add("ApertureRefNum", format_int("%.2lld", reference_number));
   add("Wavelength", wavelength_);
   add("SizeOfSample", std::to_string(reader().SIZEOFSAMPLE));
-  add("NumScans", std::to_string(psp_.NUMSCANS));
-  add("ScanCount", std::to_string(psp_.NUMSCANS));
+  add("NumScans", std::to_string(clipped_.NUMSCANS));
+  add("ScanCount", std::to_string(clipped_.NUMSCANS));
   add("Gain", fixed(100.0 * trad.GAIN, 0));
   add("Tolerance", fixed(100.0 * trad.TOL, 0));
   add("Ratio", fixed(trad.WNR, 1));
@@ -409,6 +403,11 @@ void TagFiller::add_worst() {
 }
 
 }  // namespace
+
+uint16_t READABLESCANS(const POLYSCAN_T* SCAN) {
+  if (SCAN == nullptr || SCAN->SIP == nullptr) return 0;
+  return std::min(SCAN->NUMSCANS, SCAN->MAXSCANS);
+}
 
 void INITTAGRESULTARRAY(std::unique_ptr<TTagResultArray>& TR, const POLYSCAN_T* SCAN,
                         bool APPLYGENSPEC, const TRegionalSettings& REGIONAL) {

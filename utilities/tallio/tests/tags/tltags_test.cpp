@@ -527,7 +527,8 @@ TEST(DamagedVerification, CountsBeyondCapacityAreClipped) {
   std::memset(v.psp().VERSION, 'x', VERSIONLENGTH);
 
   const auto tags = v.tags();
-  EXPECT_EQ(value_of(*tags, "NumScans"), "50");
+  EXPECT_EQ(value_of(*tags, "NumScans"), "3");
+  EXPECT_EQ(READABLESCANS(&v.psp()), 3);
   EXPECT_EQ(value_of(*tags, "grade_3"), "0.0");
   EXPECT_EQ(value_of(*tags, "grade_4"), "<missing>");
   EXPECT_EQ(value_of(*tags, "TradCharCount_1"), "100");
