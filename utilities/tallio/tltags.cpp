@@ -36,7 +36,6 @@ constexpr std::array<GradeFamily, 7> GRADE_FAMILIES = {{
 
 constexpr double MICROMETRES_PER_INCH = 25400.0;
 constexpr double PROFILE_FULL_SCALE = 65280.0;  // profile value of 100 % reflectance
-constexpr uint32_t MAX_CODEWORDS = CODESIZE - 1;
 constexpr uint32_t MAX_TEXT = CODESIZE - 1;
 constexpr uint16_t MAX_CHARACTERS = CODESIZE;
 
