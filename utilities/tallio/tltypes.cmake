@@ -1,6 +1,6 @@
-# Run settings, tag table, number formatting, regional settings and the tag
-# filling from a loaded verification: the library the tallio program and the
-# script host link.
+# Run settings, tag table, regional settings and the tag filling from a
+# loaded verification: the library the tallio program and the script host
+# link.
 add_library(tallio_tags STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tltypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tlregional.cpp
