@@ -160,19 +160,16 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
       std::clamp<int64_t>(profile.ANALOGUE_COUNT, 0, static_cast<int64_t>(profile.SIZ));
   if (count == 0) return;
 
-  // The window of the last n samples, oldest first, is kept twice over in a buffer of 2n,
-  // so that it always lies in one piece: slot j and slot j + n hold the same sample.
   uint16_t* mem = profile.MEM;
-  std::array<uint16_t, 2 * kMaxFilterTaps> history;
-  std::fill_n(history.begin(), 2 * n, mem[0]);
+  std::array<uint16_t, kMaxFilterTaps> history;
+  std::fill_n(history.begin(), n, mem[0]);
   int32_t k = 0;
   for (int64_t i = 0; i < count; ++i) {
-    history[static_cast<size_t>(k)] = history[static_cast<size_t>(k + n)] = mem[i];
-    k = k + 1 == n ? 0 : k + 1;  // slot k now holds the oldest sample
-    const uint16_t* window = history.data() + k;
+    history[static_cast<size_t>(k)] = mem[i];
+    k = (k + 1) % n;  // slot k now holds the oldest sample
     uint32_t sum = 0;
     for (int32_t t = 0; t < n; ++t) {
-      const int32_t weighted = coef[t] * static_cast<int32_t>(window[t]);
+      const int32_t weighted = coef[t] * static_cast<int32_t>(history[static_cast<size_t>((k + t) % n)]);
       sum += static_cast<uint32_t>(weighted >> 14);
     }
     mem[i] = static_cast<uint16_t>(sum / static_cast<uint32_t>(n));
