@@ -257,6 +257,27 @@ begin
   Result := True;
 end;
 
+{ The engine's own StrToFloat and FloatToStr always use '.'; these take the
+  run's decimal separator, so that scripts read back the numbers of the tags,
+  which are written in the regional form.  FloatToStr keeps the engine's
+  form (twelve decimals). }
+function RegionalStrToFloat(Caller: TPSExec; P: TPSExternalProcRec; Global, Stack: TPSStack): Boolean;
+begin
+  Stack.SetReal(-1, SysUtils.StrToFloat(string(Stack.GetAnsiString(-2)), DefaultFormatSettings));
+  Result := True;
+end;
+
+function RegionalFloatToStr(Caller: TPSExec; P: TPSExternalProcRec; Global, Stack: TPSStack): Boolean;
+var
+  S: AnsiString;
+begin
+  Str(Stack.GetReal(-2): 0: 12, S);
+  if DefaultFormatSettings.DecimalSeparator <> '.' then
+    S := StringReplace(S, '.', DefaultFormatSettings.DecimalSeparator, []);
+  Stack.SetAnsiString(-1, S);
+  Result := True;
+end;
+
 { The engine asks for SYSTEM at the start of every compilation and for every
   unit a uses clause names; the caller decides and declares the routines. }
 function CompilerOnUses(Sender: TPSPascalCompiler; const Name: tbtString): Boolean;
@@ -466,6 +487,9 @@ begin
         Exec.RegisterDelphiFunction(@TLWriteln, 'TLWRITELN', cdRegister);
         Exec.RegisterFunctionName('TLGETTAGRESULT', TLGetTagResult, nil, nil);
         Exec.RegisterDelphiFunction(@TLAddTagResult, 'TLADDTAGRESULT', cdRegister);
+        { Registered after the engine's built-ins, so these are found first. }
+        Exec.RegisterFunctionName('STRTOFLOAT', RegionalStrToFloat, nil, nil);
+        Exec.RegisterFunctionName('FLOATTOSTR', RegionalFloatToStr, nil, nil);
         Exec.OnRunLine := RunLineHook;
         if Exec.LoadData(Data) then
           Result := RunLoaded(Exec, Text, Position)
