@@ -288,6 +288,18 @@ TEST_F(ScriptHostTest, OversizedSourceIsRefused) {
   EXPECT_EQ(r.err, "Script too large: 101 bytes (limit 100)\n");
 }
 
+TEST_F(ScriptHostTest, DeepNestingFailsToCompile) {
+  TScriptLimits l = test_limits();
+  l.MAX_SOURCE = TScriptLimits{}.MAX_SOURCE;
+  SETSCRIPTLIMITS(l);
+  const std::size_t depth = 400'000;
+  const ScriptRun r = run("begin TLWrite(IntToStr(" + std::string(depth, '(') + "1" +
+                          std::string(depth, ')') + ")); end.");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Compile error:\n Stack overflow\n");
+  EXPECT_EQ(run("begin TLWrite(IntToStr(((1)))); end.").out, "1");
+}
+
 TEST(ScriptLimitDefaults, AreThoseOfTheReportGenerator) {
   const TScriptLimits d;
   EXPECT_EQ(d.MAX_STATEMENTS, 50'000'000);
