@@ -114,33 +114,40 @@ begin
   end;
 end;
 
+function Counted(P: Pointer): Pointer;
+begin
+  if P <> nil then
+    Inc(HeapUsed, BaseMM.MemSize(P));
+  Result := P;
+end;
+
+procedure Uncount(P: Pointer);
+begin
+  if P <> nil then
+    Dec(HeapUsed, BaseMM.MemSize(P));
+end;
+
 function CountedGetMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := BaseMM.GetMem(Size);
-  if Result <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(Result));
+  Result := Counted(BaseMM.GetMem(Size));
 end;
 
 function CountedAllocMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := BaseMM.AllocMem(Size);
-  if Result <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(Result));
+  Result := Counted(BaseMM.AllocMem(Size));
 end;
 
 function CountedFreeMem(P: Pointer): PtrUInt;
 begin
-  if P <> nil then
-    Dec(HeapUsed, BaseMM.MemSize(P));
+  Uncount(P);
   Result := BaseMM.FreeMem(P);
 end;
 
 function CountedFreeMemSize(P: Pointer; Size: PtrUInt): PtrUInt;
 begin
-  if P <> nil then
-    Dec(HeapUsed, BaseMM.MemSize(P));
+  Uncount(P);
   Result := BaseMM.FreeMemSize(P, Size);
 end;
 
@@ -155,8 +162,7 @@ begin
     CheckHeap(Size - OldSize);
   Result := BaseMM.ReAllocMem(P, Size);
   Dec(HeapUsed, OldSize);
-  if P <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(P));
+  Counted(P);
 end;
 
 procedure InstallCountingHeap;
