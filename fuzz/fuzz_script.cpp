@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tallio::TScriptLimits limits;
   limits.MAX_STATEMENTS = 200'000;
   limits.MAX_MILLIS = 1'000;
-  limits.MAX_STACK = 10'000;
+  limits.MAX_STACK = 1 << 20;
   limits.MAX_MEMORY = 16 << 20;
   limits.MAX_OUTPUT = 1 << 20;
   limits.MAX_SOURCE = 64 << 10;

@@ -40,7 +40,7 @@ struct tlps_host {
 struct tlps_limits {
   int64_t max_steps;     // engine instructions (per-line hook calls)
   int64_t max_millis;    // wall-clock time
-  int64_t max_stack;     // entries on the engine's value stack (call depth)
+  int64_t max_stack;     // bytes on the engine's value stack (call depth)
   int64_t max_memory;    // bytes the run may hold on the shim's heap
 };
 

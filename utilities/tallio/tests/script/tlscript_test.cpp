@@ -20,7 +20,7 @@ TScriptLimits test_limits() {
   TScriptLimits l;
   l.MAX_STATEMENTS = 2'000'000;
   l.MAX_MILLIS = 3'000;
-  l.MAX_STACK = 20'000;
+  l.MAX_STACK = 8 << 20;
   l.MAX_MEMORY = 16 << 20;
   l.MAX_OUTPUT = 100'000;
   l.MAX_SOURCE = 64 << 10;
@@ -252,7 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "^Error executing script: statement limit of 2000000 exceeded at \\d+\n$"},
         LimitCase{"EndlessRecursion",
                   "procedure P(n: Integer); begin P(n + 1); end; begin TLWrite('x'); P(0); end.",
-                  "^Error executing script: call depth limit of 20000 stack entries exceeded at "
+                  "^Error executing script: call depth limit of 8388608 stack bytes exceeded at "
+                  "\\d+\n$"},
+        // The caller holds its result while the callee grows the stack.
+        LimitCase{"EndlessRecursionInAnExpression",
+                  "function F(n: Integer): Integer; begin Result := n * F(n - 1); end;"
+                  " begin TLWrite(IntToStr(F(3))); end.",
+                  "^Error executing script: call depth limit of 8388608 stack bytes exceeded at "
                   "\\d+\n$"},
         LimitCase{"GrowingString",
                   "var s: string; begin s := 'x'; while True do s := s + s; end.",
