@@ -1,8 +1,11 @@
 { Pascal Script shim of the report generator: a shared library with a plain C
   interface (see tlpascalscript.h) around the packaged Pascal Script engine.
 
-  - Scripts see the engine's default built-ins and the four host routines,
-    nothing else: the "uses" handler knows only the unit SYSTEM.
+  - Scripts see the engine's default built-ins and the routines the caller
+    declares through its "uses" callback (tlps_declare); a unit the caller
+    does not know fails the compilation.  No import of libraries, classes,
+    files or processes is registered.
+  - StrToFloat and FloatToStr follow the run's decimal separator.
   - No Pascal exception leaves an exported function.
   - Floating-point exceptions are masked while the engine runs; the caller's
     MXCSR and x87 control word are restored after every call.
