@@ -8,6 +8,7 @@
 #include "tllines.h"
 #include "tloutput.h"
 #include "tlrun.h"
+#include "tlscripthook.h"
 
 namespace tallio {
 
@@ -76,6 +77,7 @@ int RUNTALLIO(const std::vector<std::string>& args) {
     return 2;
   }
   if (run.INF.VERBOSE) std::cerr << "InitTl OK\n";
+  SETUPSCRIPTS(run.INF.REGIONAL);
   int code = 0;
   try {
     process_all(run);
