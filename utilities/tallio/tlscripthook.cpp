@@ -3,7 +3,7 @@
 #ifdef TALLIO_HAVE_SCRIPT_HOST
 #include "tlscript.h"
 #else
-#include <iostream>
+#include "tloutput.h"
 #endif
 
 namespace tallio {
@@ -18,7 +18,7 @@ std::string RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL) {
 void SETUPSCRIPTS(const TRegionalSettings&) {}
 void BINDSCRIPTTAGS(TTagResultArray&) {}
 std::string RUNSCRIPT(const std::string&, std::string_view) {
-  std::cerr << "Error executing script: this tallio was built without the script host at 0\n";
+  WRITEMESSAGE("Error executing script: this tallio was built without the script host at 0");
   return std::string();
 }
 #endif
