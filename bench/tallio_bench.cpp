@@ -62,6 +62,11 @@ int run_tallio() {
 void BM_TallioReports(benchmark::State& state) {
   scan_folder();
   for (auto _ : state) {
+    // Each run writes fresh reports, as a first run over new scan files does.
+    state.PauseTiming();
+    fs::remove_all(scan_folder() + "/reports");
+    fs::create_directories(scan_folder() + "/reports");
+    state.ResumeTiming();
     if (run_tallio() != 0) {
       state.SkipWithError("tallio failed");
       return;
