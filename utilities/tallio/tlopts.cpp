@@ -51,7 +51,7 @@ struct Given {
 // Applies one option; false with its message when it fails.
 bool apply_option(const OptionEvent& ev, TTLINF& inf, Given& given, std::string& error) {
   const std::string& arg = ev.argument;
-  if (ev.has_argument && ev.letter != 'p' && arg.size() > OPTION_ARG_LIMIT) {
+  if (ev.has_argument && arg.size() > OPTION_ARG_LIMIT) {
     error = "Argument of -" + std::string(1, ev.letter) + " is longer than " +
             std::to_string(OPTION_ARG_LIMIT) + " bytes!";
     return false;
