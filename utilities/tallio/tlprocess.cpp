@@ -111,7 +111,6 @@ void add_file_tags(TTagResultArray& tr, const std::string& path, const TRun& run
   }
 }
 
-
 void output_failure(const std::string& why) {
   WRITEMESSAGE("Could not create output file for writing (" + why + ")!");
 }
@@ -165,7 +164,7 @@ void report(const std::string& path, TRun& run) {
   x.NUMSCANS = psp->NUMSCANS;
   for (const TPluginData& p : plugins) x.PLUGINS.push_back(p.NAME);
 
-  BINDSCRIPTTAGS(*tr);
+  const TScriptTagsBinding bound(*tr);
   const bool complete = EXPANDTEMPLATE(run.TEMPLATE_LINES, x, sink);
   if (complete && inf.SHOW_ALL) SHOWALLTAGRESULTS(*tr, stdout);
   if (inf.AUTO_OUT && !inf.F_OUTPUT.close()) throw TWriteError(out_path, errno);
