@@ -61,7 +61,7 @@ TEST_P(TemplateExpansion, WritesTheReport) {
     x.SCRIPT_EOL = "\n";
   }
   TStringSink out;
-  BINDSCRIPTTAGS(tr);
+  const TScriptTagsBinding bound(tr);
   ::testing::internal::CaptureStderr();
   EXPANDTEMPLATE(SPLITLINES(c.templ), x, out);
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -171,7 +171,7 @@ TEST(IncludeScript, FileBesideTheTemplateRuns) {
   std::ofstream(dir + "hello.pas") << "begin\r\n  TLWrite('hello ' + TLGetTagResult('Who'));\nend.\n";
   TTagResultArray tr;
   ADDTAGRESULT(tr, "Who", "QA");
-  BINDSCRIPTTAGS(tr);
+  const TScriptTagsBinding bound(tr);
   ::testing::internal::CaptureStderr();
   const std::string out = PROCESSSTR(tr, "[%IncludeScript  hello.pas %]", -1, nullptr, dir, "\n", true);
   const std::string err = ::testing::internal::GetCapturedStderr();
