@@ -173,13 +173,16 @@ void report(const std::string& path, TRun& run) {
 }  // namespace
 
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run) {
-  if (ISFOLDER(FN_INPUT)) {
+  // A name holding a NUL byte (from an input list) names no file: cut at
+  // the NUL it would name another one.
+  const bool nameable = FN_INPUT.find('\0') == std::string::npos;
+  if (nameable && ISFOLDER(FN_INPUT)) {
     walk_folder(FN_INPUT, run);
     return;
   }
   run.EXTRA.resize(PLUGIN_BUF_SIZE);
   uint32_t length = PLUGIN_BUF_SIZE;
-  const int32_t r = gradex_load(FN_INPUT.c_str(), &length, run.EXTRA.data());
+  const int32_t r = nameable ? gradex_load(FN_INPUT.c_str(), &length, run.EXTRA.data()) : -1;
   if (r != 0) {
     if (run.INF.VERBOSE || lower_ascii(EXTENSIONOF(FN_INPUT)) == ".scn")
       WRITEMESSAGE("Failed to load \"" + FN_INPUT + "\" (" + std::to_string(r) + ")!");
