@@ -183,7 +183,7 @@ TEST_F(TallioRun, InputListLinesLoseTheirCarriageReturn) {
   EXPECT_EQ(f.code, 3);  // the empty line names no file
   EXPECT_EQ(f.out, kEan13);
   EXPECT_EQ(f.err, "");
-  write("list", std::string("scans/ean13.scn\0.txt\n", 20));
+  write("list", std::string("scans/ean13.scn\0.txt\n", 21));
   f = run({"-t", "report.txt", "-i", "list", "-v"});
   EXPECT_EQ(f.code, 3);  // never the file the name would be cut to
   EXPECT_EQ(f.out, "");
