@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "fixedformat.h"
+
 namespace tallioutils {
 namespace {
 
@@ -128,9 +130,7 @@ std::string deviation_item(double deviation) {
 }
 
 std::string bracketed_item(double width, bool leading_blank, char decimal_separator) {
-  std::string number = format("%.1f", width);
-  std::replace(number.begin(), number.end(), '.', decimal_separator);
-  return (leading_blank ? " [" : "[") + number + "]";
+  return (leading_blank ? " [" : "[") + fixedformat::FORMATFIXED(width, 1, decimal_separator) + "]";
 }
 
 // EAN/UPC elements are printed one thirteenth of a module wider or narrower

@@ -33,7 +33,7 @@ std::string_view locale_name(int category, locale_t locale) {
 }
 
 // The first character of a strftime form that is not part of a conversion:
-// the separator of its fields.
+// the separator of its fields, when it is a printable ASCII character.
 char separator_of(std::string_view format, char fallback) {
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%') {
@@ -44,7 +44,11 @@ char separator_of(std::string_view format, char fallback) {
         ++i;
       continue;
     }
-    if (format[i] != ' ') return format[i];
+    // One 8-bit character of the report texts; the bytes of a multi-byte
+    // character are not one.
+    const unsigned char c = static_cast<unsigned char>(format[i]);
+    if (c > ' ' && c < 0x7F) return format[i];
+    if (c >= 0x80) return fallback;
   }
   return fallback;
 }

@@ -36,7 +36,6 @@ constexpr std::array<GradeFamily, 7> GRADE_FAMILIES = {{
 
 constexpr double MICROMETRES_PER_INCH = 25400.0;
 constexpr double PROFILE_FULL_SCALE = 65280.0;  // profile value of 100 % reflectance
-constexpr uint32_t MAX_CODEWORDS = CODESIZE - 1;
 constexpr uint32_t MAX_TEXT = CODESIZE - 1;
 constexpr uint16_t MAX_CHARACTERS = CODESIZE;
 
@@ -113,19 +112,13 @@ std::string date_iso(const std::tm& t) {
   return buf;
 }
 
-// The scans whose records can be read: at most the slots the verification
-// has, and none when it has no scan array.
-uint16_t readable_scans(const POLYSCAN_T& psp) {
-  return psp.SIP == nullptr ? 0 : std::min(psp.NUMSCANS, psp.MAXSCANS);
-}
-
 class TagFiller {
  public:
   TagFiller(TTagResultArray& table, const POLYSCAN_T& psp, bool genspec,
             const TRegionalSettings& regional)
       : table_(table), psp_(psp), genspec_(genspec), regional_(regional) {
     clipped_ = psp;
-    clipped_.NUMSCANS = readable_scans(psp);
+    clipped_.NUMSCANS = READABLESCANS(&psp);
     worst_.fill(4.0f);
   }
 
@@ -203,8 +196,8 @@ void TagFiller::add_overall() {
   add("ApertureRefNum", format_int("%.2lld", reference_number));
   add("Wavelength", wavelength_);
   add("SizeOfSample", std::to_string(reader().SIZEOFSAMPLE));
-  add("NumScans", std::to_string(psp_.NUMSCANS));
-  add("ScanCount", std::to_string(psp_.NUMSCANS));
+  add("NumScans", std::to_string(clipped_.NUMSCANS));
+  add("ScanCount", std::to_string(clipped_.NUMSCANS));
   add("Gain", fixed(100.0 * trad.GAIN, 0));
   add("Tolerance", fixed(100.0 * trad.TOL, 0));
   add("Ratio", fixed(trad.WNR, 1));
@@ -409,6 +402,11 @@ void TagFiller::add_worst() {
 }
 
 }  // namespace
+
+uint16_t READABLESCANS(const POLYSCAN_T* SCAN) {
+  if (SCAN == nullptr || SCAN->SIP == nullptr) return 0;
+  return std::min(SCAN->NUMSCANS, SCAN->MAXSCANS);
+}
 
 void INITTAGRESULTARRAY(std::unique_ptr<TTagResultArray>& TR, const POLYSCAN_T* SCAN,
                         bool APPLYGENSPEC, const TRegionalSettings& REGIONAL) {

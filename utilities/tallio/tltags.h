@@ -12,6 +12,11 @@
 
 namespace tallio {
 
+// The scans of a verification whose records can be read: NUMSCANS, but no
+// more than the slots it has (a damaged file may claim more).  The scan tags
+// and NumScans cover these.
+uint16_t READABLESCANS(const POLYSCAN_T* SCAN);
+
 // Creates a new table in TR and fills it from SCAN, read in place and not
 // changed.  APPLYGENSPEC applies the GS1 General Specifications rules to the
 // symbology name and the magnification tags.  A null SCAN, or one without

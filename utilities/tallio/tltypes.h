@@ -103,7 +103,8 @@ struct TTLINF {
   std::string OUT_PATH;                   // per-scan output folder ending in "/", or empty
   std::string OUT_EXT;                    // per-scan output extension with its "."
 
-  // Decimal separator and date/time forms of the reports.
+  // Decimal separator and date/time forms of the reports; the program fills
+  // them at start from USERREGIONALSETTINGS() (the C forms until then).
   TRegionalSettings REGIONAL;
 
   // -m / -n: a line end of the user's choice.

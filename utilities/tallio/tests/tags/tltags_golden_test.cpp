@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "gradex.h"
+#include "tag_test_support.h"
 #include "tltags.h"
 
 namespace tallio {
 namespace {
+
+using testing::listing;
 
 // The capture host: one reader of 33 micrometre samples at 660 nm on the
 // converter's full scale, accepting every decode.
@@ -73,16 +76,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::string listing(const TTagResultArray& table) {
-  std::FILE* out = std::tmpfile();
-  SHOWALLTAGRESULTS(table, out);
-  std::string text(static_cast<size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  text.resize(std::fread(text.data(), 1, text.size(), out));
-  std::fclose(out);
-  return text;
 }
 
 TEST(GoldenListing, Ean13VerificationFromTwoSweeps) {

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "gradex.h"
+#include "tag_test_support.h"
 #include "tallioutils.h"
 
 namespace tallio {
 namespace {
+
+using testing::value_of;
 
 // A verification in memory, as the core lays it out, filled field by field
 // (no decoding): a reader of 33 micrometre samples at 660 nm whose A/D range
@@ -64,11 +67,6 @@ class Verification {
  private:
   PSP psp_;
 };
-
-std::string value_of(const TTagResultArray& table, std::string_view tag) {
-  std::string value;
-  return FINDTAGRESULT(table, tag, value) ? value : "<missing>";
-}
 
 std::map<std::string, std::string> as_map(const TTagResultArray& table) {
   std::map<std::string, std::string> all;
@@ -527,7 +525,8 @@ TEST(DamagedVerification, CountsBeyondCapacityAreClipped) {
   std::memset(v.psp().VERSION, 'x', VERSIONLENGTH);
 
   const auto tags = v.tags();
-  EXPECT_EQ(value_of(*tags, "NumScans"), "50");
+  EXPECT_EQ(value_of(*tags, "NumScans"), "3");
+  EXPECT_EQ(READABLESCANS(&v.psp()), 3);
   EXPECT_EQ(value_of(*tags, "grade_3"), "0.0");
   EXPECT_EQ(value_of(*tags, "grade_4"), "<missing>");
   EXPECT_EQ(value_of(*tags, "TradCharCount_1"), "100");

@@ -1,5 +1,7 @@
 #include "tltypes.h"
 
+#include "tag_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,20 +10,8 @@
 namespace tallio {
 namespace {
 
-std::string value_of(const TTagResultArray& table, std::string_view tag) {
-  std::string value;
-  return FINDTAGRESULT(table, tag, value) ? value : "<missing>";
-}
-
-std::string listing(const TTagResultArray& table) {
-  std::FILE* out = std::tmpfile();
-  SHOWALLTAGRESULTS(table, out);
-  std::string text(static_cast<size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  text.resize(std::fread(text.data(), 1, text.size(), out));
-  std::fclose(out);
-  return text;
-}
+using testing::listing;
+using testing::value_of;
 
 TEST(TagTable, LookupIgnoresCaseAndTellsEmptyFromMissing) {
   TTagResultArray table;

@@ -1,11 +1,11 @@
-#include "tlformat.h"
+#include "fixedformat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace tallio {
+namespace fixedformat {
 namespace {
 
 TEST(FixedFormat, RoundsTheExactValueHalfAwayFromZero) {
@@ -56,4 +56,4 @@ TEST(FixedFormat, DecimalSeparatorAndValuesThatAreNoNumbers) {
 }
 
 }  // namespace
-}  // namespace tallio
+}  // namespace fixedformat

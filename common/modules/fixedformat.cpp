@@ -1,10 +1,10 @@
-#include "tlformat.h"
+#include "fixedformat.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-namespace tallio {
+namespace fixedformat {
 namespace {
 
 // Exact decimal expansion of a finite value's magnitude with at least
@@ -57,4 +57,4 @@ std::string FORMATFIXED(double value, int decimals, char decimal_separator) {
   return digits;
 }
 
-}  // namespace tallio
+}  // namespace fixedformat
