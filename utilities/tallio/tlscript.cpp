@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <utility>
 
 #include "tlpascalscript.h"
@@ -220,9 +219,9 @@ std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR) {
     }
     ADDCACHE(SCRIPT, code);
     return std::exchange(s.SCRIPTOUTPUT, {});
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception& e) {
     s.SCRIPTOUTPUT.clear();
-    writeerror("Error executing script: out of memory");
+    writeerror(std::string("Error executing script: ") + e.what());
     return {};
   }
 }

@@ -52,7 +52,7 @@ using TScriptCacheArray = std::array<TScriptCacheRecord, MAX_SCRIPT_CACHE>;
 struct TScriptLimits {
   int64_t MAX_STATEMENTS = 50'000'000;          // engine instructions
   int64_t MAX_MILLIS = 10'000;                  // wall-clock time per run
-  int64_t MAX_STACK = 100'000;                  // value stack entries (call depth)
+  int64_t MAX_STACK = int64_t{8} << 20;         // value stack bytes (call depth)
   int64_t MAX_MEMORY = int64_t{256} << 20;      // bytes held by the engine
   std::size_t MAX_OUTPUT = std::size_t{64} << 20;  // bytes the script writes
   std::size_t MAX_SOURCE = std::size_t{1} << 20;   // bytes of source text

@@ -5,7 +5,9 @@
 // into a fresh executer and runs it with the report generator's four host
 // routines.  No Pascal exception leaves it; floating-point control state
 // (MXCSR, x87) and the SIGFPE handler are the caller's again after every
-// call.  Not re-entrant: one call at a time, from one thread.
+// call.  Not re-entrant: one call at a time, from the thread that loaded
+// the library (the runtime's stack checking measures that thread's stack,
+// so that a too deeply nested source fails with "Stack overflow").
 #ifndef TALLIO_SCRIPT_TLPASCALSCRIPT_H
 #define TALLIO_SCRIPT_TLPASCALSCRIPT_H
 
@@ -38,7 +40,7 @@ struct tlps_host {
 struct tlps_limits {
   int64_t max_steps;     // engine instructions (per-line hook calls)
   int64_t max_millis;    // wall-clock time
-  int64_t max_stack;     // entries on the engine's value stack (call depth)
+  int64_t max_stack;     // bytes on the engine's value stack (call depth)
   int64_t max_memory;    // bytes the run may hold on the shim's heap
 };
 

@@ -25,6 +25,13 @@ const
   TLPS_RUN_FAILED = 3;
   { Heap kept beyond the memory limit so that a run that hit it can unwind. }
   UNWIND_RESERVE = 64 * 1024 * 1024;
+  { Value stack room beyond the stack limit (one instruction's pushes), and
+    the room of the temporaries' stack. }
+  STACK_MARGIN = 1024 * 1024;
+  TEMP_STACK_RESERVE = 1024 * 1024;
+  MAX_STACK_RESERVE = 1024 * 1024 * 1024;
+  { Blocks above this size grow geometrically. }
+  GROWTH_THRESHOLD = 4096;
 
 type
   TSink = procedure(Ctx: Pointer; Data: PAnsiChar; Len: SizeUInt); cdecl;
@@ -58,8 +65,9 @@ type
   { Gives the run-line hook the engine's value stack and code position. }
   TLimitedExec = class(TPSExec)
   public
-    function StackCount: Longint;
+    function StackBytes: Longint;
     function Position: Cardinal;
+    procedure ReserveStacks(StackBytes: Int64);
   end;
 
   TEngineState = record
@@ -89,9 +97,23 @@ var
   HeapCap: Int64;      { 0: no cap }
   HeapOver: Boolean;
 
-function TLimitedExec.StackCount: Longint;
+function TLimitedExec.StackBytes: Longint;
 begin
-  Result := FStack.Count;
+  Result := FStack.Length;
+end;
+
+{ The engine's value stacks move when they grow, while the engine may hold
+  pointers into them (the result of a function called within an expression):
+  a deep recursion would write through stale pointers.  Reserving the whole
+  allowed size before the run keeps the stacks where they are. }
+procedure TLimitedExec.ReserveStacks(StackBytes: Int64);
+begin
+  if StackBytes > MAX_STACK_RESERVE then
+    StackBytes := MAX_STACK_RESERVE;
+  if StackBytes > FStack.Capacity then
+    FStack.Capacity := StackBytes;
+  if TEMP_STACK_RESERVE > FTempVars.Capacity then
+    FTempVars.Capacity := TEMP_STACK_RESERVE;
 end;
 
 function TLimitedExec.Position: Cardinal;
@@ -114,36 +136,46 @@ begin
   end;
 end;
 
+function Counted(P: Pointer): Pointer;
+begin
+  if P <> nil then
+    Inc(HeapUsed, BaseMM.MemSize(P));
+  Result := P;
+end;
+
+procedure Uncount(P: Pointer);
+begin
+  if P <> nil then
+    Dec(HeapUsed, BaseMM.MemSize(P));
+end;
+
 function CountedGetMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := BaseMM.GetMem(Size);
-  if Result <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(Result));
+  Result := Counted(BaseMM.GetMem(Size));
 end;
 
 function CountedAllocMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := BaseMM.AllocMem(Size);
-  if Result <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(Result));
+  Result := Counted(BaseMM.AllocMem(Size));
 end;
 
 function CountedFreeMem(P: Pointer): PtrUInt;
 begin
-  if P <> nil then
-    Dec(HeapUsed, BaseMM.MemSize(P));
+  Uncount(P);
   Result := BaseMM.FreeMem(P);
 end;
 
 function CountedFreeMemSize(P: Pointer; Size: PtrUInt): PtrUInt;
 begin
-  if P <> nil then
-    Dec(HeapUsed, BaseMM.MemSize(P));
+  Uncount(P);
   Result := BaseMM.FreeMemSize(P, Size);
 end;
 
+{ A growing block gets half its size again as room, so that the engine's
+  lists and stacks, which grow by small fixed steps, are not copied on every
+  step (deep recursion was quadratic). }
 function CountedReAllocMem(var P: Pointer; Size: PtrUInt): Pointer;
 var
   OldSize: Int64;
@@ -151,12 +183,16 @@ begin
   OldSize := 0;
   if P <> nil then
     OldSize := BaseMM.MemSize(P);
+  if (P <> nil) and (Int64(Size) <= OldSize) and (Int64(Size) > OldSize div 2) then
+    Exit(P);
+  if (P <> nil) and (Int64(Size) > OldSize) and (Size > GROWTH_THRESHOLD) and
+     (Int64(Size) < OldSize + OldSize div 2) then
+    Size := OldSize + OldSize div 2;
   if Int64(Size) > OldSize then
     CheckHeap(Size - OldSize);
   Result := BaseMM.ReAllocMem(P, Size);
   Dec(HeapUsed, OldSize);
-  if P <> nil then
-    Inc(HeapUsed, BaseMM.MemSize(P));
+  Counted(P);
 end;
 
 procedure InstallCountingHeap;
@@ -257,6 +293,27 @@ begin
   Result := True;
 end;
 
+{ The engine's own StrToFloat and FloatToStr always use '.'; these take the
+  run's decimal separator, so that scripts read back the numbers of the tags,
+  which are written in the regional form.  FloatToStr keeps the engine's
+  form (twelve decimals). }
+function RegionalStrToFloat(Caller: TPSExec; P: TPSExternalProcRec; Global, Stack: TPSStack): Boolean;
+begin
+  Stack.SetReal(-1, SysUtils.StrToFloat(string(Stack.GetAnsiString(-2)), DefaultFormatSettings));
+  Result := True;
+end;
+
+function RegionalFloatToStr(Caller: TPSExec; P: TPSExternalProcRec; Global, Stack: TPSStack): Boolean;
+var
+  S: AnsiString;
+begin
+  Str(Stack.GetReal(-2): 0: 12, S);
+  if DefaultFormatSettings.DecimalSeparator <> '.' then
+    S := StringReplace(S, '.', DefaultFormatSettings.DecimalSeparator, []);
+  Stack.SetAnsiString(-1, S);
+  Result := True;
+end;
+
 { The engine asks for SYSTEM at the start of every compilation and for every
   unit a uses clause names; the caller decides and declares the routines. }
 function CompilerOnUses(Sender: TPSPascalCompiler; const Name: tbtString): Boolean;
@@ -298,8 +355,8 @@ begin
     RequestStop(Format('statement limit of %d exceeded', [Limits.MaxSteps]))
   else if HeapOver then
     RequestStop(MemoryLimitText)
-  else if (Limits.MaxStack > 0) and (TLimitedExec(Sender).StackCount > Limits.MaxStack) then
-    RequestStop(Format('call depth limit of %d stack entries exceeded', [Limits.MaxStack]))
+  else if (Limits.MaxStack > 0) and (TLimitedExec(Sender).StackBytes > Limits.MaxStack) then
+    RequestStop(Format('call depth limit of %d stack bytes exceeded', [Limits.MaxStack]))
   else if (Limits.MaxMillis > 0) and (Steps and 1023 = 0) and (Millis > Deadline) then
     RequestStop(TimeLimitText(Limits.MaxMillis));
 end;
@@ -466,9 +523,18 @@ begin
         Exec.RegisterDelphiFunction(@TLWriteln, 'TLWRITELN', cdRegister);
         Exec.RegisterFunctionName('TLGETTAGRESULT', TLGetTagResult, nil, nil);
         Exec.RegisterDelphiFunction(@TLAddTagResult, 'TLADDTAGRESULT', cdRegister);
+        { Registered after the engine's built-ins, so these are found first. }
+        Exec.RegisterFunctionName('STRTOFLOAT', RegionalStrToFloat, nil, nil);
+        Exec.RegisterFunctionName('FLOATTOSTR', RegionalFloatToStr, nil, nil);
         Exec.OnRunLine := RunLineHook;
         if Exec.LoadData(Data) then
-          Result := RunLoaded(Exec, Text, Position)
+        begin
+          if Limits.MaxStack > 0 then
+            Exec.ReserveStacks(Limits.MaxStack + STACK_MARGIN)
+          else
+            Exec.ReserveStacks(MAX_STACK_RESERVE div 16);
+          Result := RunLoaded(Exec, Text, Position);
+        end
         else
           Result := TLPS_LOAD_FAILED;
       finally
