@@ -37,57 +37,69 @@ constexpr std::string_view kUsage[] = {
 constexpr std::string_view kWithArgument = "tcoelispm";
 constexpr std::string_view kWithoutArgument = "nrvakgdh";
 
-
-
-
 std::string doesnt_exist(const std::string& path) { return "\"" + path + "\" doesn't exist!"; }
-
 
 // What InitOpts keeps beside the settings while it reads the options.
 struct Given {
   bool template_file = false, output = false, extension = false, config = false;
 };
 
-// Applies one option; false with its message when it fails.
-bool apply_option(const OptionEvent& ev, TTLINF& inf, Given& given, std::string& error) {
-  const std::string& arg = ev.argument;
-  if (ev.has_argument && arg.size() > OPTION_ARG_LIMIT) {
+// The message for an empty argument of the option; null when it may be empty.
+const char* empty_argument_message(char letter) {
+  switch (letter) {
+    case 'o': return "Output file name must be given with -o!";
+    case 'e': return "Extension must be given with -e!";
+    case 'l': return "Log file name (or \"-\") must be given with -l!";
+    case 'i': return "Input list file name must be given with -i!";
+    case 's': return "<tag>=<value> must be given with -s!";
+    default: return nullptr;
+  }
+}
+
+// Checks an option's argument before it is used.
+bool argument_ok(const OptionEvent& ev, std::string& error) {
+  if (!ev.has_argument) return true;
+  if (ev.argument.size() > OPTION_ARG_LIMIT) {
     error = "Argument of -" + std::string(1, ev.letter) + " is longer than " +
             std::to_string(OPTION_ARG_LIMIT) + " bytes!";
     return false;
   }
+  const char* empty = empty_argument_message(ev.letter);
+  if (empty != nullptr && ev.argument.empty()) {
+    error = empty;
+    return false;
+  }
+  return true;
+}
+
+// Applies one option; false with its message when it fails.
+bool apply_option(const OptionEvent& ev, TTLINF& inf, Given& given, std::string& error) {
+  if (!argument_ok(ev, error)) return false;
+  const std::string& arg = ev.argument;
   switch (ev.letter) {
     case 't':
     case 'c':
-      if (!ISFILE(arg)) {
-        error = doesnt_exist(arg);
-        return false;
-      }
+      if (!ISFILE(arg)) return error = doesnt_exist(arg), false;
       (ev.letter == 't' ? inf.FN_TEMPLATE : inf.FN_GXINI) = arg;
       (ev.letter == 't' ? given.template_file : given.config) = true;
       return true;
     case 'o':
-      if (arg.empty()) return error = "Output file name must be given with -o!", false;
       inf.FN_OUTPUT = arg;
       given.output = true;
       return true;
     case 'e':
-      if (arg.empty()) return error = "Extension must be given with -e!", false;
       inf.OUT_EXT = arg[0] == '.' ? arg : "." + arg;
       given.extension = true;
       return true;
     case 'l':
-      if (arg.empty()) return error = "Log file name (or \"-\") must be given with -l!", false;
       inf.FN_LOG = arg;
       inf.LOG = true;
       return true;
     case 'i':
-      if (arg.empty()) return error = "Input list file name must be given with -i!", false;
       inf.FN_LISTINPUT = arg;
       inf.LISTINPUT = true;
       return true;
     case 's': {
-      if (arg.empty()) return error = "<tag>=<value> must be given with -s!", false;
       const std::size_t eq = arg.find('=');
       if (eq == std::string::npos || eq == 0)
         return error = "-s <tag>=<value>: missing tag or \"=\"!", false;
