@@ -29,6 +29,26 @@ std::string key_of(const std::string& section, const std::string& key) {
 
 }  // namespace
 
+std::optional<long long> parse_integer(const std::string& text) {
+  const std::string v = trim(text);
+  if (v.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  long long n = std::strtoll(v.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return n;
+}
+
+std::optional<double> parse_number(const std::string& text) {
+  const std::string v = trim(text);
+  if (v.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double n = std::strtod(v.c_str(), &end);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return n;
+}
+
 std::optional<IniFile> IniFile::load(const std::string& path) {
   std::optional<std::string> text = read_file(path, 1 << 20);
   if (!text) return std::nullopt;
@@ -72,25 +92,13 @@ std::string IniFile::text(const std::string& section, const std::string& key,
 std::optional<long long> IniFile::integer(const std::string& section, const std::string& key,
                                           long long fallback) const {
   if (!has(section, key)) return fallback;
-  const std::string v = text(section, key);
-  if (v.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  long long n = std::strtoll(v.c_str(), &end, 0);
-  if (errno != 0 || end == v.c_str() || *end != '\0') return std::nullopt;
-  return n;
+  return parse_integer(text(section, key));
 }
 
 std::optional<double> IniFile::number(const std::string& section, const std::string& key,
                                       double fallback) const {
   if (!has(section, key)) return fallback;
-  const std::string v = text(section, key);
-  if (v.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  double n = std::strtod(v.c_str(), &end);
-  if (errno != 0 || end == v.c_str() || *end != '\0') return std::nullopt;
-  return n;
+  return parse_number(text(section, key));
 }
 
 }  // namespace platform

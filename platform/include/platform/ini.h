@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// A whole text as C's "%i" reads an integer (0x.. hexadecimal, leading 0 octal,
+// sign); nothing when it is not a whole number or does not fit 64 bits.
+std::optional<long long> parse_integer(const std::string& text);
+// A whole text as a decimal number; nothing when malformed.
+std::optional<double> parse_number(const std::string& text);
+
 class IniFile {
  public:
   // Reads the file; nothing when it cannot be read (or is larger than 1 MiB).

@@ -49,6 +49,7 @@ struct ReaderSetup {
   std::string description = "serial=0x2A51\ncalmin=0x0100\ncalmax=0xFE00\nadmin=0\nadmax=0xFF00\n";
   std::string sweeps = "symbology=ean13\ndata=590123412345\ncount=60\n";
   std::string faults;
+  bool present = true;  // false: no reader.ini at all
   std::string text() const {
     return "[Readers]\n" + readers + "[Description]\n" + description + "[Sweeps]\n" + sweeps +
            "[Faults]\n" + faults;
@@ -80,7 +81,9 @@ class CaptureFolder {
     write_file(base() + "verifier.ini",
                "[Application]\nCalibFile=" + calib + "\nDecodeConfig=" + decode_config + "\n");
   }
-  void write_reader_ini(const ReaderSetup& r) const { write_file(base() + "reader.ini", r.text()); }
+  void write_reader_ini(const ReaderSetup& r) const {
+    if (r.present) write_file(base() + "reader.ini", r.text());
+  }
   // Settings that capture with the given reader and the shipped core configuration.
   void write_all(const ReaderSetup& r) const {
     write_verifier_ini(calibration(), GRADEX_INI);
