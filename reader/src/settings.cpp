@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -77,10 +78,25 @@ bool read_readers(const platform::IniFile& ini, Settings& s, std::string& error)
   return true;
 }
 
+// Reads one field of the packed description, which cannot be bound to a reference.
+template <typename T>
+bool packed_field(Reader& r, const char* key, TNEWREADERINFO& d, size_t offset, long long lo,
+                  long long hi) {
+  char* at = reinterpret_cast<char*>(&d) + offset;
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  if (!r.integer("Description", key, v, lo, hi)) return false;
+  std::memcpy(at, &v, sizeof v);
+  return true;
+}
+
+#define DESCRIPTION_FIELD(field, key, lo, hi)                                               \
+  packed_field<decltype(TNEWREADERINFO::field)>(r, key, d, offsetof(TNEWREADERINFO, field), \
+                                                lo, hi)
+
 bool read_description(const platform::IniFile& ini, TNEWREADERINFO& d, std::string& error) {
   Reader r(ini, error);
-  const char* s = "Description";
-  constexpr long long u16 = 0xFFFF, i32lo = std::numeric_limits<int32_t>::min(),
+  constexpr long long u16 = 0xFFFF, u32 = 0xFFFFFFFFll, i32lo = std::numeric_limits<int32_t>::min(),
                       i32hi = std::numeric_limits<int32_t>::max();
   d.SIZEOFSAMPLE = 33000;
   d.RESOLUTION = 1;
@@ -90,27 +106,29 @@ bool read_description(const platform::IniFile& ini, TNEWREADERINFO& d, std::stri
   d.CALMIN = 0x0100;
   d.CALMAX = 0xFE00;
   d.ADMAX = 0xFF00;
-  if (!(r.integer(s, "serial", d.SERIALNUMBER, 0, u16) &&
-        r.integer(s, "firmware", d.FIRMWAREVERS, 0, u16) &&
-        r.integer(s, "progchecksum", d.PROGCHECKSUM, 0, u16) &&
-        r.integer(s, "bootchecksum", d.BOOTCHECKSUM, 0, u16) &&
-        r.integer(s, "resolution", d.RESOLUTION, 0, u16) &&
-        r.integer(s, "wavelength", d.WAVELENGTH, 0, u16) &&
-        r.integer(s, "sizeofsample", d.SIZEOFSAMPLE, i32lo, i32hi) &&
-        r.integer(s, "numofsamples", d.NUMOFSAMPLES, 0, u16) &&
-        r.integer(s, "readertype", d.READERTYPE, 0, 0xFFFFFFFFll) &&
-        r.integer(s, "motivepower", d.MOTIVEPOWER, 0, 0xFFFFFFFFll) &&
-        r.integer(s, "calmin", d.CALMIN, 0, u16) && r.integer(s, "calmax", d.CALMAX, 0, u16) &&
-        r.integer(s, "admin", d.ADMIN, 0, u16) && r.integer(s, "admax", d.ADMAX, 0, u16) &&
-        r.integer(s, "givenz", d.GIVENZ, 0, u16) &&
-        r.integer(s, "lastcal", d.LASTCAL, i32lo, i32hi) &&
-        r.integer(s, "factorycalwhen", d.FACTORYCALWHEN, i32lo, i32hi)))
+  if (!(DESCRIPTION_FIELD(SERIALNUMBER, "serial", 0, u16) &&
+        DESCRIPTION_FIELD(FIRMWAREVERS, "firmware", 0, u16) &&
+        DESCRIPTION_FIELD(PROGCHECKSUM, "progchecksum", 0, u16) &&
+        DESCRIPTION_FIELD(BOOTCHECKSUM, "bootchecksum", 0, u16) &&
+        DESCRIPTION_FIELD(RESOLUTION, "resolution", 0, u16) &&
+        DESCRIPTION_FIELD(WAVELENGTH, "wavelength", 0, u16) &&
+        DESCRIPTION_FIELD(SIZEOFSAMPLE, "sizeofsample", i32lo, i32hi) &&
+        DESCRIPTION_FIELD(NUMOFSAMPLES, "numofsamples", 0, u16) &&
+        DESCRIPTION_FIELD(READERTYPE, "readertype", 0, u32) &&
+        DESCRIPTION_FIELD(MOTIVEPOWER, "motivepower", 0, u32) &&
+        DESCRIPTION_FIELD(CALMIN, "calmin", 0, u16) && DESCRIPTION_FIELD(CALMAX, "calmax", 0, u16) &&
+        DESCRIPTION_FIELD(ADMIN, "admin", 0, u16) && DESCRIPTION_FIELD(ADMAX, "admax", 0, u16) &&
+        DESCRIPTION_FIELD(GIVENZ, "givenz", 0, u16) &&
+        DESCRIPTION_FIELD(LASTCAL, "lastcal", i32lo, i32hi) &&
+        DESCRIPTION_FIELD(FACTORYCALWHEN, "factorycalwhen", i32lo, i32hi)))
     return false;
-  const std::string user = ini.text(s, "factorycaluser");
-  if (user.size() >= sizeof d.FACTORYCALUSER) return r.fail(s, "factorycaluser");
+  const std::string user = ini.text("Description", "factorycaluser");
+  if (user.size() >= sizeof d.FACTORYCALUSER) return r.fail("Description", "factorycaluser");
   std::memcpy(d.FACTORYCALUSER, user.c_str(), user.size() + 1);
   return true;
 }
+
+#undef DESCRIPTION_FIELD
 
 bool read_sweeps(const platform::IniFile& ini, SweepPlan& p, std::string& error) {
   Reader r(ini, error);
