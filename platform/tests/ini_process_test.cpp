@@ -6,6 +6,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "testsupport/env_guard.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ TEST(RunProgram, AnswersTheExitStatusAndPassesArgumentsAsTheyStand) {
 }
 
 TEST(Paths, KnownConfigHomeIsEmptyWithoutAnAbsoluteFolder) {
-  std::string xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  testsupport::EnvGuard xdg("XDG_CONFIG_HOME"), home("HOME");
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("HOME");
   EXPECT_EQ(platform::known_config_home(), "");
@@ -47,9 +47,6 @@ TEST(Paths, KnownConfigHomeIsEmptyWithoutAnAbsoluteFolder) {
   EXPECT_EQ(platform::known_config_home(), "");
   setenv("HOME", "/home/u", 1);
   EXPECT_EQ(platform::known_config_home(), "/home/u/.config");
-  if (!xdg.empty()) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-  if (home.empty()) unsetenv("HOME");
-  else setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace

@@ -9,28 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/env_guard.h"
+
 namespace snapcap::testing {
 
-// Remembers an environment variable and puts it back.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    const char* v = std::getenv(name);
-    had_ = v != nullptr;
-    if (had_) old_ = v;
-  }
-  ~EnvGuard() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testsupport::EnvGuard;
 
 inline void write_file(const std::string& path, const std::string& text) {
   std::ofstream f(path);
