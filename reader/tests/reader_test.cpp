@@ -14,7 +14,11 @@
 
 #include "reader.h"
 
+extern "C" int reader_c_header_ok(void);
+
 namespace {
+
+TEST(ReaderHeader, CompilesAsC) { EXPECT_EQ(reader_c_header_ok(), 1); }
 
 struct Received {
   std::vector<std::vector<uint8_t>> sweeps{{}};
