@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/ini.h"
@@ -277,58 +278,72 @@ int32_t MisScanCallback(BARCODE_T*) { return 1; }
 
 TVerifier::TVerifier(bool verbose) { Verbose = verbose; }
 
-bool TVerifier::Initialise() {
-  const std::string program_folder = platform::program_dir();
+namespace {
+
+// Where the tool's settings are, from verifier.ini and the program's folder.
+struct SettingsPaths {
+  std::string calib_file;   // the reader's calibration file
+  std::string core_config;  // the core configuration file
+  std::string reader_ini;   // passed to the reader library
+};
+
+// The paths, or nothing when there is no configuration folder.
+std::optional<SettingsPaths> settings_paths() {
   const std::string app_data = GetSpecialFolderPath();
-  FoundReaderId = -1;
-  // Without a configuration folder there is nowhere to find the settings.
-  if (app_data.empty()) {
-    Status = "Could not retrieve calibration file!";
-    return false;
-  }
+  if (app_data.empty()) return std::nullopt;
   const std::string base = platform::join_path(app_data, "Zantor/Verifier/");
-  const platform::IniFile settings =
+  const platform::IniFile verifier =
       platform::IniFile::load(base + "verifier.ini").value_or(platform::IniFile{});
-  const std::string calib_file = settings.text("Application", "CalibFile");
+  const std::string program_folder = platform::program_dir();
   const std::string online = platform::join_path(program_folder, "online_gradex.ini");
-  const std::string core_config =
-      !program_folder.empty() && file_exists(online) ? online
-                                                     : settings.text("Application", "DecodeConfig");
-  const std::string reader_ini = base + "reader.ini";
-  if (calib_file.empty()) {
-    Status = "Could not retrieve calibration file!";
-    return false;
-  }
-  if (reader_enumerate(0, ReaderEnumCallback, reader_ini.c_str(), 0) < 1 || FoundReaderId == -1) {
-    Status = "Reader not found!";
-    return false;
-  }
-  if (reader_activate(ReaderStatusCallback, calib_file.c_str(), reader_ini.c_str(), FoundReaderId,
-                      1) != 0) {
-    Status = "Could not activate reader!";
-    return false;
-  }
+  SettingsPaths p;
+  p.calib_file = verifier.text("Application", "CalibFile");
+  p.core_config = !program_folder.empty() && file_exists(online)
+                      ? online
+                      : verifier.text("Application", "DecodeConfig");
+  p.reader_ini = base + "reader.ini";
+  return p;
+}
+
+bool calibrated(const TNEWREADERINFO& r) { return r.ADMIN < r.CALMIN && r.CALMAX < r.ADMAX; }
+
+}  // namespace
+
+bool TVerifier::Initialise() {
+  FoundReaderId = -1;
+  const std::optional<SettingsPaths> paths = settings_paths();
+  // Without a configuration folder there is nowhere to find the calibration.
+  if (!paths || paths->calib_file.empty()) return fail("Could not retrieve calibration file!");
+  if (reader_enumerate(0, ReaderEnumCallback, paths->reader_ini.c_str(), 0) < 1 ||
+      FoundReaderId == -1)
+    return fail("Reader not found!");
+  if (reader_activate(ReaderStatusCallback, paths->calib_file.c_str(), paths->reader_ini.c_str(),
+                      FoundReaderId, 1) != 0)
+    return fail("Could not activate reader!");
   ReaderInfoCopy = GETINFO();
   {
     std::lock_guard<std::mutex> lock(core_mutex());
-    if (gradex_init(core_config.c_str(), DecodeCallback, AnalyseCallback, AverageCallback,
+    if (gradex_init(paths->core_config.c_str(), DecodeCallback, AnalyseCallback, AverageCallback,
                     MisScanCallback) != 0) {
       reader_stop();
-      Status = "Could not initialise core code!";
-      return false;
+      return fail("Could not initialise core code!");
     }
     gradex_scanupto(1);
   }
-  if (!(ReaderInfoCopy.ADMIN < ReaderInfoCopy.CALMIN && ReaderInfoCopy.CALMAX < ReaderInfoCopy.ADMAX)) {
+  if (!calibrated(ReaderInfoCopy)) {
     reader_stop();
-    Status = "Reader has not been calibrated!";
-    return false;
+    return fail("Reader has not been calibrated!");
   }
   reader_start(ReaderDataCallback);
   char text[48];
   std::snprintf(text, sizeof text, "Reader %.4X activated", static_cast<unsigned>(SERIALNUMBER()));
   Status = text;
   return true;
+}
+
+bool TVerifier::fail(const char* status) {
+  Status = status;
+  return false;
 }
 
 bool TVerifier::Scan(const std::string& path) {

@@ -54,6 +54,9 @@ class TVerifier {
   static bool SameRaw(const RAWARRAY& a, const RAWARRAY& b);
 
   std::string Status;  // the last status or error text
+
+ private:
+  bool fail(const char* status);  // sets Status, answers false
 };
 
 }  // namespace snapcap
