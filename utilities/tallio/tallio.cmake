@@ -4,7 +4,7 @@
 set(_tl ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_library(tallio_run STATIC
-  ${_tl}/tlgetopt.cpp ${_tl}/tllines.cpp ${_tl}/tloutput.cpp ${_tl}/tltemplate.cpp
+  ${_tl}/tlgetopt.cpp ${_tl}/tllines.cpp ${_tl}/tlpaths.cpp ${_tl}/tloutput.cpp ${_tl}/tltemplate.cpp
   ${_tl}/tlscripthook.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
   ${_tl}/tlmain.cpp)
 target_include_directories(tallio_run PUBLIC ${_tl})
@@ -28,12 +28,16 @@ if(TARGET gradex_synth)
   target_link_libraries(make_examples PRIVATE symgrade gradex_synth)
 endif()
 
-gradex_test_suite(tallio_run_tests ${_tl}/tests/run LIBS tallio_run gradex_synth)
+gradex_test_suite(tallio_run_tests ${_tl}/tests/run LIBS tallio_run)
 if(TARGET tallio_run_tests)
   add_dependencies(tallio_run_tests tallio)
   target_compile_definitions(tallio_run_tests PRIVATE
     TALLIO_EXE="$<TARGET_FILE:tallio>" GRADEX_INI="${PROJECT_SOURCE_DIR}/gradex/gradex.ini"
     TALLIO_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+  if(TARGET make_examples)
+    add_dependencies(tallio_run_tests make_examples)
+    target_compile_definitions(tallio_run_tests PRIVATE MAKE_EXAMPLES="$<TARGET_FILE:make_examples>")
+  endif()
 endif()
 
 # The main job: the example report compared with the expected one.

@@ -1,12 +1,10 @@
 // Opening the run's files and initialising the core (InitTl).
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "gradex.h"
 #include "tllines.h"
+#include "tlpaths.h"
 #include "tlrun.h"
 
 namespace tallio {
@@ -15,32 +13,15 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-};
-
-std::optional<FileId> file_id(const std::string& path) {
-  struct stat st{};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino};
-}
-
-bool same_file(const std::optional<FileId>& a, const std::optional<FileId>& b) {
-  return a && b && a->dev == b->dev && a->ino == b->ino;
-}
-
 // The input that writing `path` would destroy, described for the message;
 // empty when there is none.
 std::string input_at(const std::string& path, const TRun& run) {
-  const std::optional<FileId> id = file_id(path);
-  if (!id) return std::string();
   const TTLINF& inf = run.INF;
-  if (same_file(id, file_id(inf.FN_TEMPLATE))) return "the template file";
-  if (inf.LISTINPUT && same_file(id, file_id(inf.FN_LISTINPUT))) return "the input list";
+  if (SAMEFILE(path, inf.FN_TEMPLATE)) return "the template file";
+  if (inf.LISTINPUT && SAMEFILE(path, inf.FN_LISTINPUT)) return "the input list";
   if (!inf.LISTINPUT) {
     for (const std::string& scan : run.OPERANDS) {
-      if (same_file(id, file_id(scan))) return "the scan file \"" + scan + "\"";
+      if (SAMEFILE(path, scan)) return "the scan file \"" + scan + "\"";
     }
   }
   return std::string();

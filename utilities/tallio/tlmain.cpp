@@ -36,8 +36,9 @@ void process_all(TRun& run) {
 }
 
 // Flushes and closes the output and the log (reports written so far are
-// kept whatever ended the run); false when that fails.
-bool close_files(TRun& run) {
+// kept whatever ended the run); false when that fails.  After a write
+// error has been reported, a second one is not.
+bool close_files(TRun& run, bool report_errors = true) {
   TTLINF& inf = run.INF;
   bool ok = true;
   const auto close = [&](TTextFile& f, const std::string& path) {
@@ -45,7 +46,7 @@ bool close_files(TRun& run) {
     const std::string name = STREAMNAME(f.get(), path);
     errno = 0;
     if (!f.close() && ok) {
-      WRITEMESSAGE(TWriteError(name, errno).message());
+      if (report_errors) WRITEMESSAGE(TWriteError(name, errno).message());
       ok = false;
     }
   };
@@ -87,7 +88,7 @@ int RUNTALLIO(const std::vector<std::string>& args) {
     WRITEMESSAGE(e.message());
     code = 4;
   }
-  if (!close_files(run) && code == 0) code = 4;
+  if (!close_files(run, code != 4) && code == 0) code = 4;
   return code;
 }
 

@@ -1,10 +1,9 @@
 // Option parsing (InitOpts) and the usage text.
-#include <sys/stat.h>
-
 #include "tloutput.h"
 
 #include "platform/paths.h"
 #include "tlgetopt.h"
+#include "tlpaths.h"
 #include "tlrun.h"
 
 namespace tallio {
@@ -38,30 +37,11 @@ constexpr std::string_view kUsage[] = {
 constexpr std::string_view kWithArgument = "tcoelispm";
 constexpr std::string_view kWithoutArgument = "nrvakgdh";
 
-bool is_file(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
-bool exists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
-bool is_folder(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string doesnt_exist(const std::string& path) { return "\"" + path + "\" doesn't exist!"; }
 
-// The extension of a file name with its dot; empty when it has none.
-std::string extension_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-  return path.substr(dot);
-}
 
 // What InitOpts keeps beside the settings while it reads the options.
 struct Given {
@@ -71,7 +51,7 @@ struct Given {
 // Applies one option; false with its message when it fails.
 bool apply_option(const OptionEvent& ev, TTLINF& inf, Given& given, std::string& error) {
   const std::string& arg = ev.argument;
-  if (ev.has_argument && ev.letter != 'p' && arg.size() > OPTION_ARG_LIMIT) {
+  if (ev.has_argument && arg.size() > OPTION_ARG_LIMIT) {
     error = "Argument of -" + std::string(1, ev.letter) + " is longer than " +
             std::to_string(OPTION_ARG_LIMIT) + " bytes!";
     return false;
@@ -79,7 +59,7 @@ bool apply_option(const OptionEvent& ev, TTLINF& inf, Given& given, std::string&
   switch (ev.letter) {
     case 't':
     case 'c':
-      if (!is_file(arg)) {
+      if (!ISFILE(arg)) {
         error = doesnt_exist(arg);
         return false;
       }
@@ -143,10 +123,10 @@ bool settle_output(TTLINF& inf, const Given& given, std::string& error) {
     }
     return true;
   }
-  if (is_folder(inf.FN_OUTPUT)) {
+  if (ISFOLDER(inf.FN_OUTPUT)) {
     inf.AUTO_OUT = true;
     inf.OUT_PATH = inf.FN_OUTPUT.back() == '/' ? inf.FN_OUTPUT : inf.FN_OUTPUT + "/";
-    if (!given.extension) inf.OUT_EXT = extension_of(inf.FN_TEMPLATE);
+    if (!given.extension) inf.OUT_EXT = EXTENSIONOF(inf.FN_TEMPLATE);
   }
   return true;
 }
@@ -177,12 +157,12 @@ bool InitOpts(const std::vector<std::string>& args, TRun& run, std::string& erro
   if (!given.template_file) return error = "Template file must be specified (use -t)", false;
   if (!given.config) {
     inf.FN_GXINI = platform::join_path(run.PROGRAM_DIR, "gradex.ini");
-    if (!is_file(inf.FN_GXINI)) return error = "No gradex ini file found (use -c to specify)!", false;
+    if (!ISFILE(inf.FN_GXINI)) return error = "No gradex ini file found (use -c to specify)!", false;
   }
   run.OPERANDS = parsed.operands;
   if (!inf.LISTINPUT) {
     if (run.OPERANDS.empty()) return error = "No input file specified!", false;
-    if (!exists(run.OPERANDS.front())) return error = doesnt_exist(run.OPERANDS.front()), false;
+    if (!EXISTS(run.OPERANDS.front())) return error = doesnt_exist(run.OPERANDS.front()), false;
     inf.FN_INPUT = run.OPERANDS.front();
   }
   return settle_output(inf, given, error);

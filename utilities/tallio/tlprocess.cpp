@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "gradex.h"
 #include "tloutput.h"
+#include "tlpaths.h"
 #include "tlrun.h"
 #include "tlscripthook.h"
 #include "tltags.h"
@@ -33,29 +33,10 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
-// Folder part of a path as given, with its "/"; empty when it has none.
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
-std::string name_of(const std::string& path) { return path.substr(folder_of(path).size()); }
 
-std::string extension_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
-std::string without_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
-std::string full_path(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return ec ? path : p.lexically_normal().string();
-}
 
 // The entries of a folder, sorted bytewise; "." and ".." left out.
 std::vector<std::string> folder_entries(const std::string& folder) {
@@ -111,10 +92,10 @@ const char* verdict(int32_t result) { return result < 0 ? "Fail" : result > 0 ? 
 
 void add_file_tags(TTagResultArray& tr, const std::string& path, const TRun& run,
                    const std::vector<TPluginData>& plugins) {
-  const std::string full = full_path(path);
-  ADDTAGRESULT(tr, "Filename", name_of(path));
-  ADDTAGRESULT(tr, "Filepath", folder_of(full));
-  ADDTAGRESULT(tr, "Template", full_path(run.INF.FN_TEMPLATE));
+  const std::string full = FULLPATH(path);
+  ADDTAGRESULT(tr, "Filename", NAMEOF(path));
+  ADDTAGRESULT(tr, "Filepath", FOLDEROF(full));
+  ADDTAGRESULT(tr, "Template", FULLPATH(run.INF.FN_TEMPLATE));
   for (const TCmdlineTag& t : run.INF.CMDLINE_TAGS) ADDTAGRESULT(tr, t.NAME, t.VALUE);
   const std::string count = std::to_string(plugins.size());
   ADDTAGRESULT(tr, "NumPlugins", count);
@@ -130,11 +111,6 @@ void add_file_tags(TTagResultArray& tr, const std::string& path, const TRun& run
   }
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
-  return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 void output_failure(const std::string& why) {
   WRITEMESSAGE("Could not create output file for writing (" + why + ")!");
@@ -144,8 +120,8 @@ void output_failure(const std::string& why) {
 // cannot or must not be written.
 bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path) {
   TTLINF& inf = run.INF;
-  const std::string folder = inf.OUT_PATH.empty() ? folder_of(scan) : inf.OUT_PATH;
-  out_path = folder + without_extension(name_of(scan)) + inf.OUT_EXT;
+  const std::string folder = inf.OUT_PATH.empty() ? FOLDEROF(scan) : inf.OUT_PATH;
+  out_path = folder + NAMEWITHOUTEXTENSION(scan) + inf.OUT_EXT;
   if (out_path.size() > OPTION_ARG_LIMIT) {
     output_failure(std::strerror(ENAMETOOLONG));
     return false;
@@ -153,12 +129,12 @@ bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path)
   for (const auto& [input, what] :
        {std::pair{scan, "the scan file being read"}, std::pair{inf.FN_TEMPLATE, "the template file"},
         std::pair{inf.LISTINPUT ? inf.FN_LISTINPUT : std::string(), "the input list"}}) {
-    if (same_file(out_path, input)) {
+    if (SAMEFILE(out_path, input)) {
       output_failure("\"" + out_path + "\" is " + what);
       return false;
     }
   }
-  if (!run.OUTPUTS_WRITTEN.insert(full_path(out_path)).second)
+  if (!run.OUTPUTS_WRITTEN.insert(FULLPATH(out_path)).second)
     WRITEMESSAGE("Warning: output file \"" + out_path + "\" is written more than once in this run");
   if (!inf.F_OUTPUT.open(out_path, "wb")) {
     output_failure(std::strerror(errno));
@@ -169,7 +145,7 @@ bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path)
 
 void report(const std::string& path, TRun& run) {
   TTLINF& inf = run.INF;
-  if (inf.LOG) TFileSink(inf.F_LOG.get(), STREAMNAME(inf.F_LOG.get(), inf.FN_LOG)).write(full_path(path) + "\n");
+  if (inf.LOG) TFileSink(inf.F_LOG.get(), STREAMNAME(inf.F_LOG.get(), inf.FN_LOG)).write(FULLPATH(path) + "\n");
   const PSP psp = gradex_data();
   const std::vector<TPluginData> plugins = plugin_results();
   std::unique_ptr<TTagResultArray> tr;
@@ -181,7 +157,7 @@ void report(const std::string& path, TRun& run) {
   TFileSink sink(inf.F_OUTPUT.get(), STREAMNAME(inf.F_OUTPUT.get(), out_path));
 
   TExpansion x(*tr);
-  x.CWD = folder_of(inf.FN_TEMPLATE);
+  x.CWD = FOLDEROF(inf.FN_TEMPLATE);
   x.SCRIPT_EOL = inf.EOL;
   x.LINE_END = std::string(inf.LINEEND());
   x.EOL_IS_DEFAULT = inf.EOL_IS_DEFAULT;
@@ -198,8 +174,7 @@ void report(const std::string& path, TRun& run) {
 }  // namespace
 
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run) {
-  struct stat st{};
-  if (!FN_INPUT.empty() && ::stat(FN_INPUT.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (ISFOLDER(FN_INPUT)) {
     walk_folder(FN_INPUT, run);
     return;
   }
@@ -207,7 +182,7 @@ void PROCESSFILE(const std::string& FN_INPUT, TRun& run) {
   uint32_t length = PLUGIN_BUF_SIZE;
   const int32_t r = gradex_load(FN_INPUT.c_str(), &length, run.EXTRA.data());
   if (r != 0) {
-    if (run.INF.VERBOSE || lower_ascii(extension_of(name_of(FN_INPUT))) == ".scn")
+    if (run.INF.VERBOSE || lower_ascii(EXTENSIONOF(FN_INPUT)) == ".scn")
       WRITEMESSAGE("Failed to load \"" + FN_INPUT + "\" (" + std::to_string(r) + ")!");
     if (!run.INF.KEEP_GOING) throw TRunEnd{3};
     return;

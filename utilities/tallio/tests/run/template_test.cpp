@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"ScriptAddsATagForLaterLines",
                      "%beginscript%begin TLAddTagResult('Made', 'yes'); end.%endscript%\n%made%",
                      1, {}, "default", "yes\n", ""},
+        TemplateCase{"ScriptOutputIsNotExpanded",
+                     "%beginscript%begin TLWrite('%Grade% 100%%'); end.%endscript%", 1, {},
+                     "default", "%Grade% 100%%", ""},
+        TemplateCase{"MissingEndScript", "a\n%beginscript%begin end.", 1, {}, "default", "a\n",
+                     "Error in template file: \"%endscript%\" not found\n"},
         TemplateCase{"CrLfAndCrEndLines", "a\r\nb\rc", 1, {}, "default", "a\nb\nc\n", ""}));
 
 TEST(WhereContainsTag, ReadsTagsAsTheExpansionDoes) {
