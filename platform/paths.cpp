@@ -14,9 +14,16 @@ std::string env_or(const char* name, const std::string& fallback) {
 }  // namespace
 
 std::string config_home() {
+  std::string known = known_config_home();
+  return known.empty() ? join_path(env_or("HOME", "/"), ".config") : known;
+}
+
+std::string known_config_home() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && *xdg == '/') return xdg;
-  return join_path(env_or("HOME", "/"), ".config");
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') return join_path(home, ".config");
+  return {};
 }
 
 std::string temp_dir() { return env_or("TMPDIR", "/tmp"); }

@@ -7,28 +7,11 @@
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "testsupport/env_guard.h"
 
 namespace {
 
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    const char* v = std::getenv(name);
-    had_ = v != nullptr;
-    if (had_) old_ = v;
-  }
-  ~EnvGuard() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testsupport::EnvGuard;
 
 TEST(Paths, FoldersFollowTheEnvironment) {
   EnvGuard g1("XDG_CONFIG_HOME"), g2("HOME"), g3("TMPDIR");

@@ -1,0 +1,253 @@
+// The snapcap program end to end on the stand-in reader: its output lines,
+// exit codes, the opener it runs and the scan file it leaves.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture_test_support.h"
+#include "gradex.h"
+
+extern char** environ;
+
+namespace snapcap {
+namespace {
+
+using testing::CaptureFolder;
+using testing::ReaderSetup;
+using testing::read_text;
+using testing::write_file;
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs `program` with the environment changed by `env` (an empty value unsets).
+ProgramRun run(const std::string& program, const std::map<std::string, std::string>& env,
+        const std::string& folder) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v = *e;
+    if (!env.count(v.substr(0, v.find('=')))) vars.push_back(v);
+  }
+  for (const auto& [k, v] : env)
+    if (!v.empty()) vars.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string name = program;
+  char* argv[] = {name.data(), nullptr};
+  pid_t pid = 0;
+  ProgramRun r;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = read_text(out);
+  r.err = read_text(err);
+  return r;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class SnapcapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // An opener that records the path it is given and answers with $OPENER_EXIT.
+    opener_ = folder_.root() + "/opener.sh";
+    write_file(opener_, "#!/bin/sh\nprintf '%s' \"$1\" > \"" + folder_.root() +
+                            "/opened.txt\"\nexit \"${OPENER_EXIT:-0}\"\n");
+    ::chmod(opener_.c_str(), 0755);
+  }
+  ProgramRun snapcap(const ReaderSetup& r, std::map<std::string, std::string> env = {},
+              const std::string& program = SNAPCAP_PROGRAM) {
+    folder_.write_all(r);
+    env.emplace("XDG_CONFIG_HOME", folder_.config_home());
+    env.emplace("TMPDIR", folder_.tmp());
+    env.emplace("SNAPCAP_OPEN", opener_);
+    return run(program, env, folder_.root());
+  }
+  std::string scan_file() const { return folder_.tmp() + "/snapcap.scn"; }
+  std::string opened() const { return read_text(folder_.root() + "/opened.txt"); }
+
+  // Loads the captured file through the core and checks what a capture of the
+  // stand-in's EAN-13 must hold.
+  void expect_captured_ean13(int scans) {
+    ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
+    uint32_t extra = 0;
+    ASSERT_EQ(gradex_load(scan_file().c_str(), &extra, nullptr), 0);
+    PSP psp = gradex_data();
+    EXPECT_EQ(psp->NUMSCANS, scans);
+    EXPECT_EQ(*psp->AVGE[0].SYMP, EAN);
+    const CODESTR& text = *psp->AVGE[0].COOKED;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.TEXT), text.LEN), "5901234123457");
+    EXPECT_EQ(std::string(psp->VERSION).rfind("snapcap; ", 0), 0u) << psp->VERSION;
+    EXPECT_EQ(psp->READER->SERIALNUMBER, 0x2A51);
+    EXPECT_EQ(psp->AVGE[0].APP->OVERALL, 4);
+  }
+
+  CaptureFolder folder_;
+  std::string opener_;
+};
+
+TEST_F(SnapcapTest, CapturesSavesAndOpensTheVerification) {
+  const ProgramRun r = snapcap(ReaderSetup{});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
+  EXPECT_NE(r.err.find("Reader 0312 on /dev/ttyUSB0 activated"), std::string::npos) << r.err;
+  EXPECT_EQ(opened(), scan_file());
+  expect_captured_ean13(48);
+}
+
+// ProgramRun under ThreadSanitizer by the test command: the reader delivers from its
+// own thread while the capture loop polls.
+TEST_F(SnapcapTest, WorkerThreadDeliveryCapturesTheSame) {
+  ReaderSetup reader;
+  reader.sweeps += "thread=1\n";
+  reader.faults = "busy=1\n";
+  const ProgramRun r = snapcap(reader);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
+  expect_captured_ean13(48);
+}
+
+TEST_F(SnapcapTest, UndecodableSweepsAreToleratedInTheRun) {
+  ReaderSetup reader;
+  reader.sweeps = "symbology=ean13\ndata=590123412345\ncount=70\n";
+  reader.faults = "undecodable_every=9\n";
+  const ProgramRun r = snapcap(reader);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
+  uint32_t extra = 0;
+  ASSERT_EQ(gradex_load(scan_file().c_str(), &extra, nullptr), 0);
+  EXPECT_EQ(*gradex_data()->AVGE[0].SYMP, EAN);
+  EXPECT_LE(gradex_data()->NUMSCANS, 48);
+  EXPECT_GE(gradex_data()->NUMSCANS, 10);
+}
+
+struct FailureCase {
+  const char* name;
+  void (*arrange)(ReaderSetup& r, std::map<std::string, std::string>& env,
+                  const CaptureFolder& f);
+  int exit_code;
+  std::string err;  // expected on the error output
+  bool saved;
+  bool opened;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapcapFailureTest : public SnapcapTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SnapcapFailureTest, EndsWithItsExitCode) {
+  const FailureCase& c = GetParam();
+  ReaderSetup reader;
+  std::map<std::string, std::string> env;
+  c.arrange(reader, env, folder_);
+  const ProgramRun r = snapcap(reader, env);
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+  if (!c.err.empty()) {
+    EXPECT_NE(r.err.find(c.err + "\n"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(r.out.find("Done!"), std::string::npos);
+  EXPECT_EQ(exists(scan_file()), c.saved);
+  EXPECT_EQ(exists(folder_.root() + "/opened.txt"), c.opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, SnapcapFailureTest,
+    ::testing::Values(
+        FailureCase{"ReaderFailure",
+                    [](ReaderSetup& r, auto&, const CaptureFolder&) { r.faults = "fail_after=20\n"; },
+                    4, "Scan failure (-7)", false, false},
+        FailureCase{"StreamEndsBeforeTheRunIsFull",
+                    [](ReaderSetup& r, auto&, const CaptureFolder&) {
+                      r.sweeps = "symbology=ean13\ndata=590123412345\ncount=30\n";
+                    },
+                    4, "Scan failure (-8)", false, false},
+        FailureCase{"OpenerFails",
+                    [](ReaderSetup&, auto& env, const CaptureFolder&) { env["OPENER_EXIT"] = "1"; },
+                    3, "", true, true},
+        FailureCase{"OpenerMissing",
+                    [](ReaderSetup&, auto& env, const CaptureFolder& f) {
+                      env["SNAPCAP_OPEN"] = f.root() + "/no-such-opener";
+                    },
+                    3, "", true, false},
+        FailureCase{"UnwritableTemporaryFolder",
+                    [](ReaderSetup&, auto& env, const CaptureFolder& f) {
+                      env["TMPDIR"] = f.root() + "/no-such-folder";
+                    },
+                    4, "Could not save the scan file (-102)!", false, false},
+        FailureCase{"BlankTemporaryFolder",
+                    [](ReaderSetup&, auto& env, const CaptureFolder&) { env["TMPDIR"] = " \t"; }, 2,
+                    "", false, false},
+        FailureCase{"NotCalibrated",
+                    [](ReaderSetup& r, auto&, const CaptureFolder&) {
+                      r.description = "calmin=0\ncalmax=0xFE00\nadmin=0\nadmax=0xFF00\n";
+                    },
+                    1, "Reader has not been calibrated!", false, false}),
+    [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SnapcapTest, ASymlinkAtTheTargetIsReplacedNotWrittenThrough) {
+  const std::string victim = folder_.root() + "/victim.txt";
+  write_file(victim, "keep me\n");
+  ASSERT_EQ(::symlink(victim.c_str(), scan_file().c_str()), 0);
+  const ProgramRun r = snapcap(ReaderSetup{});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_text(victim), "keep me\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(scan_file().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// "online_gradex.ini" beside the program is the core configuration, and then
+// DecodeConfig is not read.
+TEST_F(SnapcapTest, OnlineConfigurationBesideTheProgramOverridesDecodeConfig) {
+  const std::string bin = folder_.root() + "/bin";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  const std::string program = bin + "/snapcap";
+  write_file(program, read_text(SNAPCAP_PROGRAM));
+  ::chmod(program.c_str(), 0755);
+
+  // A valid online configuration wins over a DecodeConfig that does not exist ...
+  write_file(bin + "/online_gradex.ini", read_text(GRADEX_INI));
+  folder_.write_verifier_ini(folder_.calibration(), folder_.root() + "/absent.ini");
+  folder_.write_reader_ini(ReaderSetup{});
+  std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", folder_.config_home()},
+                                            {"TMPDIR", folder_.tmp()},
+                                            {"SNAPCAP_OPEN", opener_}};
+  ProgramRun r = run(program, env, folder_.root());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+
+  // ... and a broken one is used even when DecodeConfig is valid.
+  write_file(bin + "/online_gradex.ini", "[Version]\nfileformat=3\n");
+  folder_.write_verifier_ini(folder_.calibration(), GRADEX_INI);
+  r = run(program, env, folder_.root());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Could not initialise core code!\n"), std::string::npos) << r.err;
+
+  // Without it, the same settings capture.
+  std::remove((bin + "/online_gradex.ini").c_str());
+  r = run(program, env, folder_.root());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace snapcap
