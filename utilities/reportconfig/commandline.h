@@ -12,10 +12,10 @@ namespace tallioconf {
 enum class ProcessItem { kScanFiles = 0, kFolder = 1, kFolderRecursive = 2 };
 
 struct CommandLineOptions {
-  QString templateFile;
-  QString gradexIni;
-  QString output;
-  QString fileExt;
+  QString templateFile{};
+  QString gradexIni{};
+  QString output{};
+  QString fileExt{};
   bool appendOutputFile = false;
   bool singleLine = false;
   bool keepGoing = false;

@@ -15,63 +15,40 @@ struct CommandLineCase {
   const char* expected;
 };
 
-CommandLineOptions Options(const char* templateFile) {
-  CommandLineOptions options;
-  options.templateFile = QString::fromUtf8(templateFile);
-  return options;
-}
+CommandLineOptions Options(const char* templateFile) { return {.templateFile = templateFile}; }
 
-std::vector<CommandLineCase> CommandLineCases() {
-  std::vector<CommandLineCase> cases;
-  auto add = [&](const char* name, CommandLineOptions options, const char* expected) {
-    cases.push_back({name, std::move(options), expected});
-  };
-  add("NoTemplateGivesNothing", [] {
-    CommandLineOptions o;
-    o.output = "/out/";
-    o.verbose = true;
-    return o;
-  }(), "");
-  add("TemplateOnly", Options("/t/a.txt"), " -t \"/t/a.txt\"");
-  add("FolderRecursiveKeepGoingVerbose", [] {
-    CommandLineOptions o = Options("/t/a.txt");
-    o.output = "/out/";
-    o.process = ProcessItem::kFolderRecursive;
-    o.keepGoing = true;
-    o.verbose = true;
-    return o;
-  }(), " -t \"/t/a.txt\" -o \"/out/\" -r -k -v");
-  add("AppendLeavesOutTheExtension", [] {
-    CommandLineOptions o = Options("/t/a.txt");
-    o.output = "/out/report.txt";
-    o.fileExt = ".txt";
-    o.appendOutputFile = true;
-    return o;
-  }(), " -t \"/t/a.txt\" -o \"/out/report.txt\" -a");
-  add("ExtensionAsTyped", [] {
-    CommandLineOptions o = Options("/t/a.txt");
-    o.fileExt = ".htm";
-    return o;
-  }(), " -t \"/t/a.txt\" -e .htm");
-  add("EveryOptionInOrder", [] {
-    CommandLineOptions o = Options("/t/my template.txt");
-    o.gradexIni = "/etc/gradex.ini";
-    o.output = "/out dir/";
-    o.fileExt = "txt";
-    o.singleLine = true;
-    o.process = ProcessItem::kFolderRecursive;
-    o.keepGoing = true;
-    o.verbose = true;
-    return o;
-  }(), " -n -t \"/t/my template.txt\" -c \"/etc/gradex.ini\" -o \"/out dir/\" -e txt -r -k -v");
-  add("FolderWithoutSubfoldersHasNoRecurse", [] {
-    CommandLineOptions o = Options("/t/a.txt");
-    o.process = ProcessItem::kFolder;
-    return o;
-  }(), " -t \"/t/a.txt\"");
-  add("QuoteInPathIsTripled", Options("/t/q\"x.txt"), " -t \"/t/q\"\"\"x.txt\"");
-  return cases;
-}
+const CommandLineCase kCommandLineCases[] = {
+    {"NoTemplateGivesNothing", {.output = "/out/", .verbose = true}, ""},
+    {"TemplateOnly", Options("/t/a.txt"), " -t \"/t/a.txt\""},
+    {"FolderRecursiveKeepGoingVerbose",
+     {.templateFile = "/t/a.txt",
+      .output = "/out/",
+      .keepGoing = true,
+      .verbose = true,
+      .process = ProcessItem::kFolderRecursive},
+     " -t \"/t/a.txt\" -o \"/out/\" -r -k -v"},
+    {"AppendLeavesOutTheExtension",
+     {.templateFile = "/t/a.txt",
+      .output = "/out/report.txt",
+      .fileExt = ".txt",
+      .appendOutputFile = true},
+     " -t \"/t/a.txt\" -o \"/out/report.txt\" -a"},
+    {"ExtensionAsTyped", {.templateFile = "/t/a.txt", .fileExt = ".htm"},
+     " -t \"/t/a.txt\" -e .htm"},
+    {"EveryOptionInOrder",
+     {.templateFile = "/t/my template.txt",
+      .gradexIni = "/etc/gradex.ini",
+      .output = "/out dir/",
+      .fileExt = "txt",
+      .singleLine = true,
+      .keepGoing = true,
+      .verbose = true,
+      .process = ProcessItem::kFolderRecursive},
+     " -n -t \"/t/my template.txt\" -c \"/etc/gradex.ini\" -o \"/out dir/\" -e txt -r -k -v"},
+    {"FolderWithoutSubfoldersHasNoRecurse",
+     {.templateFile = "/t/a.txt", .process = ProcessItem::kFolder}, " -t \"/t/a.txt\""},
+    {"QuoteInPathIsTripled", Options("/t/q\"x.txt"), " -t \"/t/q\"\"\"x.txt\""},
+};
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,7 +58,7 @@ TEST_P(BuildCommandLineTest, OptionsInTheirOrder) {
   EXPECT_EQ(BuildCommandLine(GetParam().options), QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BuildCommandLineTest, ::testing::ValuesIn(CommandLineCases()),
+INSTANTIATE_TEST_SUITE_P(Table, BuildCommandLineTest, ::testing::ValuesIn(kCommandLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whatever the paths hold, the arguments a run gets are the paths themselves.
