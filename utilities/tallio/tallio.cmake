@@ -1,0 +1,37 @@
+# The tallio program: command line and run control, template expansion and
+# scan-file processing, on the tag table (tallio_tags) and the script host
+# (tallio_script).
+set(_tl ${CMAKE_CURRENT_SOURCE_DIR})
+
+add_library(tallio_run STATIC
+  ${_tl}/tlgetopt.cpp ${_tl}/tllines.cpp ${_tl}/tloutput.cpp ${_tl}/tltemplate.cpp
+  ${_tl}/tlscripthook.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
+  ${_tl}/tlmain.cpp)
+target_include_directories(tallio_run PUBLIC ${_tl})
+target_link_libraries(tallio_run PUBLIC tallio_tags symgrade gradex_platform)
+if(TARGET tallio_script)
+  target_link_libraries(tallio_run PUBLIC tallio_script)
+  target_compile_definitions(tallio_run PRIVATE TALLIO_HAVE_SCRIPT_HOST)
+endif()
+
+# The program, with the shipped core configuration beside it (tallio reads
+# gradex.ini from its own folder when -c is not given).
+add_executable(tallio ${_tl}/tallio.cpp)
+target_link_libraries(tallio PRIVATE tallio_run)
+add_custom_command(TARGET tallio POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/gradex/gradex.ini
+          $<TARGET_FILE_DIR:tallio>/gradex.ini)
+
+# The generator of the example scan files (see examples/README.md).
+if(TARGET gradex_synth)
+  add_executable(make_examples ${PROJECT_SOURCE_DIR}/examples/tools/make_examples.cpp)
+  target_link_libraries(make_examples PRIVATE symgrade gradex_synth)
+endif()
+
+gradex_test_suite(tallio_run_tests ${_tl}/tests/run LIBS tallio_run gradex_synth)
+if(TARGET tallio_run_tests)
+  add_dependencies(tallio_run_tests tallio)
+  target_compile_definitions(tallio_run_tests PRIVATE
+    TALLIO_EXE="$<TARGET_FILE:tallio>" GRADEX_INI="${PROJECT_SOURCE_DIR}/gradex/gradex.ini"
+    TALLIO_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+endif()

@@ -1,0 +1,93 @@
+// The main flow of tallio: options, files, every scan file, close, exit code.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "platform/paths.h"
+#include "tllines.h"
+#include "tloutput.h"
+#include "tlrun.h"
+
+namespace tallio {
+
+namespace {
+
+void verbose_settings(const TTLINF& inf) {
+  std::cerr << "InitOpts OK\n"
+            << "  Gradex ini: " << inf.FN_GXINI << "\n"
+            << "  Template: " << inf.FN_TEMPLATE << "\n"
+            << "  Input: " << inf.FN_INPUT << "\n"
+            << "  Output: " << inf.FN_OUTPUT << "\n";
+}
+
+void process_all(TRun& run) {
+  TTLINF& inf = run.INF;
+  if (!inf.LISTINPUT) {
+    for (const std::string& arg : run.OPERANDS) PROCESSFILE(arg, run);
+    return;
+  }
+  std::string line;
+  while (READLINE(inf.F_LISTINPUT.get(), line)) PROCESSFILE(line, run);
+  if (std::ferror(inf.F_LISTINPUT.get())) {
+    std::cerr << "Read error on " << inf.FN_LISTINPUT << " (" << std::strerror(errno) << ")\n";
+    throw TRunEnd{4};
+  }
+}
+
+// Flushes and closes the output and the log (reports written so far are
+// kept whatever ended the run); false when that fails.
+bool close_files(TRun& run) {
+  TTLINF& inf = run.INF;
+  bool ok = true;
+  const auto close = [&](TTextFile& f, const std::string& path) {
+    if (!f.is_open()) return;
+    const std::string name = STREAMNAME(f.get(), path);
+    errno = 0;
+    if (!f.close() && ok) {
+      std::cerr << TWriteError(name, errno).message() << "\n";
+      ok = false;
+    }
+  };
+  close(inf.F_OUTPUT, inf.FN_OUTPUT);
+  close(inf.F_LOG, inf.FN_LOG);
+  inf.F_TEMPLATE.close();
+  inf.F_LISTINPUT.close();
+  return ok;
+}
+
+}  // namespace
+
+int RUNTALLIO(const std::vector<std::string>& args) {
+  // A closed pipe is a write error of its own, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  TRun run;
+  run.PROGRAM_DIR = platform::program_dir();
+  run.INF.REGIONAL = USERREGIONALSETTINGS();
+  std::string error;
+  if (!InitOpts(args, run, error)) {
+    if (!error.empty()) std::cerr << error << "\n";
+    return 1;
+  }
+  if (run.INF.VERBOSE) verbose_settings(run.INF);
+  if (!InitTl(run, error)) {
+    std::cerr << error << "\n";
+    close_files(run);
+    return 2;
+  }
+  if (run.INF.VERBOSE) std::cerr << "InitTl OK\n";
+  int code = 0;
+  try {
+    process_all(run);
+    if (run.INF.VERBOSE) std::cerr << "Done\n";
+  } catch (const TRunEnd& end) {
+    code = end.CODE;
+  } catch (const TWriteError& e) {
+    std::cerr << e.message() << "\n";
+    code = 4;
+  }
+  if (!close_files(run) && code == 0) code = 4;
+  return code;
+}
+
+}  // namespace tallio

@@ -1,0 +1,320 @@
+#include "tltemplate.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/paths.h"
+#include "tllines.h"
+#include "tlscripthook.h"
+
+namespace tallio {
+
+bool TTagTokenizer::next(TTemplateToken& token) {
+  if (pos_ >= line_.size()) return false;
+  const std::size_t open = line_.find('%', pos_);
+  token.begin = pos_;
+  if (open != pos_) {
+    // Ordinary characters up to the next "%" (or the end).
+    token.kind = TTemplateToken::kText;
+    token.end = open == std::string_view::npos ? line_.size() : open;
+    token.text = line_.substr(pos_, token.end - pos_);
+    pos_ = token.end;
+    return true;
+  }
+  const std::size_t close = line_.find('%', open + 1);
+  if (close == std::string_view::npos) {
+    // A "%" without a partner: it and the rest of the line stand as they are.
+    token.kind = TTemplateToken::kText;
+    token.end = line_.size();
+    token.text = line_.substr(open);
+  } else {
+    token.kind = close == open + 1 ? TTemplateToken::kPercent : TTemplateToken::kTag;
+    token.end = close + 1;
+    token.text = line_.substr(open + 1, close - open - 1);
+  }
+  pos_ = token.end;
+  return true;
+}
+
+namespace {
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && LOWERCASE1252(a) == LOWERCASE1252(b);
+}
+
+bool starts_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
+}
+
+bool ends_with_n(std::string_view name) {
+  return name.size() >= 2 && name[name.size() - 2] == '_' &&
+         (name.back() == 'n' || name.back() == 'N');
+}
+
+constexpr std::string_view kIncludeScript = "IncludeScript";
+
+// Blanks and control characters around an included script's name go.
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The tag's name as the block it stands in reads it: "X_n" becomes X_<scan>
+// in a scan block and X_<plug-in name> in a plug-in block (but never for an
+// included script's name inside a plug-in block: names are not paths).
+std::string block_name(std::string_view name, int32_t scan, const std::string* plugin) {
+  if (!ends_with_n(name)) return std::string(name);
+  const std::string stem(name.substr(0, name.size() - 2));
+  if (scan > 0) return stem + "_" + std::to_string(scan);
+  if (plugin != nullptr && !starts_nocase(name, kIncludeScript)) return stem + "_" + *plugin;
+  return std::string(name);
+}
+
+void template_error(const std::string& text) { std::cerr << "Error in template file: " << text << "\n"; }
+
+// Resolves one tag; false after an error (already reported).
+bool resolve(const TTagResultArray& tr, const std::string& name, int32_t scan,
+             const std::string* plugin, const std::string& cwd, std::string_view eol, bool verbose,
+             std::string& out) {
+  if (equal_nocase(name, "scanindex")) {
+    if (scan <= 0) {
+      template_error("%scanindex% used outside %beginscans%/%endscans%");
+      return false;
+    }
+    out += std::to_string(scan);
+    return true;
+  }
+  if (equal_nocase(name, "pluginindex")) {
+    if (plugin == nullptr) {
+      template_error("%pluginindex% used outside %beginplugins%/%endplugins%");
+      return false;
+    }
+    out += *plugin;
+    return true;
+  }
+  if (starts_nocase(name, kIncludeScript)) {
+    const std::string_view file = trim_blanks(std::string_view(name).substr(kIncludeScript.size()));
+    out += EXECSCRIPTFILE(file, cwd, eol, verbose);
+    return true;
+  }
+  std::string value;
+  if (FINDTAGRESULT(tr, name, value)) {
+    out += value;
+    return true;
+  }
+  if (starts_nocase(name, "plugin_")) return true;
+  template_error("Unmatched tag \"%" + name + "%\"");
+  return false;
+}
+
+// A plain file name: no folder part, no way out of the folders searched.
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
+bool is_small_regular_file(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<std::size_t>(st.st_size) <= SCRIPT_FILE_LIMIT;
+}
+
+// The first of the template's folder, the program's folder and the current
+// folder that holds the file.
+std::optional<std::string> find_script_file(std::string_view name, const std::string& cwd) {
+  if (!is_plain_file_name(name)) return std::nullopt;
+  const std::string file(name);
+  const std::string program = platform::program_dir();
+  const std::string candidates[] = {cwd + file, program.empty() ? std::string() : platform::join_path(program, file), file};
+  for (const std::string& c : candidates) {
+    if (!c.empty() && is_small_regular_file(c)) return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[8192];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > SCRIPT_FILE_LIMIT) break;
+  }
+  const bool ok = !std::ferror(f) && text.size() <= SCRIPT_FILE_LIMIT;
+  std::fclose(f);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+// Script text: every line followed by CR LF.
+std::string script_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+std::optional<TTagSpan> FINDTAG(std::string_view TAG, std::string_view STR) {
+  TTagTokenizer tokens(STR);
+  TTemplateToken t;
+  while (tokens.next(t)) {
+    if (t.kind == TTemplateToken::kTag && equal_nocase(t.text, TAG)) return TTagSpan{t.begin, t.end};
+  }
+  return std::nullopt;
+}
+
+std::size_t WHERECONTAINSTAG(std::string_view TAG, std::string_view STR) {
+  const std::optional<TTagSpan> span = FINDTAG(TAG, STR);
+  return span ? span->begin + 1 : 0;
+}
+
+bool FILEPATHISRELATIVE(std::string_view FILEPATH) { return FILEPATH.empty() || FILEPATH[0] != '/'; }
+
+std::string PROCESSSTR(const TTagResultArray& TR, std::string_view LINE, int32_t SCAN,
+                       const std::string* PLUGIN, const std::string& CWD, std::string_view EOL,
+                       bool VERBOSE) {
+  std::string out;
+  TTagTokenizer tokens(LINE);
+  TTemplateToken t;
+  while (tokens.next(t)) {
+    switch (t.kind) {
+      case TTemplateToken::kText:
+        out += t.text;
+        break;
+      case TTemplateToken::kPercent:
+        out += '%';
+        break;
+      case TTemplateToken::kTag:
+        if (!resolve(TR, block_name(t.text, SCAN, PLUGIN), SCAN, PLUGIN, CWD, EOL, VERBOSE, out))
+          return std::string();
+        break;
+    }
+  }
+  return out;
+}
+
+std::string EXECSCRIPTFILE(std::string_view FILENAME, const std::string& CWD, std::string_view EOL,
+                           bool VERBOSE) {
+  const std::string name(FILENAME);
+  const std::optional<std::string> path = find_script_file(FILENAME, CWD);
+  std::optional<std::string> text;
+  if (path) text = read_small_file(*path);
+  if (!text) {
+    std::cerr << "%IncludeScript " << name << "%: file " << name << " not found!\n";
+    return std::string();
+  }
+  if (VERBOSE) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(*path, ec);
+    std::cerr << "%IncludeScript " << name << "%: loading " << (ec ? *path : full.string())
+              << "...\n";
+  }
+  return RUNSCRIPT(script_text(SPLITLINES(*text)), EOL);
+}
+
+void MAYBEWRITEEOL(const TExpansion& X, TTextSink& out) { out.write(X.LINE_END); }
+
+namespace {
+
+constexpr std::string_view kBlockKinds[][2] = {
+    {"beginscans", "endscans"}, {"beginplugins", "endplugins"}, {"beginscript", "endscript"}};
+enum BlockKind { kScans, kPlugins, kScript };
+
+// A block's lines between its tags and the text after its closing tag.
+struct Block {
+  std::vector<std::string> lines;
+  std::string tail;
+};
+
+// Collects the block that opens in `first` (the opening line after its
+// tag), reading further lines from `next`; false when the closing tag never
+// comes.
+bool collect_block(std::string_view close, std::string_view first,
+                   const std::vector<std::string>& lines, std::size_t& next, Block& block) {
+  std::string_view line = first;
+  for (;;) {
+    if (const std::optional<TTagSpan> end = FINDTAG(close, line)) {
+      block.lines.emplace_back(line.substr(0, end->begin));
+      block.tail = std::string(line.substr(end->end));
+      return true;
+    }
+    block.lines.emplace_back(line);
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+  }
+}
+
+std::string ordinary(const TExpansion& X, std::string_view line) {
+  return PROCESSSTR(X.TR, line, -1, nullptr, X.CWD, X.SCRIPT_EOL, X.VERBOSE);
+}
+
+// One copy of the block's lines, a line end between them.
+void write_copy(const TExpansion& X, const Block& b, int32_t scan, const std::string* plugin,
+                TTextSink& out) {
+  for (std::size_t i = 0; i < b.lines.size(); ++i) {
+    if (i > 0) MAYBEWRITEEOL(X, out);
+    out.write(PROCESSSTR(X.TR, b.lines[i], scan, plugin, X.CWD, X.SCRIPT_EOL, X.VERBOSE));
+  }
+}
+
+void write_block(const TExpansion& X, BlockKind kind, const Block& b, TTextSink& out) {
+  if (kind == kScript) {
+    out.write(RUNSCRIPT(script_text(b.lines), X.SCRIPT_EOL));
+    if (!b.tail.empty()) {
+      out.write(ordinary(X, b.tail));
+      MAYBEWRITEEOL(X, out);
+    }
+    return;
+  }
+  if (kind == kScans) {
+    for (int32_t s = 1; s <= X.NUMSCANS; ++s) write_copy(X, b, s, nullptr, out);
+  } else {
+    for (const std::string& name : X.PLUGINS) write_copy(X, b, -1, &name, out);
+  }
+  out.write(ordinary(X, b.tail));
+  MAYBEWRITEEOL(X, out);
+}
+
+// The first block kind whose opening tag the line holds, in the kinds' order.
+std::optional<std::pair<BlockKind, TTagSpan>> opening_tag(std::string_view line) {
+  for (int k = kScans; k <= kScript; ++k) {
+    if (const std::optional<TTagSpan> span = FINDTAG(kBlockKinds[k][0], line))
+      return std::make_pair(static_cast<BlockKind>(k), *span);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool EXPANDTEMPLATE(const std::vector<std::string>& LINES, const TExpansion& X, TTextSink& out) {
+  std::size_t next = 0;
+  while (next < LINES.size()) {
+    const std::string& line = LINES[next++];
+    const auto open = opening_tag(line);
+    if (!open) {
+      out.write(ordinary(X, line));
+      MAYBEWRITEEOL(X, out);
+      continue;
+    }
+    const auto [kind, span] = *open;
+    if (span.begin > 0) out.write(ordinary(X, std::string_view(line).substr(0, span.begin)));
+    Block block;
+    if (!collect_block(kBlockKinds[kind][1], std::string_view(line).substr(span.end), LINES, next,
+                       block)) {
+      template_error("\"%" + std::string(kBlockKinds[kind][1]) + "%\" not found");
+      return false;
+    }
+    write_block(X, kind, block, out);
+  }
+  if (!X.EOL_IS_DEFAULT) out.write(PLATFORM_EOL);
+  return true;
+}
+
+}  // namespace tallio

@@ -1,0 +1,13 @@
+# Run settings, tag table, number formatting, regional settings and the tag
+# filling from a loaded verification: the library the tallio program and the
+# script host link.
+add_library(tallio_tags STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/tltypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tlformat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tlregional.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tltags.cpp)
+target_include_directories(tallio_tags PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tallio_tags PUBLIC gradex_common_modules symgrade)
+
+gradex_test_suite(tallio_tags_tests ${CMAKE_CURRENT_LIST_DIR}/tests/tags
+                  LIBS tallio_tags gradex_synth)
