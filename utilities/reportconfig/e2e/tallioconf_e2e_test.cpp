@@ -1,0 +1,41 @@
+// The window running the real tallio that stands beside it, on two of the
+// shipped example scan files with the shipped per-scan template: the list
+// holds what tallio writes when run by hand with the same arguments.
+#include <QProcess>
+
+#include "formfixture.h"
+#include "runner.h"
+
+namespace tallioconf {
+namespace {
+
+using TallioconfEndToEnd = FormFixture;
+
+QStringList RunByHand(const QString& program, const QStringList& arguments) {
+  QProcess tallio;
+  tallio.setProcessChannelMode(QProcess::MergedChannels);
+  tallio.setStandardInputFile(QProcess::nullDevice());
+  tallio.start(program, arguments);
+  EXPECT_TRUE(tallio.waitForFinished(10000));
+  return SplitOutputLines(tallio.readAll()) + QStringList{ExitStatusLine(tallio.exitStatus(), tallio.exitCode())};
+}
+
+TEST_F(TallioconfEndToEnd, ReportsOfTwoScanFilesInTheList) {
+  const QString examples = QStringLiteral(TALLIOCONF_EXAMPLES);
+  const QStringList scans = {examples + "/ean13.scn", examples + "/code128.scn"};
+  log->fileAnswers = {{QStringLiteral(TALLIOCONF_TEMPLATE)}, scans};
+  click(button("BBrowseTemplate"));
+  edit("EFileExt")->clear();  // the report goes to standard output
+  ASSERT_TRUE(execute(10000));
+
+  const QStringList lines = outputLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.last(), "tallio exited with code 0");
+  EXPECT_TRUE(log->messages.isEmpty());
+  EXPECT_EQ(lines, RunByHand(form.program(), {"-t", TALLIOCONF_TEMPLATE, scans[0], scans[1]}));
+  EXPECT_TRUE(lines.filter("ean13.scn").size() >= 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.filter("code128.scn").size() >= 1) << lines.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace tallioconf
