@@ -239,7 +239,8 @@ float GETWORSTRIGHTMARGIN(const POLYSCAN_T* SCAN) {
 
 std::string GETANSI(float GRADE) {
   const double g = GRADE;  // compared exactly with the higher-precision thresholds
-  if (g < 0.45) return "F";
+  // A grade that is not a number (only a damaged file holds one) is no pass.
+  if (std::isnan(g) || g < 0.45) return "F";
   if (g < 1.45) return "D";
   if (g < 2.45) return "C";
   if (g < 3.45) return "B";

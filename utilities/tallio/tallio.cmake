@@ -35,3 +35,21 @@ if(TARGET tallio_run_tests)
     TALLIO_EXE="$<TARGET_FILE:tallio>" GRADEX_INI="${PROJECT_SOURCE_DIR}/gradex/gradex.ini"
     TALLIO_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 endif()
+
+# The main job: the example report compared with the expected one.
+add_test(NAME tallio_example_report
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 LC_ALL=C
+          bash -c "\"$0\" \"$1\" | diff -u \"$2\" -"
+          ${PROJECT_SOURCE_DIR}/examples/run-report $<TARGET_FILE:tallio>
+          ${PROJECT_SOURCE_DIR}/examples/expected-report.txt)
+
+# Report generation against the bare load of the same scan files.
+if(GRADEX_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(tallio_bench ${PROJECT_SOURCE_DIR}/bench/tallio_bench.cpp)
+  target_link_libraries(tallio_bench PRIVATE symgrade benchmark::benchmark)
+  add_dependencies(tallio_bench tallio)
+  target_compile_definitions(tallio_bench PRIVATE
+    TALLIO_EXE="$<TARGET_FILE:tallio>" GRADEX_INI="${PROJECT_SOURCE_DIR}/gradex/gradex.ini"
+    TALLIO_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+endif()

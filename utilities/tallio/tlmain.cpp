@@ -2,23 +2,23 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iostream>
 
 #include "platform/paths.h"
 #include "tllines.h"
 #include "tloutput.h"
 #include "tlrun.h"
+#include "tlscripthook.h"
 
 namespace tallio {
 
 namespace {
 
 void verbose_settings(const TTLINF& inf) {
-  std::cerr << "InitOpts OK\n"
-            << "  Gradex ini: " << inf.FN_GXINI << "\n"
-            << "  Template: " << inf.FN_TEMPLATE << "\n"
-            << "  Input: " << inf.FN_INPUT << "\n"
-            << "  Output: " << inf.FN_OUTPUT << "\n";
+  WRITEMESSAGE("InitOpts OK");
+  WRITEMESSAGE("  Gradex ini: " + inf.FN_GXINI);
+  WRITEMESSAGE("  Template: " + inf.FN_TEMPLATE);
+  WRITEMESSAGE("  Input: " + inf.FN_INPUT);
+  WRITEMESSAGE("  Output: " + inf.FN_OUTPUT);
 }
 
 void process_all(TRun& run) {
@@ -30,7 +30,7 @@ void process_all(TRun& run) {
   std::string line;
   while (READLINE(inf.F_LISTINPUT.get(), line)) PROCESSFILE(line, run);
   if (std::ferror(inf.F_LISTINPUT.get())) {
-    std::cerr << "Read error on " << inf.FN_LISTINPUT << " (" << std::strerror(errno) << ")\n";
+    WRITEMESSAGE("Read error on " + inf.FN_LISTINPUT + " (" + std::strerror(errno) + ")");
     throw TRunEnd{4};
   }
 }
@@ -45,7 +45,7 @@ bool close_files(TRun& run) {
     const std::string name = STREAMNAME(f.get(), path);
     errno = 0;
     if (!f.close() && ok) {
-      std::cerr << TWriteError(name, errno).message() << "\n";
+      WRITEMESSAGE(TWriteError(name, errno).message());
       ok = false;
     }
   };
@@ -66,24 +66,25 @@ int RUNTALLIO(const std::vector<std::string>& args) {
   run.INF.REGIONAL = USERREGIONALSETTINGS();
   std::string error;
   if (!InitOpts(args, run, error)) {
-    if (!error.empty()) std::cerr << error << "\n";
+    if (!error.empty()) WRITEMESSAGE(error);
     return 1;
   }
   if (run.INF.VERBOSE) verbose_settings(run.INF);
   if (!InitTl(run, error)) {
-    std::cerr << error << "\n";
+    WRITEMESSAGE(error);
     close_files(run);
     return 2;
   }
-  if (run.INF.VERBOSE) std::cerr << "InitTl OK\n";
+  if (run.INF.VERBOSE) WRITEMESSAGE("InitTl OK");
+  SETUPSCRIPTS(run.INF.REGIONAL);
   int code = 0;
   try {
     process_all(run);
-    if (run.INF.VERBOSE) std::cerr << "Done\n";
+    if (run.INF.VERBOSE) WRITEMESSAGE("Done");
   } catch (const TRunEnd& end) {
     code = end.CODE;
   } catch (const TWriteError& e) {
-    std::cerr << e.message() << "\n";
+    WRITEMESSAGE(e.message());
     code = 4;
   }
   if (!close_files(run) && code == 0) code = 4;

@@ -1,7 +1,7 @@
 // Option parsing (InitOpts) and the usage text.
 #include <sys/stat.h>
 
-#include <iostream>
+#include "tloutput.h"
 
 #include "platform/paths.h"
 #include "tlgetopt.h"
@@ -154,8 +154,8 @@ bool settle_output(TTLINF& inf, const Given& given, std::string& error) {
 }  // namespace
 
 void SHOWUSAGE() {
-  std::cerr << "Tallio, version " << TALLIO_VERSION << "\n";
-  for (std::string_view line : kUsage) std::cerr << line << "\n";
+  WRITEMESSAGE("Tallio, version " + std::string(TALLIO_VERSION));
+  for (std::string_view line : kUsage) WRITEMESSAGE(line);
 }
 
 bool InitOpts(const std::vector<std::string>& args, TRun& run, std::string& error) {

@@ -20,6 +20,12 @@ void TFileSink::flush() {
   if (std::fflush(file_) != 0 || std::ferror(file_)) throw TWriteError(name_, errno);
 }
 
+void WRITEMESSAGE(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 std::string STREAMNAME(std::FILE* file, const std::string& path) {
   return file == stdout ? std::string("standard output") : path;
 }

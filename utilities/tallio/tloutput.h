@@ -51,6 +51,9 @@ class TFileSink : public TTextSink {
   std::string name_;
 };
 
+// Writes one message line (and its line break) on standard error at once.
+void WRITEMESSAGE(std::string_view line);
+
 // The name of a stream in messages: "standard output" for stdout, else the path.
 std::string STREAMNAME(std::FILE* file, const std::string& path);
 

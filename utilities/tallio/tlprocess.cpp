@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "gradex.h"
@@ -87,7 +86,7 @@ EntryKind entry_kind(const std::string& path) {
 
 void walk_folder(std::string folder, TRun& run) {
   if (folder.back() != '/') folder += '/';
-  if (run.INF.VERBOSE) std::cerr << "Entering directory: " << folder << "\n";
+  if (run.INF.VERBOSE) WRITEMESSAGE("Entering directory: " + folder);
   for (const std::string& name : folder_entries(folder)) {
     const std::string path = folder + name;
     const EntryKind kind = entry_kind(path);
@@ -138,7 +137,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 void output_failure(const std::string& why) {
-  std::cerr << "Could not create output file for writing (" << why << ")!\n";
+  WRITEMESSAGE("Could not create output file for writing (" + why + ")!");
 }
 
 // Creates the per-scan output of `scan`; false (after the message) when it
@@ -160,7 +159,7 @@ bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path)
     }
   }
   if (!run.OUTPUTS_WRITTEN.insert(full_path(out_path)).second)
-    std::cerr << "Warning: output file \"" << out_path << "\" is written more than once in this run\n";
+    WRITEMESSAGE("Warning: output file \"" + out_path + "\" is written more than once in this run");
   if (!inf.F_OUTPUT.open(out_path, "wb")) {
     output_failure(std::strerror(errno));
     return false;
@@ -209,7 +208,7 @@ void PROCESSFILE(const std::string& FN_INPUT, TRun& run) {
   const int32_t r = gradex_load(FN_INPUT.c_str(), &length, run.EXTRA.data());
   if (r != 0) {
     if (run.INF.VERBOSE || lower_ascii(extension_of(name_of(FN_INPUT))) == ".scn")
-      std::cerr << "Failed to load \"" << FN_INPUT << "\" (" << r << ")!\n";
+      WRITEMESSAGE("Failed to load \"" + FN_INPUT + "\" (" + std::to_string(r) + ")!");
     if (!run.INF.KEEP_GOING) throw TRunEnd{3};
     return;
   }

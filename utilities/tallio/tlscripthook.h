@@ -10,6 +10,8 @@
 
 namespace tallio {
 
+// Scripts convert numbers and dates with the reports' regional settings.
+void SETUPSCRIPTS(const TRegionalSettings& REGIONAL);
 void BINDSCRIPTTAGS(TTagResultArray& TR);
 std::string RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL);
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "platform/paths.h"
 #include "tllines.h"
@@ -74,7 +73,7 @@ std::string block_name(std::string_view name, int32_t scan, const std::string* p
   return std::string(name);
 }
 
-void template_error(const std::string& text) { std::cerr << "Error in template file: " << text << "\n"; }
+void template_error(const std::string& text) { WRITEMESSAGE("Error in template file: " + text); }
 
 // Resolves one tag; false after an error (already reported).
 bool resolve(const TTagResultArray& tr, const std::string& name, int32_t scan,
@@ -207,14 +206,13 @@ std::string EXECSCRIPTFILE(std::string_view FILENAME, const std::string& CWD, st
   std::optional<std::string> text;
   if (path) text = read_small_file(*path);
   if (!text) {
-    std::cerr << "%IncludeScript " << name << "%: file " << name << " not found!\n";
+    WRITEMESSAGE("%IncludeScript " + name + "%: file " + name + " not found!");
     return std::string();
   }
   if (VERBOSE) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(*path, ec);
-    std::cerr << "%IncludeScript " << name << "%: loading " << (ec ? *path : full.string())
-              << "...\n";
+    WRITEMESSAGE("%IncludeScript " + name + "%: loading " + (ec ? *path : full.string()) + "...");
   }
   return RUNSCRIPT(script_text(SPLITLINES(*text)), EOL);
 }

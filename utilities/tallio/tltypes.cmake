@@ -11,3 +11,8 @@ target_link_libraries(tallio_tags PUBLIC gradex_common_modules symgrade)
 
 gradex_test_suite(tallio_tags_tests ${CMAKE_CURRENT_LIST_DIR}/tests/tags
                   LIBS tallio_tags gradex_synth)
+if(TARGET tallio_tags_tests)
+  target_compile_definitions(tallio_tags_tests PRIVATE
+    TALLIO_GRADEX_INI="${PROJECT_SOURCE_DIR}/gradex/gradex.ini"
+    TALLIO_TAGS_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/tests/tags/data")
+endif()

@@ -208,7 +208,7 @@ TEST(TallioTexts, AnsiLetterAtEachGradeBoundary) {
   const Case cases[] = {
       {0.0f, "F"},  {0.44f, "F"}, {0.45f, "F"}, {0.46f, "D"}, {1.44f, "D"}, {1.45f, "C"},
       {2.44f, "C"}, {2.45f, "B"}, {3.44f, "B"}, {3.45f, "A"}, {4.0f, "A"},
-      {std::numeric_limits<float>::quiet_NaN(), "A"},
+      {std::numeric_limits<float>::quiet_NaN(), "F"},  // only a damaged file holds one: no pass
   };
   for (const Case& c : cases) EXPECT_EQ(GETANSI(c.grade), c.letter) << c.grade;
 }

@@ -1,12 +1,17 @@
 // Template expansion on an in-memory tag table: every line of the template
 // language, block kinds and line-end rules, with the messages they give.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tllines.h"
+#include "tlscripthook.h"
 #include "tltemplate.h"
 
 namespace tallio {
@@ -56,6 +61,7 @@ TEST_P(TemplateExpansion, WritesTheReport) {
     x.SCRIPT_EOL = "\n";
   }
   TStringSink out;
+  BINDSCRIPTTAGS(tr);
   ::testing::internal::CaptureStderr();
   EXPANDTEMPLATE(SPLITLINES(c.templ), x, out);
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -112,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"ChosenEol", "a\nb", 1, {}, "|", "a|b|\n", ""},
         TemplateCase{"EmptyTemplateDefaultEol", "", 3, {}, "default", "", ""},
         TemplateCase{"EmptyTemplateChosenEol", "", 3, {}, "", "\n", ""},
+        TemplateCase{"ScriptBlockEndingItsLine",
+                     "%beginscript%begin TLWrite('s'); end.%endscript%\nnext", 1, {}, "default",
+                     "snext\n", ""},
+        TemplateCase{"ScriptBlockOverLinesWithTail",
+                     "x%beginscript%\nbegin TLWriteln(TLGetTagResult('Code'));\nend.\n"
+                     "%endscript%tail %Grade%",
+                     1, {}, "default", "x4012345678901\ntail 3.5\n", ""},
+        TemplateCase{"ScriptWritelnUnderEmptyEol",
+                     "%beginscript%begin TLWriteln('A'); TLWrite('B'); end.%endscript%", 1, {}, "",
+                     "AB\n", ""},
+        TemplateCase{"ScriptAddsATagForLaterLines",
+                     "%beginscript%begin TLAddTagResult('Made', 'yes'); end.%endscript%\n%made%",
+                     1, {}, "default", "yes\n", ""},
         TemplateCase{"CrLfAndCrEndLines", "a\r\nb\rc", 1, {}, "default", "a\nb\nc\n", ""}));
 
 TEST(WhereContainsTag, ReadsTagsAsTheExpansionDoes) {
@@ -139,6 +158,21 @@ TEST(IncludeScript, OnlyPlainFileNamesAreLookedUp) {
     EXPECT_EQ(out, "") << line;
     EXPECT_NE(err.find("not found!"), std::string::npos) << line << ": " << err;
   }
+}
+
+TEST(IncludeScript, FileBesideTheTemplateRuns) {
+  const std::string dir = ::testing::TempDir() + "tallio_include_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "hello.pas") << "begin\r\n  TLWrite('hello ' + TLGetTagResult('Who'));\nend.\n";
+  TTagResultArray tr;
+  ADDTAGRESULT(tr, "Who", "QA");
+  BINDSCRIPTTAGS(tr);
+  ::testing::internal::CaptureStderr();
+  const std::string out = PROCESSSTR(tr, "[%IncludeScript  hello.pas %]", -1, nullptr, dir, "\n", true);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "[hello QA]");
+  EXPECT_EQ(err, "%IncludeScript hello.pas%: loading " + dir + "hello.pas...\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(IncludeScript, PluginNameIsNotPutIntoTheFileName) {
