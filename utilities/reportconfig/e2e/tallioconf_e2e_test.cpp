@@ -33,8 +33,9 @@ TEST_F(TallioconfEndToEnd, ReportsOfTwoScanFilesInTheList) {
   EXPECT_EQ(lines.last(), "tallio exited with code 0");
   EXPECT_TRUE(log->messages.isEmpty());
   EXPECT_EQ(lines, RunByHand(form.program(), {"-t", TALLIOCONF_TEMPLATE, scans[0], scans[1]}));
-  EXPECT_TRUE(lines.filter("ean13.scn").size() >= 1) << lines.join('\n').toStdString();
-  EXPECT_TRUE(lines.filter("code128.scn").size() >= 1) << lines.join('\n').toStdString();
+  // Each report names its file and the data the core decoded.
+  for (const char* text : {"ean13.scn", "4012345678901", "code128.scn", "TALLIO-2026/03"})
+    EXPECT_FALSE(lines.filter(text).isEmpty()) << text << " in\n" << lines.join('\n').toStdString();
 }
 
 }  // namespace
