@@ -15,7 +15,8 @@ QString BuildCommandLine(const CommandLineOptions& options) {
   QString line;
   if (options.singleLine) line += QStringLiteral(" -n");
   line += QStringLiteral(" -t ") + QuoteArgument(options.templateFile);
-  if (!options.gradexIni.isEmpty()) line += QStringLiteral(" -c ") + QuoteArgument(options.gradexIni);
+  if (!options.gradexIni.isEmpty())
+    line += QStringLiteral(" -c ") + QuoteArgument(options.gradexIni);
   if (!options.output.isEmpty()) line += QStringLiteral(" -o ") + QuoteArgument(options.output);
   if (options.appendOutputFile) {
     line += QStringLiteral(" -a");

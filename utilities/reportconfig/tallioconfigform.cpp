@@ -154,10 +154,10 @@ void TTallioConfig::layOutConfigPage() {
 
 void TTallioConfig::setTabOrder() {
   QWidget* const order[] = {
-      CBAppendOutputFile, ETemplateFile,    EOutput,          EGradexIni,       BBrowseTemplate,
-      BBrowseGradexIni,   BBrowseOutput,    EFileExt,         ECommandLine,     RGProcessItem[0],
-      RGProcessItem[1],   RGProcessItem[2], BExecute,         CBKeepGoing,      CBVerbose,
-      CBSingleLine};
+      CBAppendOutputFile, ETemplateFile,    EOutput,          EGradexIni,
+      BBrowseTemplate,    BBrowseGradexIni, BBrowseOutput,    EFileExt,
+      ECommandLine,       RGProcessItem[0], RGProcessItem[1], RGProcessItem[2],
+      BExecute,           CBKeepGoing,      CBVerbose,        CBSingleLine};
   for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -194,7 +194,8 @@ CommandLineOptions TTallioConfig::options() const {
 }
 
 void TTallioConfig::BBuildCommandLineClick() {
-  if (ETemplateFile->text().isEmpty()) prompts_->message(this, QString::fromLatin1(kNoTemplateMessage));
+  if (ETemplateFile->text().isEmpty())
+    prompts_->message(this, QString::fromLatin1(kNoTemplateMessage));
   ECommandLine->setText(BuildCommandLine(options()));
   ECommandLine->setCursorPosition(0);
 }

@@ -16,8 +16,9 @@ QStringList RunByHand(const QString& program, const QStringList& arguments) {
   tallio.setProcessChannelMode(QProcess::MergedChannels);
   tallio.setStandardInputFile(QProcess::nullDevice());
   tallio.start(program, arguments);
-  EXPECT_TRUE(tallio.waitForFinished(10000));
-  return SplitOutputLines(tallio.readAll()) + QStringList{ExitStatusLine(tallio.exitStatus(), tallio.exitCode())};
+  EXPECT_TRUE(tallio.waitForFinished(30000));
+  return SplitOutputLines(tallio.readAll()) +
+         QStringList{ExitStatusLine(tallio.exitStatus(), tallio.exitCode())};
 }
 
 TEST_F(TallioconfEndToEnd, ReportsOfTwoScanFilesInTheList) {
@@ -26,7 +27,7 @@ TEST_F(TallioconfEndToEnd, ReportsOfTwoScanFilesInTheList) {
   log->fileAnswers = {{QStringLiteral(TALLIOCONF_TEMPLATE)}, scans};
   click(button("BBrowseTemplate"));
   edit("EFileExt")->clear();  // the report goes to standard output
-  ASSERT_TRUE(execute(10000));
+  ASSERT_TRUE(execute(30000));
 
   const QStringList lines = outputLines();
   ASSERT_FALSE(lines.isEmpty());

@@ -33,7 +33,8 @@ const CommandLineCase kCommandLineCases[] = {
       .fileExt = ".txt",
       .appendOutputFile = true},
      " -t \"/t/a.txt\" -o \"/out/report.txt\" -a"},
-    {"ExtensionAsTyped", {.templateFile = "/t/a.txt", .fileExt = ".htm"},
+    {"ExtensionAsTyped",
+     {.templateFile = "/t/a.txt", .fileExt = ".htm"},
      " -t \"/t/a.txt\" -e .htm"},
     {"EveryOptionInOrder",
      {.templateFile = "/t/my template.txt",
@@ -46,7 +47,8 @@ const CommandLineCase kCommandLineCases[] = {
       .process = ProcessItem::kFolderRecursive},
      " -n -t \"/t/my template.txt\" -c \"/etc/gradex.ini\" -o \"/out dir/\" -e txt -r -k -v"},
     {"FolderWithoutSubfoldersHasNoRecurse",
-     {.templateFile = "/t/a.txt", .process = ProcessItem::kFolder}, " -t \"/t/a.txt\""},
+     {.templateFile = "/t/a.txt", .process = ProcessItem::kFolder},
+     " -t \"/t/a.txt\""},
     {"QuoteInPathIsTripled", Options("/t/q\"x.txt"), " -t \"/t/q\"\"\"x.txt\""},
 };
 
@@ -63,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BuildCommandLineTest, ::testing::ValuesIn(kComma
 
 // Whatever the paths hold, the arguments a run gets are the paths themselves.
 TEST(ExecuteArgumentsTest, PathsSurviveTheCommandLineBox) {
-  const QStringList paths = {"/t/q\"x.txt", "/t/\"lead", "/t/trail\"", "/t/two\"\"in",
-                             "/t/$(touch PWNED) and `id`", "/t/-o.txt", "/t/tab\there"};
+  const QStringList paths = {
+      "/t/q\"x.txt", "/t/\"lead",   "/t/trail\"", "/t/two\"\"in", "/t/$(touch PWNED) and `id`",
+      "/t/-o.txt",   "/t/tab\there"};
   for (const QString& path : paths) {
     CommandLineOptions options = Options("tmpl");
     options.output = path;
@@ -89,10 +92,14 @@ struct PathCase {
 
 TEST(OutputPathsTest, ExtensionAndFolderPart) {
   const PathCase cases[] = {
-      {"/t/a.txt", ".txt", "/t/"},      {"/t/a.b.htm", ".htm", "/t/"},
-      {"/t.d/noext", "", "/t.d/"},      {"/t/.hidden", "", "/t/"},
-      {"name.tpl", ".tpl", ""},         {"/out/", "", "/out/"},
-      {"", "", ""},                     {"/t/a.", ".", "/t/"},
+      {"/t/a.txt", ".txt", "/t/"},
+      {"/t/a.b.htm", ".htm", "/t/"},
+      {"/t.d/noext", "", "/t.d/"},
+      {"/t/.hidden", "", "/t/"},
+      {"name.tpl", ".tpl", ""},
+      {"/out/", "", "/out/"},
+      {"", "", ""},
+      {"/t/a.", ".", "/t/"},
   };
   for (const PathCase& c : cases) {
     EXPECT_EQ(FileExtension(c.path), QString(c.extension)) << c.path;
@@ -123,7 +130,10 @@ TEST(SplitOutputLinesTest, EveryLineBreakKind) {
       {"mixed with empty lines", "a\n\r\n\rb\n\n", {"a", "", "", "b", ""}},
       {"only a break", "\n", {""}},
       {"UTF-8", "\xc3\xa9t\xc3\xa9\n", {QString::fromUtf8("\xc3\xa9t\xc3\xa9")}},
-      {"invalid byte replaced", "a\xff" "b\n", {QString("a") + QChar(0xfffd) + "b"}},
+      {"invalid byte replaced",
+       "a\xff"
+       "b\n",
+       {QString("a") + QChar(0xfffd) + "b"}},
   };
   for (const LinesCase& c : cases) EXPECT_EQ(SplitOutputLines(c.output), c.lines) << c.name;
 }

@@ -29,12 +29,11 @@ TEST_F(FormTest, StartsQuietWithItsDesign) {
 }
 
 TEST_F(FormTest, TabOrderAsDesigned) {
-  const char* const order[] = {"CBAppendOutputFile", "ETemplateFile",  "EOutput",
-                               "EGradexIni",         "BBrowseTemplate", "BBrowseGradexIni",
-                               "BBrowseOutput",      "EFileExt",        "ECommandLine",
-                               "RGProcessItem0",     "RGProcessItem1",  "RGProcessItem2",
-                               "BExecute",           "CBKeepGoing",     "CBVerbose",
-                               "CBSingleLine"};
+  const char* const order[] = {
+      "CBAppendOutputFile", "ETemplateFile",    "EOutput",        "EGradexIni",
+      "BBrowseTemplate",    "BBrowseGradexIni", "BBrowseOutput",  "EFileExt",
+      "ECommandLine",       "RGProcessItem0",   "RGProcessItem1", "RGProcessItem2",
+      "BExecute",           "CBKeepGoing",      "CBVerbose",      "CBSingleLine"};
   QWidget* widget = control<QWidget>(order[0]);
   for (size_t i = 1; i < std::size(order); ++i) {
     do {
@@ -119,8 +118,8 @@ TEST_F(FormTest, BrowseOutputAsksForAFolderOrInAppendModeAFile) {
   EXPECT_EQ(edit("EOutput")->text(), "/out/");
   click(button("BBrowseOutput"));  // cancelled
   EXPECT_EQ(edit("EOutput")->text(), "/out/");
-  EXPECT_EQ(log->folderDialogTitles, std::vector<QString>({"Select output directory",
-                                                           "Select output directory"}));
+  EXPECT_EQ(log->folderDialogTitles,
+            std::vector<QString>({"Select output directory", "Select output directory"}));
   click(check("CBAppendOutputFile"));
   log->fileAnswers = {{"/out/all.csv"}};
   click(button("BBrowseOutput"));

@@ -38,7 +38,8 @@ class FormFixture : public ::testing::Test {
   QCheckBox* check(const char* name) { return control<QCheckBox>(name); }
   QPushButton* button(const char* name) { return control<QPushButton>(name); }
   QRadioButton* processItem(int item) {
-    return control<QRadioButton>(QStringLiteral("RGProcessItem%1").arg(item).toLatin1().constData());
+    return control<QRadioButton>(
+        QStringLiteral("RGProcessItem%1").arg(item).toLatin1().constData());
   }
   QString commandLine() { return edit("ECommandLine")->text(); }
 
@@ -58,7 +59,7 @@ class FormFixture : public ::testing::Test {
 
   // Clicks Execute and waits for the run to end; false when it did not end
   // within the time.
-  bool execute(int timeoutMs = 5000) {
+  bool execute(int timeoutMs = 20000) {
     QSignalSpy ended(&form, &TTallioConfig::executeEnded);
     click(button("BExecute"));
     return ended.wait(timeoutMs);

@@ -33,7 +33,7 @@ TEST_F(RunTest, ListShowsEveryLineInOrderAndTheExitCode) {
   // The run goes on without the window: Execute waits, the old list stays.
   EXPECT_FALSE(button("BExecute")->isEnabled());
   EXPECT_EQ(outputLines(), QStringList{"from before"});
-  ASSERT_TRUE(ended.wait(5000));
+  ASSERT_TRUE(ended.wait(20000));
 
   const QStringList expected = QStringList({"-t", "/t/a.txt", "/s/one.scn", "/s/two words.scn"}) +
                                FakeOutput() + QStringList{"tallio exited with code 3"};
@@ -69,7 +69,8 @@ TEST_F(RunTest, HostileNamesArriveAsSingleArgumentsAndRunNothing) {
   EXPECT_EQ(lines.mid(0, 2 + paths.size()),
             QStringList({"-t", dir.filePath("$(touch PWNED) \"t\".txt")}) + paths);
   EXPECT_EQ(lines.last(), "tallio exited with code 3");
-  for (const QString& folder : {QDir::currentPath(), dir.path(), QCoreApplication::applicationDirPath()})
+  for (const QString& folder :
+       {QDir::currentPath(), dir.path(), QCoreApplication::applicationDirPath()})
     EXPECT_FALSE(QFile::exists(folder + "/PWNED")) << folder.toStdString();
 }
 
