@@ -1,0 +1,43 @@
+#include "prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tallioconf {
+
+const FileDialogSpec kTemplateDialog{
+    QStringLiteral("Select Tallio template"),
+    {QStringLiteral("All Files (*)"), QStringLiteral("Text files (*.txt)")},
+    QStringLiteral("scn"),
+    false,
+};
+
+const FileDialogSpec kScanFilesDialog{
+    QStringLiteral("Open scan files"),
+    {QStringLiteral("Saved Scans (*.scn)"), QStringLiteral("All Files (*)")},
+    QStringLiteral("scn"),
+    true,
+};
+
+QStringList DialogPrompts::openFiles(QWidget* parent, const FileDialogSpec& spec) {
+  QFileDialog dialog(parent, spec.title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(spec.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog.setNameFilters(spec.filters);
+  dialog.setDefaultSuffix(spec.defaultSuffix);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+QString DialogPrompts::existingFolder(QWidget* parent, const QString& title) {
+  return QFileDialog::getExistingDirectory(parent, title);
+}
+
+void DialogPrompts::message(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, parent != nullptr ? parent->window()->windowTitle() : QString(),
+                           text);
+}
+
+}  // namespace tallioconf

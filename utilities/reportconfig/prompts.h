@@ -1,0 +1,46 @@
+// prompts - the file and folder dialogs and the message box of the window,
+// behind one interface so that tests can answer them.
+#ifndef TALLIOCONF_PROMPTS_H
+#define TALLIOCONF_PROMPTS_H
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tallioconf {
+
+struct FileDialogSpec {
+  QString title;
+  QStringList filters;  // Qt filter strings, the first one selected
+  QString defaultSuffix;
+  bool multipleFiles;  // every chosen file must exist either way
+};
+
+// Serves the template, the core configuration file and, when appending, the
+// output file.
+extern const FileDialogSpec kTemplateDialog;
+extern const FileDialogSpec kScanFilesDialog;
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // The chosen files in order; empty when the dialog was cancelled.
+  virtual QStringList openFiles(QWidget* parent, const FileDialogSpec& spec) = 0;
+  // The chosen folder; empty when cancelled.
+  virtual QString existingFolder(QWidget* parent, const QString& title) = 0;
+  // A modal message.
+  virtual void message(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs.
+class DialogPrompts : public Prompts {
+ public:
+  QStringList openFiles(QWidget* parent, const FileDialogSpec& spec) override;
+  QString existingFolder(QWidget* parent, const QString& title) override;
+  void message(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace tallioconf
+
+#endif
