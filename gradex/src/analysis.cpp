@@ -137,10 +137,15 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   start = sample_pos(start);
   end = sample_pos(end);
 
+  // Forwards the profile is the samples start .. end - 1; reversed it is the
+  // same half-open stretch end .. start - 1 read backwards, so that sample
+  // pointers (the first sample after an edge in sweep order) bound it alike
+  // in both directions and no sample beyond the sweep is taken.
   const int32_t span = reversed ? sample_distance(start, end) : sample_distance(end, start);
   const int32_t count = std::min<int64_t>(span, a.SIZ);
+  const int32_t first_sample = reversed ? sample_prev(start) : start;
   for (int32_t i = 0; i < count; ++i)
-    a.MEM[i] = scale_sample(ring_sample(sample_advance(start, dir * i)), r);
+    a.MEM[i] = scale_sample(ring_sample(sample_advance(first_sample, dir * i)), r);
   a.ANALOGUE_START = 0;
   a.ANALOGUE_COUNT = count;
   a.FIRST_BAR_OFFSET = k_left;

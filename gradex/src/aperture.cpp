@@ -160,19 +160,33 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
       std::clamp<int64_t>(profile.ANALOGUE_COUNT, 0, static_cast<int64_t>(profile.SIZ));
   if (count == 0) return;
 
+  // The window is centred on the sample it replaces, so that filtering
+  // moves no edge: h samples on each side, the two outermost at half
+  // weight when n is even.  Beyond the profile's ends the end samples
+  // repeat.  The h samples before the current one are kept as they were
+  // before filtering.
+  const int32_t h = n / 2;
+  const bool even = n % 2 == 0;
   uint16_t* mem = profile.MEM;
-  std::array<uint16_t, kMaxFilterTaps> history;
-  std::fill_n(history.begin(), n, mem[0]);
-  int32_t k = 0;
+  std::array<uint16_t, kMaxFilterTaps> before;  // originals of the h samples behind
+  std::fill(before.begin(), before.end(), mem[0]);
+  int32_t oldest = 0;  // slot of the sample h places behind the current one
   for (int64_t i = 0; i < count; ++i) {
-    history[static_cast<size_t>(k)] = mem[i];
-    k = (k + 1) % n;  // slot k now holds the oldest sample
+    const uint16_t current = mem[i];
     uint32_t sum = 0;
-    for (int32_t t = 0; t < n; ++t) {
-      const int32_t weighted = coef[t] * static_cast<int32_t>(history[static_cast<size_t>((k + t) % n)]);
-      sum += static_cast<uint32_t>(weighted >> 14);
+    for (int32_t t = -h; t <= h; ++t) {
+      uint16_t v;
+      if (t < 0)
+        v = before[static_cast<size_t>((oldest + (t + h)) % h)];
+      else
+        v = mem[std::min<int64_t>(i + t, count - 1)];
+      int32_t w = coef[std::min(t + h, n - 1)];
+      if (even && (t == -h || t == h)) w /= 2;
+      sum += static_cast<uint32_t>((w * static_cast<int32_t>(v)) >> 14);
     }
     mem[i] = static_cast<uint16_t>(sum / static_cast<uint32_t>(n));
+    before[static_cast<size_t>(oldest)] = current;
+    oldest = (oldest + 1) % h;
   }
 }
 

@@ -40,9 +40,10 @@ int32_t filter_length(const TNEWREADERINFO& r, float target);
 float effective_aperture(uint16_t res, float s, int32_t n);
 
 // Filters the profile in place with the first n coefficients: each sample
-// becomes the weighted mean of itself and the n - 1 before it, the history
-// starting as n copies of the first sample.  Nothing happens for n < 2; n
-// above 32 counts as 32.
+// becomes the weighted mean of the n samples centred on it (n odd), or of
+// the n + 1 centred on it with the two outermost at half weight (n even),
+// so that the filter moves no edge; beyond the profile's ends its end
+// samples repeat.  Nothing happens for n < 2; n above 32 counts as 32.
 void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n);
 
 // The filter of a run of scans.  The first scan of a run (follow_on false)

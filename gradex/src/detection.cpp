@@ -3,6 +3,8 @@
 // streaming.
 #include "detection.h"
 
+#include <algorithm>
+
 #include "detection_methods.h"
 #include "element_ring.h"
 #include "sample_ring.h"
@@ -64,13 +66,13 @@ int32_t run_passes(int32_t flags, const SweepSpan& sweep) {
     push_frame(ELEM_SCAN_START, sweep.position(0), pass);
     if (run_method(m, sweep, pass) == 0) {  // decoded at a time-out element
       pass.passes_left = 0;
-      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
       return 0;
     }
-    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
     if (answer == 0 && pass.passes_left != 0) {  // decoded at the scan end
       pass.passes_left = 0;
-      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
       return 0;
     }
   }
@@ -108,7 +110,8 @@ void stream_step(int32_t flags) {
       }
     }
   } else if (!sweep.processed) {
-    push_frame(ELEM_SCAN_END, sample_read_position(), pass);
+    push_frame(ELEM_SCAN_END, sample_read_position(), pass,
+               static_cast<int64_t>(ring.read - std::max(sweep.start, ring.oldest())));
     sweep.processed = true;
     sweep.start = ring.read;
   }
