@@ -173,18 +173,18 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   int32_t oldest = 0;  // slot of the sample h places behind the current one
   for (int64_t i = 0; i < count; ++i) {
     const uint16_t current = mem[i];
-    uint32_t sum = 0;
+    uint32_t sum = 0, ends = 0;
     for (int32_t t = -h; t <= h; ++t) {
-      uint16_t v;
-      if (t < 0)
-        v = before[static_cast<size_t>((oldest + (t + h)) % h)];
+      const uint16_t v = t < 0 ? before[static_cast<size_t>((oldest + (t + h)) % h)]
+                               : mem[std::min<int64_t>(i + t, count - 1)];
+      const auto weighted =
+          static_cast<uint32_t>((coef[std::min(t + h, n - 1)] * static_cast<int32_t>(v)) >> 14);
+      if (even && (t == -h || t == h))
+        ends += weighted;
       else
-        v = mem[std::min<int64_t>(i + t, count - 1)];
-      int32_t w = coef[std::min(t + h, n - 1)];
-      if (even && (t == -h || t == h)) w /= 2;
-      sum += static_cast<uint32_t>((w * static_cast<int32_t>(v)) >> 14);
+        sum += weighted;
     }
-    mem[i] = static_cast<uint16_t>(sum / static_cast<uint32_t>(n));
+    mem[i] = static_cast<uint16_t>((sum + ends / 2) / static_cast<uint32_t>(n));
     before[static_cast<size_t>(oldest)] = current;
     oldest = (oldest + 1) % h;
   }

@@ -92,6 +92,7 @@ void stream_step(int32_t flags) {
   const PassRecord pass{0, flags, streaming_method_bit(flags)};
   const int32_t available = ring_available();
   if (available > 0) {
+    if (sweep.processed) begin_edge_positions(pass.method_bit);
     sweep.processed = false;
     for (int32_t i = 0; i < available; ++i) {
       const uint64_t number = ring.read;

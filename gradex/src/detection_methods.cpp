@@ -60,11 +60,16 @@ int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t
   d.element_time = 0;
   d.edge_fraction = 0;
   d.pass_start = true;
+  begin_edge_positions(pass.method_bit);
+  return g_sink(clamp_width(width), sample, type, pass);
+}
+
+void begin_edge_positions(int32_t bit) {
+  DetectorState& d = detector();
   d.first_edge_pending = true;
   d.edge_position = 0;
   d.timed_out = false;
-  d.first_edge_delay = edge_delay(pass.method_bit);
-  return g_sink(clamp_width(width), sample, type, pass);
+  d.first_edge_delay = edge_delay(bit);
 }
 
 std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass) {

@@ -89,6 +89,9 @@ int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t
 // compared with where the edge lies on its samples; the first element of a
 // pass is measured from the pass's first sample, so it alone carries it.
 int64_t edge_delay(int32_t bit);
+// Starts measuring a pass's edges for the method of `bit` (frames do it;
+// streaming does it as a sweep's first samples arrive).
+void begin_edge_positions(int32_t bit);
 // The time-out rule: grows T by timerdiv while it is below timeout and
 // pushes one time-out element when it gets there.  Answers the sink's answer
 // when an element was pushed.
