@@ -54,12 +54,15 @@ int32_t samples_beyond(int32_t e, int32_t d, int32_t n) {
   return std::min(distance, n);
 }
 
-// Samples the quiet-zone extension asks for on one side.
+// Samples the quiet-zone extension asks for on one side.  The count is
+// rounded: the module width is measured on the sweep's own elements and
+// differs in its last bits between a sweep and its mirror, which must not
+// move the extension by a sample.
 int32_t extension_samples(float module_width, uint16_t nominal, bool plus_one) {
   const GeneralSettings& g = general();
   double n = (nominal + g.marmodex / 100.0) * module_width / g.timerdiv + (plus_one ? 1.0 : 0.0);
   if (!(n > 0)) return 0;
-  return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(n);
+  return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(std::lround(n));
 }
 
 void clamp_bar_offsets(ANALOGUE_T& a) {
