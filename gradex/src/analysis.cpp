@@ -163,8 +163,24 @@ void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follo
   nominal_quiet_zones(scan);
   extract_profile(*scan.ANP, scan, r);
   scan.COP->APERTURE = reference_aperture(*scan.COP);
-  const int32_t taps = run_filter_taps(r, scan.COP->APERTURE, follow_on, psp->AVGE[0].APERTURE);
+  const bool measured_x = scan.COP->TIP->Z > 0;
+  bool chosen_now = false;
+  const int32_t taps = run_filter_taps(r, scan.COP->APERTURE, follow_on, psp->AVGE[0].APERTURE,
+                                       measured_x, &chosen_now);
   if (taps > 1) filter_profile(*scan.ANP, kFilterCoefficients.data(), taps);
+  if (chosen_now) refilter_earlier_scans(psp, scan, r, taps);
+}
+
+void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
+                            int32_t taps) {
+  if (taps <= 1) return;
+  for (int i = 0; i < psp->NUMSCANS && i < psp->MAXSCANS; ++i) {
+    SCANINFO_T& earlier = psp->SIP[i];
+    if (earlier.BCP == chooser.BCP) continue;
+    if (filter_length(r, earlier.COP->APERTURE) > 1) continue;  // filtered with its own choice
+    filter_profile(*earlier.ANP, kFilterCoefficients.data(), taps);
+    grade_scan(earlier, r);
+  }
 }
 
 PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold) {

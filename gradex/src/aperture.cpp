@@ -76,6 +76,7 @@ struct RunFilter {
   uint16_t resolution = 0;
   int32_t sample_size = 0;
   int32_t taps = 1;
+  bool chosen = true;  // by a scan with a measured X dimension
 };
 RunFilter g_run;
 
@@ -191,24 +192,30 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
 }
 
 int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
-                        uint16_t& run_aperture) {
+                        uint16_t& run_aperture, bool measured_x, bool* chosen_now) {
+  if (chosen_now != nullptr) *chosen_now = false;
   if (r.SIZEOFSAMPLE <= 0) {
     run_aperture = r.RESOLUTION;
-    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1};
+    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1, true};
     return 1;
   }
-  if (follow_on) {
+  // A later scan of a run reuses the run's tap count once a scan with an X
+  // dimension chose it; until then every scan chooses its own, and the
+  // first with an X chooses for the run.
+  if (follow_on && g_run.valid && g_run.chosen) {
     // The tap count goes with the run; the stored aperture is truncated and
     // would not always give the same count again.
-    if (g_run.valid && g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
+    if (g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
         g_run.sample_size == r.SIZEOFSAMPLE)
       return g_run.taps;
     return filter_length(r, run_aperture);
   }
+  if (follow_on && !g_run.valid) return filter_length(r, run_aperture);
   const int32_t n = filter_length(r, reference);
   const auto s = static_cast<float>(r.SIZEOFSAMPLE * 0.001);
   run_aperture = truncated_aperture(effective_aperture(r.RESOLUTION, s, n));
-  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n};
+  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n, measured_x};
+  if (chosen_now != nullptr) *chosen_now = follow_on && measured_x;
   return n;
 }
 
