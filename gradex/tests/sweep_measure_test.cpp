@@ -194,6 +194,7 @@ struct Measured {
   float decode = 0;
   float grades[8] = {};
   float left = 0, right = 0;  // quiet zones, modules
+  uint16_t rmin = 0, rmax = 0;
   bool scanned = false;
 };
 
@@ -210,6 +211,8 @@ Measured measured() {
   std::copy(std::begin(all), std::end(all), m.grades);
   m.left = s.TSP->LMAR.MODULES;
   m.right = s.TSP->RMAR.MODULES;
+  m.rmin = s.COP->AIP->RMIN;
+  m.rmax = s.COP->AIP->RMAX;
   return m;
 }
 
@@ -230,6 +233,30 @@ TEST_F(SweepMeasureTest, MirroredSweepGradesLikeItsTwin) {
       // reverse), within half a sample at 8 samples per module.
       EXPECT_NEAR(reversed.left, forward.left, 0.07);
       EXPECT_NEAR(reversed.right, forward.right, 0.07);
+      EXPECT_EQ(reversed.rmin, forward.rmin);
+      EXPECT_EQ(reversed.rmax, forward.rmax);
+    }
+}
+
+// A low-contrast sweep of two sample values: the profile's extremes are
+// those two values, in either direction and whatever was fed before.
+TEST_F(SweepMeasureTest, ReflectanceExtremesComeFromTheSweep) {
+  const SymbolCase code39{synth::Symbology::kCode39, "CODE39", 10, 10, 3.0};
+  const SymbolCase unrelated{synth::Symbology::kCode128, "UNRELATED 42", 10, 10, 0};
+  for (bool reversed : {true, false})
+    for (bool after_other : {false, true}) {
+      SCOPED_TRACE(std::string(reversed ? "reversed" : "forward") + (after_other ? " after another" : ""));
+      fresh_library();
+      if (after_other) feed(sweep_of(unrelated, Condition::kIdeal, false));
+      const std::vector<uint8_t> samples = sweep_of(code39, Condition::kLowContrast, reversed);
+      ASSERT_EQ(*std::min_element(samples.begin(), samples.end()), 64);
+      ASSERT_EQ(*std::max_element(samples.begin(), samples.end()), 115);
+      feed(samples);
+      ASSERT_EQ(gradex_data()->NUMSCANS, 1);
+      const ANSIINFO_T& ai = *gradex_data()->SIP[0].COP->AIP;
+      EXPECT_EQ(ai.RMIN, 64 * 256);
+      EXPECT_EQ(ai.RMAX, 115 * 256);
+      EXPECT_EQ(gradex_data()->SIP[0].COP->APP->DECODE, 4);
     }
 }
 
