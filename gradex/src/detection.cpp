@@ -86,13 +86,25 @@ int32_t streaming_method_bit(int32_t flags) {
   return method_bit(1);
 }
 
+// A streamed sweep starts like a buffered pass: its edges are measured
+// from its first sample, and the derivative window is primed with that
+// sample so that nothing of the previous sweep is left in it.
+void start_streamed_sweep(const PassRecord& pass) {
+  begin_edge_positions(pass.method_bit);
+  if (pass.method_bit != method_bit(1)) return;
+  const SampleRing& ring = sample_ring();
+  const int32_t first = ring.at_number(ring.read);
+  const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
+  for (int i = 0; i < 7; ++i) derivative_step(first, at, pass, derivative_threshold(1), false);
+}
+
 void stream_step(int32_t flags) {
   SampleRing& ring = sample_ring();
   SweepState& sweep = sweep_state();
   const PassRecord pass{0, flags, streaming_method_bit(flags)};
   const int32_t available = ring_available();
   if (available > 0) {
-    if (sweep.processed) begin_edge_positions(pass.method_bit);
+    if (sweep.processed) start_streamed_sweep(pass);
     sweep.processed = false;
     for (int32_t i = 0; i < available; ++i) {
       const uint64_t number = ring.read;

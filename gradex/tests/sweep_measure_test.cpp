@@ -189,6 +189,42 @@ TEST_F(SweepMeasureTest, ResultDependsOnlyOnTheSweepsOwnSamples) {
       }
 }
 
+// Streamed in pieces, with the method streaming picks from the flags.
+void stream(const std::vector<uint8_t>& samples, int32_t flags) {
+  gradex_scanupto(1);
+  gradex_clear();
+  for (std::size_t at = 0; at < samples.size(); at += 97) {
+    const auto n = static_cast<int32_t>(std::min<std::size_t>(97, samples.size() - at));
+    gradex_inch(samples.data() + at, n, flags, 1);
+  }
+  gradex_inch(nullptr, 0, flags, 1);
+  gradex_thaw();
+}
+
+TEST_F(SweepMeasureTest, StreamedSweepDependsOnlyOnItsOwnSamples) {
+  const SymbolCase symbols[] = {kSymbols[0], kSymbols[5], kSymbols[8], kSymbols[11]};
+  const std::vector<uint8_t> unrelated =
+      sweep_of({synth::Symbology::kCode128, "UNRELATED 42", 10, 10, 0}, Condition::kIdeal, false);
+  struct Streaming {
+    int32_t dflags;
+    int32_t flags;
+  };
+  for (const Streaming m : {Streaming{114, 1}, Streaming{0, 1 | method_bit(6)}})
+    for (const SymbolCase& s : symbols)
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(label(s, Condition::kIdeal, reversed) + " flags " + std::to_string(m.flags));
+        const std::vector<uint8_t> samples = sweep_of(s, Condition::kIdeal, reversed);
+        fresh_library();
+        general().dflags = m.dflags;
+        stream(samples, m.flags);
+        const std::string fresh = result_record();
+        EXPECT_EQ(gradex_data()->NUMSCANS, 1);
+        stream(unrelated, m.flags);
+        stream(samples, m.flags);
+        EXPECT_EQ(result_record(), fresh);
+      }
+}
+
 struct Measured {
   std::string text;
   float decode = 0;
