@@ -164,30 +164,38 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   // The window is centred on the sample it replaces, so that filtering
   // moves no edge: h samples on each side, the two outermost at half
   // weight when n is even.  Beyond the profile's ends the end samples
-  // repeat.  The h samples before the current one are kept as they were
-  // before filtering.
+  // repeat.  Samples ahead of the current one are still unfiltered in
+  // place; the window of originals is kept twice over in a ring of 2w, so
+  // that it always lies in one piece (slot j and slot j + w hold the same
+  // sample).
   const int32_t h = n / 2;
+  const int32_t w = 2 * h + 1;
   const bool even = n % 2 == 0;
   uint16_t* mem = profile.MEM;
-  std::array<uint16_t, kMaxFilterTaps> before;  // originals of the h samples behind
-  std::fill(before.begin(), before.end(), mem[0]);
-  int32_t oldest = 0;  // slot of the sample h places behind the current one
+  std::array<int32_t, kMaxFilterTaps + 1> weights;
+  for (int32_t k = 0; k < w; ++k) weights[static_cast<size_t>(k)] = coef[std::min(k, n - 1)];
+  std::array<uint16_t, 2 * (kMaxFilterTaps + 1)> ring;
+  int32_t next = 0;  // the slot the next sample goes to; afterwards the oldest
+  const auto push = [&](uint16_t v) {
+    ring[static_cast<size_t>(next)] = ring[static_cast<size_t>(next + w)] = v;
+    next = next + 1 == w ? 0 : next + 1;
+  };
+  const auto original = [&](int64_t j) { return mem[std::clamp<int64_t>(j, 0, count - 1)]; };
+  for (int32_t t = -h; t < h; ++t) push(original(t));
+  const int32_t inner_first = even ? 1 : 0;
+  const int32_t inner_last = even ? w - 2 : w - 1;
   for (int64_t i = 0; i < count; ++i) {
-    const uint16_t current = mem[i];
-    uint32_t sum = 0, ends = 0;
-    for (int32_t t = -h; t <= h; ++t) {
-      const uint16_t v = t < 0 ? before[static_cast<size_t>((oldest + (t + h)) % h)]
-                               : mem[std::min<int64_t>(i + t, count - 1)];
-      const auto weighted =
-          static_cast<uint32_t>((coef[std::min(t + h, n - 1)] * static_cast<int32_t>(v)) >> 14);
-      if (even && (t == -h || t == h))
-        ends += weighted;
-      else
-        sum += weighted;
+    push(original(i + h));
+    const uint16_t* window = ring.data() + next;
+    uint32_t sum = 0;
+    for (int32_t k = inner_first; k <= inner_last; ++k)
+      sum += static_cast<uint32_t>((weights[static_cast<size_t>(k)] * window[k]) >> 14);
+    uint32_t ends = 0;
+    if (even) {
+      ends = static_cast<uint32_t>((weights[0] * window[0]) >> 14) +
+             static_cast<uint32_t>((weights[static_cast<size_t>(w - 1)] * window[w - 1]) >> 14);
     }
     mem[i] = static_cast<uint16_t>((sum + ends / 2) / static_cast<uint32_t>(n));
-    before[static_cast<size_t>(oldest)] = current;
-    oldest = (oldest + 1) % h;
   }
 }
 
