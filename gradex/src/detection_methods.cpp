@@ -18,10 +18,7 @@ uint16_t clamp_width(int64_t width) {
 
 }  // namespace
 
-DetectorState& detector() {
-  static DetectorState state;
-  return state;
-}
+DetectorState g_detector_state;
 
 void set_element_sink_for_tests(ElementSink sink) { g_sink = sink ? sink : &scan_element; }
 

@@ -76,7 +76,9 @@ struct DetectorState {
   int64_t first_edge_delay = 0;  // timer units the running method reports edges late
 };
 
-DetectorState& detector();
+// Inline, as every method step reads it.
+extern DetectorState g_detector_state;
+inline DetectorState& detector() { return g_detector_state; }
 
 // Hands one element to the sink; widths outside 16 bits are clamped.
 int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass);

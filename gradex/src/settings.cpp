@@ -13,19 +13,14 @@ PersistentSettings::PersistentSettings() {
   }
 }
 
-namespace {
-GeneralSettings g_general;
-PersistentSettings g_persistent;
-}  // namespace
+GeneralSettings g_general_settings;
+PersistentSettings g_persistent_settings;
 
-GeneralSettings& general() { return g_general; }
-PersistentSettings& persistent() { return g_persistent; }
-
-void restore_general_defaults() { g_general = GeneralSettings{}; }
+void restore_general_defaults() { g_general_settings = GeneralSettings{}; }
 
 void reset_all_settings_for_tests() {
-  g_general = GeneralSettings{};
-  g_persistent = PersistentSettings{};
+  g_general_settings = GeneralSettings{};
+  g_persistent_settings = PersistentSettings{};
 }
 
 }  // namespace gradex

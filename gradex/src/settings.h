@@ -71,8 +71,12 @@ constexpr uint8_t pack_struc(int32_t a, int32_t b, int32_t c, int32_t d, int32_t
   return static_cast<uint8_t>((a & 1) + 2 * (b & 1) + 4 * (c & 1) + 8 * (d & 1) + 16 * (e & 3));
 }
 
-GeneralSettings& general();
-PersistentSettings& persistent();
+// The library-wide settings; the accessors are inline because detection
+// reads them for every sample.
+extern GeneralSettings g_general_settings;
+extern PersistentSettings g_persistent_settings;
+inline GeneralSettings& general() { return g_general_settings; }
+inline PersistentSettings& persistent() { return g_persistent_settings; }
 inline SYMBCONF_T& symbconf(int symb) { return persistent().symb[symb]; }
 
 // Restores the [General] defaults (the try orders and symbology records stay).
