@@ -17,7 +17,7 @@ struct Report {
 
 // Shifts v into the window and computes the newest differences.  Halving is
 // an arithmetic shift, so negative differences round towards minus infinity.
-void shift_in(DerivativeWindow& w, int32_t v) {
+[[gnu::always_inline]] inline void shift_in(DerivativeWindow& w, int32_t v) {
   for (int k = 0; k < 6; ++k) w.x[k] = w.x[k + 1];
   w.x[6] = v;
   for (int k = 0; k < 4; ++k) w.d1[k] = w.d1[k + 1];
@@ -49,7 +49,8 @@ int32_t edge_fraction(const DerivativeWindow& w, int32_t timerdiv) {
   return static_cast<int32_t>(f & (timerdiv - 1));
 }
 
-Report feed(DerivativeWindow& w, int32_t v, int32_t m, int32_t timerdiv) {
+[[gnu::always_inline]] inline Report feed(DerivativeWindow& w, int32_t v, int32_t m,
+                                          int32_t timerdiv) {
   shift_in(w, v);
   if (w.fed < 7) {  // the window fills with the first seven samples ever
     ++w.fed;
@@ -61,20 +62,31 @@ Report feed(DerivativeWindow& w, int32_t v, int32_t m, int32_t timerdiv) {
   return {};
 }
 
+// One sample through window w; the edge or time-out element it ends, if any.
+[[gnu::always_inline]] inline int32_t step(DerivativeWindow& w, int32_t v, int32_t marker,
+                                           const PassRecord& pass, int32_t threshold,
+                                           int32_t timerdiv) {
+  const Report r = feed(w, v, threshold, timerdiv);
+  if (r.kind == Inflection::kNone) return apply_time_out(marker, pass).value_or(-1);
+  DetectorState& d = detector();
+  d.edge_fraction = r.fraction;
+  const uint8_t type = r.kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
+  const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker, type, pass);
+  d.element_time = timerdiv - d.edge_fraction;
+  return answer;
+}
+
 }  // namespace
 
 int32_t derivative_step(int32_t v, int32_t marker, const PassRecord& pass, int32_t threshold,
                         bool report_edges) {
   DetectorState& d = detector();
   const int32_t timerdiv = general().timerdiv;
-  const Report r = feed(d.window, v, threshold, timerdiv);
-  if (!report_edges) return -1;
-  if (r.kind == Inflection::kNone) return apply_time_out(marker, pass).value_or(-1);
-  d.edge_fraction = r.fraction;
-  const uint8_t type = r.kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
-  const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker, type, pass);
-  d.element_time = timerdiv - d.edge_fraction;
-  return answer;
+  if (!report_edges) {
+    feed(d.window, v, threshold, timerdiv);
+    return -1;
+  }
+  return step(d.window, v, marker, pass, threshold, timerdiv);
 }
 
 int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold) {
@@ -83,9 +95,19 @@ int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t t
   // and both differences) starts level and nothing of an earlier sweep is
   // left in it.
   for (int i = 0; i < 7; ++i) derivative_step(sweep[0], sweep.position(0), pass, threshold, false);
-  for (int32_t i = 0; i < sweep.count; ++i)
-    if (derivative_step(sweep[i], sweep.position_back(i, 2), pass, threshold) == 0) return 0;
-  return -1;
+  // The window is worked on in a local copy, which the compiler keeps in
+  // registers, and stored back when the pass ends.
+  const int32_t timerdiv = general().timerdiv;
+  DerivativeWindow w = detector().window;
+  int32_t answer = -1;
+  for (int32_t i = 0; i < sweep.count; ++i) {
+    if (step(w, sweep[i], sweep.position_back(i, 2), pass, threshold, timerdiv) == 0) {
+      answer = 0;
+      break;
+    }
+  }
+  detector().window = w;
+  return answer;
 }
 
 }  // namespace gradex

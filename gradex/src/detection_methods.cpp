@@ -69,12 +69,8 @@ void begin_edge_positions(int32_t bit) {
   d.first_edge_delay = edge_delay(bit);
 }
 
-std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass) {
-  DetectorState& d = detector();
-  const GeneralSettings& g = general();
-  if (d.element_time >= g.timeout) return std::nullopt;
-  d.element_time += g.timerdiv;
-  if (d.element_time < g.timeout) return std::nullopt;
+int32_t push_time_out(int32_t sample, const PassRecord& pass) {
+  const DetectorState& d = detector();
   return push_detected(d.element_time - d.edge_fraction, sample, ELEM_TIMEOUT, pass);
 }
 

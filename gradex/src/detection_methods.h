@@ -11,6 +11,7 @@
 #include "element_ring.h"
 #include "sample_ring.h"
 #include "scan_driver.h"
+#include "settings.h"
 
 namespace gradex {
 
@@ -96,8 +97,17 @@ int64_t edge_delay(int32_t bit);
 void begin_edge_positions(int32_t bit);
 // The time-out rule: grows T by timerdiv while it is below timeout and
 // pushes one time-out element when it gets there.  Answers the sink's answer
-// when an element was pushed.
-std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass);
+// when an element was pushed.  Inline, as it runs for every sample without
+// an edge; the element itself is pushed out of line.
+int32_t push_time_out(int32_t sample, const PassRecord& pass);
+inline std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass) {
+  DetectorState& d = detector();
+  const GeneralSettings& g = general();
+  if (d.element_time >= g.timeout) return std::nullopt;
+  d.element_time += g.timerdiv;
+  if (d.element_time < g.timeout) return std::nullopt;
+  return push_time_out(sample, pass);
+}
 
 // Method parameters from the settings.
 int32_t derivative_threshold(int32_t method);  // methods 1 to 3
