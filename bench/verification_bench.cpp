@@ -122,10 +122,11 @@ std::vector<uint16_t> random_binary() {
   return v;
 }
 
-// A quiet zone, then narrow bars and spaces of 3 samples each to the end.
+// A quiet zone, then narrow bars and spaces of W samples each to the end.
+template <int W>
 std::vector<uint16_t> narrow_run() {
   std::vector<uint16_t> v(kRingSamples, kLight);
-  for (int i = 150; i < kRingSamples; ++i) v[i] = ((i - 150) / 3) % 2 == 0 ? kDark : kLight;
+  for (int i = 150; i < kRingSamples; ++i) v[i] = ((i - 150) / W) % 2 == 0 ? kDark : kLight;
   return v;
 }
 
@@ -150,7 +151,10 @@ BENCHMARK(BM_HostileSweep<white_noise>)->Name("BM_HostileSweep/white_noise");
 BENCHMARK(BM_HostileSweep<random_bars>)->Name("BM_HostileSweep/random_bars");
 BENCHMARK(BM_HostileSweep<random_modules>)->Name("BM_HostileSweep/random_modules");
 BENCHMARK(BM_HostileSweep<random_binary>)->Name("BM_HostileSweep/random_binary");
-BENCHMARK(BM_HostileSweep<narrow_run>)->Name("BM_HostileSweep/narrow_run");
+BENCHMARK(BM_HostileSweep<narrow_run<2>>)->Name("BM_HostileSweep/narrow_run_2");
+BENCHMARK(BM_HostileSweep<narrow_run<3>>)->Name("BM_HostileSweep/narrow_run_3");
+BENCHMARK(BM_HostileSweep<narrow_run<5>>)->Name("BM_HostileSweep/narrow_run_5");
+BENCHMARK(BM_HostileSweep<narrow_run<8>>)->Name("BM_HostileSweep/narrow_run_8");
 
 }  // namespace
 
