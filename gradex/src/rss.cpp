@@ -555,8 +555,14 @@ int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights) {
   int32_t widths[14]{};
   const int32_t n = rss_value_to_widths(c & ~kReversedBit, widths);
   if (n == 0) return -1;
+  // A corrupt codeword can decode to widths no character has; it has no
+  // weighted sum (and would overflow one).
+  constexpr int32_t kWidestElement = 17;
   int32_t sum = 0;
-  for (int32_t k = 0; k < n; ++k) sum += weights[k] * widths[k];
+  for (int32_t k = 0; k < n; ++k) {
+    if (widths[k] < 1 || widths[k] > kWidestElement) return -1;
+    sum += weights[k] * widths[k];
+  }
   return sum;
 }
 

@@ -143,6 +143,24 @@ struct SetCase {
   int32_t modules, n, widest, no_narrow;
 };
 
+// Codewords of a corrupt list (found by fuzzing the text building) whose
+// values decode to element widths no character has: they have no weighted
+// sum, and computing one must not overflow.
+TEST(RssValue, CorruptCodewordsHaveNoWeightedSum) {
+  const uint32_t words[] = {0x80805D80, 0x808080FF, 0x80808080, 0x00018080, 0x19000200, 0x19190000,
+                            0x19191923, 0x19191919, 0xCA191919, 0xC8499C1B, 0x19000055, 0x7A191919,
+                            0xFF191919, 0x96FFFFFF};
+  constexpr int32_t kLargestSum = 211 * 17 * 14;  // weights, element widths, elements
+  for (uint32_t w : words) {
+    for (const int32_t* weights :
+         {rss::kOmniWeights[0].data(), rss::kLimitedLeftWeights.data(),
+          rss::kLimitedRightWeights.data(), rss::kExpandedWeights[5].data()}) {
+      const int32_t sum = rss_char_weighted_sum(w, weights);
+      EXPECT_TRUE(sum == -1 || (sum >= 0 && sum < kLargestSum)) << std::hex << w << " " << sum;
+    }
+  }
+}
+
 TEST(RssValue, WidthsInvertTheValueOfEverySetOfEveryGroup) {
   using rss::Group;
   std::vector<SetCase> sets;
