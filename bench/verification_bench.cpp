@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "gradex.h"
+#include "graded_reader.h"
 
 namespace {
 
-TNEWREADERINFO g_reader = [] {
-  TNEWREADERINFO r{};
-  r.SIZEOFSAMPLE = 33000;
-  r.RESOLUTION = 1;
-  r.WAVELENGTH = 660;
-  r.CALMAX = 65280;
-  r.ADMAX = 65280;
-  return r;
-}();
+TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 int g_accepted = 0;
 
 TREADERINFOPTR accept(BARCODE_T*) {
@@ -49,23 +42,27 @@ std::vector<uint16_t> ean13_sweep() {
   return synth::sweep(synth::runs(symbol), o).u16();
 }
 
-void BM_VerifyEan13Sweep(benchmark::State& state) {
+// Feeds the sweep and ends it once per iteration, as live capture does.
+void verify_each_iteration(benchmark::State& state, const std::vector<uint16_t>& samples) {
   if (gradex_init(GRADEX_INI, accept, keep, keep_average, drop_misscan) != 0) {
     state.SkipWithError("gradex_init failed");
     return;
   }
   gradex_scanupto(3);
-  const std::vector<uint16_t> samples = ean13_sweep();
-  g_accepted = 0;
   for (auto _ : state) {
     gradex_thaw();
     benchmark::DoNotOptimize(
         gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1));
     benchmark::DoNotOptimize(gradex_inwd(nullptr, 0, 0, 1));
   }
-  if (g_accepted != static_cast<int>(state.iterations())) state.SkipWithError("a sweep was not decoded");
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("sweeps");
+}
+
+void BM_VerifyEan13Sweep(benchmark::State& state) {
+  g_accepted = 0;
+  verify_each_iteration(state, ean13_sweep());
+  if (g_accepted != static_cast<int>(state.iterations())) state.SkipWithError("a sweep was not decoded");
 }
 BENCHMARK(BM_VerifyEan13Sweep);
 
@@ -132,20 +129,7 @@ std::vector<uint16_t> narrow_run() {
 
 template <std::vector<uint16_t> (*Make)()>
 void BM_HostileSweep(benchmark::State& state) {
-  if (gradex_init(GRADEX_INI, accept, keep, keep_average, drop_misscan) != 0) {
-    state.SkipWithError("gradex_init failed");
-    return;
-  }
-  gradex_scanupto(3);
-  const std::vector<uint16_t> samples = Make();
-  for (auto _ : state) {
-    gradex_thaw();
-    benchmark::DoNotOptimize(
-        gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1));
-    benchmark::DoNotOptimize(gradex_inwd(nullptr, 0, 0, 1));
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel("sweeps");
+  verify_each_iteration(state, Make());
 }
 BENCHMARK(BM_HostileSweep<white_noise>)->Name("BM_HostileSweep/white_noise");
 BENCHMARK(BM_HostileSweep<random_bars>)->Name("BM_HostileSweep/random_bars");

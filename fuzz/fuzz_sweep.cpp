@@ -17,18 +17,11 @@
 #include <vector>
 
 #include "gradex.h"
+#include "graded_reader.h"
 
 namespace {
 
-TNEWREADERINFO g_reader = [] {
-  TNEWREADERINFO r{};
-  r.SIZEOFSAMPLE = 33000;
-  r.RESOLUTION = 1;
-  r.WAVELENGTH = 660;
-  r.CALMAX = 65280;
-  r.ADMAX = 65280;
-  return r;
-}();
+TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 bool g_keep_misscans = false;
 
 TREADERINFOPTR on_decode(BARCODE_T*) { return &g_reader; }

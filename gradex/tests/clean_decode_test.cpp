@@ -118,13 +118,7 @@ bool known_decoder_misread(const Outcome& o) {
 class CleanDecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    EndToEndHost::reader = testing::graded_reader();
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
+    testing::start_graded_capture();
     general().dflags = 0;  // the flags of each feed alone choose the methods
   }
   void TearDown() override {
