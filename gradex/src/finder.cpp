@@ -300,19 +300,36 @@ void skip_after_decode(int32_t r, int32_t p) {
 
 const FinderState& finder_state() { return g_finder; }
 
-int32_t run_start_tests(int32_t q) {
+namespace {
+
+// The start tests at q; with only_unframed, those of the symbologies whose
+// reads need no quiet zone to stand (see stands_at_once).
+int32_t start_tests(int32_t q, bool only_unframed) {
   q = ring_pos(q);
   int32_t found = 0;
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
-    if (!conf.ENABLE) continue;
+    if (!conf.ENABLE || (only_unframed && i != RSS)) continue;
     if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
     conf.START_RESULT = symbology(i).test_start(q, conf.START);
     if (conf.START_RESULT > 0) ++found;
   }
   return found;
 }
+
+// Once a read is held, another read can only take its place by standing at
+// once, which needs a quiet zone at its candidate (GS1 DataBar aside): the
+// other candidates are not worth reading.  This keeps the cost of a sweep
+// of noise or random bars, where nearly every element starts something,
+// from growing with every pass.
+int32_t start_tests_worth_running(int32_t q) {
+  return start_tests(q, g_held.held && !quiet_zone_beside(q, q + 1));
+}
+
+}  // namespace
+
+int32_t run_start_tests(int32_t q) { return start_tests(q, false); }
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
   s = ring_pos(s);
@@ -349,7 +366,7 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   drop_overwritten_position();
   const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
   while (elements_ahead() >= minbars) {
-    if (!g_finder.start_pending && run_start_tests(g_finder.position) > 0)
+    if (!g_finder.start_pending && start_tests_worth_running(g_finder.position) > 0)
       g_finder.start_pending = true;
     if (g_finder.start_pending) {
       if (!at_end) return FIND_PENDING;
