@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "fixedformat.h"
+
 namespace tallioutils {
 namespace {
 
@@ -128,9 +130,7 @@ std::string deviation_item(double deviation) {
 }
 
 std::string bracketed_item(double width, bool leading_blank, char decimal_separator) {
-  std::string number = format("%.1f", width);
-  std::replace(number.begin(), number.end(), '.', decimal_separator);
-  return (leading_blank ? " [" : "[") + number + "]";
+  return (leading_blank ? " [" : "[") + fixedformat::FORMATFIXED(width, 1, decimal_separator) + "]";
 }
 
 // EAN/UPC elements are printed one thirteenth of a module wider or narrower
@@ -239,7 +239,8 @@ float GETWORSTRIGHTMARGIN(const POLYSCAN_T* SCAN) {
 
 std::string GETANSI(float GRADE) {
   const double g = GRADE;  // compared exactly with the higher-precision thresholds
-  if (g < 0.45) return "F";
+  // A grade that is not a number (only a damaged file holds one) is no pass.
+  if (std::isnan(g) || g < 0.45) return "F";
   if (g < 1.45) return "D";
   if (g < 2.45) return "C";
   if (g < 3.45) return "B";

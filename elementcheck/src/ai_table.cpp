@@ -243,6 +243,79 @@ constexpr bool begins_with_any(std::string_view code, std::string_view prefixes)
   return false;
 }
 
+
+// The field kind of a row without a split row, from its code.
+constexpr uint8_t field_kind_of(const AI_ENTRY& row, std::string_view code) {
+  for (const auto& split : kSplitTable) {
+    if (is_prefix(std::string_view(split.ai), code)) return AI_KIND_PLAIN;
+  }
+  if (begins_with_any(code, "390 392")) return AI_KIND_AMOUNT;
+  if (row.has_4th_digit && !is_prefix("23", code)) return AI_KIND_DECIMAL;
+  if (begins_with_any(code, "11 12 13 15 16 17 7006 7007")) return AI_KIND_DATE;
+  if (begins_with_any(code, "422 424 425 426")) return AI_KIND_COUNTRY;
+  return AI_KIND_PLAIN;
+}
+
+constexpr std::string_view code_view(const CodeText& code) {
+  std::size_t n = 0;
+  while (n < code.size() && code[n] != '\0') ++n;
+  return std::string_view(code.data(), n);
+}
+
+constexpr int two_digit_key(char a, char b) {
+  return a >= '0' && a <= '9' && b >= '0' && b <= '9' ? (a - '0') * 10 + (b - '0') : -1;
+}
+
+// What the lookups need of each row, computed once by the compiler: the code with its
+// length, its split row and field kind, and the rows grouped by their first two digits
+// (in table order within a group, so the first matching row is still the one found).
+struct RowIndex {
+  std::array<uint8_t, kAiCount> code_length{};
+  std::array<int8_t, kAiCount> split_row{};
+  std::array<uint8_t, kAiCount> field_kind{};
+  std::array<uint8_t, 101> bucket_start{};
+  std::array<uint8_t, kAiCount> bucket_rows{};
+  std::array<bool, 100> predefined_length{};
+};
+
+constexpr RowIndex make_row_index() {
+  RowIndex index{};
+  std::array<uint8_t, 100> counts{};
+  for (int32_t i = 0; i < kAiCount; ++i) {
+    const std::string_view code = code_view(kCodes[static_cast<std::size_t>(i)]);
+    const int key = two_digit_key(code[0], code[1]);
+    if (key < 0) throw "AI codes are digits";
+    index.code_length[static_cast<std::size_t>(i)] = static_cast<uint8_t>(code.size());
+    index.split_row[static_cast<std::size_t>(i)] = -1;
+    for (std::size_t k = 0; k < std::size(kSplitTable); ++k) {
+      if (is_prefix(std::string_view(kSplitTable[k].ai), code)) {
+        index.split_row[static_cast<std::size_t>(i)] = static_cast<int8_t>(k);
+        break;
+      }
+    }
+    index.field_kind[static_cast<std::size_t>(i)] =
+        field_kind_of(kAiTable[static_cast<std::size_t>(i)], code);
+    ++counts[static_cast<std::size_t>(key)];
+  }
+  for (std::size_t key = 0; key < 100; ++key)
+    index.bucket_start[key + 1] = static_cast<uint8_t>(index.bucket_start[key] + counts[key]);
+  std::array<uint8_t, 100> filled{};
+  for (int32_t i = 0; i < kAiCount; ++i) {
+    const std::string_view code = code_view(kCodes[static_cast<std::size_t>(i)]);
+    const auto key = static_cast<std::size_t>(two_digit_key(code[0], code[1]));
+    index.bucket_rows[index.bucket_start[key] + filled[key]++] = static_cast<uint8_t>(i);
+  }
+  for (std::size_t start = 0; start < kPredefinedLengthPrefixes.size(); start += 3) {
+    const int key =
+        two_digit_key(kPredefinedLengthPrefixes[start], kPredefinedLengthPrefixes[start + 1]);
+    if (key < 0) throw "predefined-length prefixes are two digits";
+    index.predefined_length[static_cast<std::size_t>(key)] = true;
+  }
+  return index;
+}
+
+constexpr RowIndex kRowIndex = make_row_index();
+
 }  // namespace
 
 std::span<const AI_ENTRY> ai_table() { return kAiTable; }
@@ -252,9 +325,20 @@ const AI_ENTRY* ai_row(int32_t index) {
   return index >= 0 && index < kAiCount ? &kAiTable[static_cast<std::size_t>(index)] : nullptr;
 }
 
+std::string_view ai_code(int32_t index) {
+  if (index < 0 || index >= kAiCount) return {};
+  const auto i = static_cast<std::size_t>(index);
+  return std::string_view(kCodes[i].data(), kRowIndex.code_length[i]);
+}
+
 int32_t AI_FindAI(std::string_view text) {
-  for (std::size_t i = 0; i < kAiTable.size(); ++i) {
-    if (is_prefix(kAiTable[i].code, text)) return static_cast<int32_t>(i);
+  if (text.size() < 2) return -1;
+  const int key = two_digit_key(text[0], text[1]);
+  if (key < 0) return -1;
+  const auto k = static_cast<std::size_t>(key);
+  for (std::size_t b = kRowIndex.bucket_start[k]; b < kRowIndex.bucket_start[k + 1]; ++b) {
+    const int32_t row = kRowIndex.bucket_rows[b];
+    if (is_prefix(ai_code(row), text)) return row;
   }
   return -1;
 }
@@ -266,26 +350,20 @@ int32_t AI_FindSplit(std::string_view code) {
   return -1;
 }
 
+int32_t AI_SplitRow(int32_t index) {
+  return index >= 0 && index < kAiCount ? kRowIndex.split_row[static_cast<std::size_t>(index)]
+                                        : -1;
+}
+
 int32_t AI_IsFixLen(std::string_view ai) {
   if (ai.size() < 2) return 0;
-  const std::string_view two = ai.substr(0, 2);
-  std::size_t start = 0;
-  while (start < kPredefinedLengthPrefixes.size()) {
-    if (kPredefinedLengthPrefixes.substr(start, 2) == two) return 1;
-    start += 3;
-  }
-  return 0;
+  const int key = two_digit_key(ai[0], ai[1]);
+  return key >= 0 && kRowIndex.predefined_length[static_cast<std::size_t>(key)] ? 1 : 0;
 }
 
 uint8_t AI_FieldKind(int32_t index) {
-  const AI_ENTRY* row = ai_row(index);
-  if (row == nullptr || AI_FindSplit(row->code) >= 0) return AI_KIND_PLAIN;
-  const std::string_view code = row->code;
-  if (begins_with_any(code, "390 392")) return AI_KIND_AMOUNT;
-  if (row->has_4th_digit && !is_prefix("23", code)) return AI_KIND_DECIMAL;
-  if (begins_with_any(code, "11 12 13 15 16 17 7006 7007")) return AI_KIND_DATE;
-  if (begins_with_any(code, "422 424 425 426")) return AI_KIND_COUNTRY;
-  return AI_KIND_PLAIN;
+  return index >= 0 && index < kAiCount ? kRowIndex.field_kind[static_cast<std::size_t>(index)]
+                                        : uint8_t{AI_KIND_PLAIN};
 }
 
 void AI_SetupFields(int32_t index, int32_t split_row, AI_FIELDS* fields) {

@@ -32,10 +32,15 @@ std::span<const AI_SPLIT> split_table();
 // The row of an index, or null outside 0..141.
 const AI_ENTRY* ai_row(int32_t index);
 
+// The code of a row (empty outside 0..141), without measuring its text.
+std::string_view ai_code(int32_t index);
+
 // The first row whose code is a prefix of text; -1 when none is.
 int32_t AI_FindAI(std::string_view text);
 // The first split row whose ai is a prefix of the AI code; -1 when none is.
 int32_t AI_FindSplit(std::string_view code);
+// The split row of a table row (as AI_FindSplit of its code); -1 when it has none.
+int32_t AI_SplitRow(int32_t index);
 // 1 when the first two characters of ai are one of the predefined-length prefixes.
 int32_t AI_IsFixLen(std::string_view ai);
 // The check kind of an AI without a split row (AI_KIND_...); 0 outside the table.

@@ -56,10 +56,10 @@ int32_t check_digit_position(std::string_view code, int32_t data_len) {
   return data_len - 1;
 }
 
-void check_field_value(const AI_ENTRY& row, int32_t ai_index, int32_t split_row,
+void check_field_value(int32_t ai_index, int32_t split_row,
                        std::string_view value, char fourth_digit, AI_ITEM* item,
                        AI_FIELDS* fields) {
-  const std::string_view code = row.code;
+  const std::string_view code = ai_code(ai_index);
   DecimalResult decimal;
   if (split_row >= 0) {
     AI_WalkSubfields(code, value, fourth_digit, &decimal, fields, &item->flags);
@@ -91,8 +91,8 @@ void check_field_value(const AI_ENTRY& row, int32_t ai_index, int32_t split_row,
 int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_index, AI_ITEM* item,
                         AI_FIELDS* fields, OutputText& out) {
   const AI_ENTRY& row = *ai_row(ai_index);
-  const std::string_view code = row.code;
-  const int32_t split_row = AI_FindSplit(code);
+  const std::string_view code = ai_code(ai_index);
+  const int32_t split_row = AI_SplitRow(ai_index);
   AI_SetupFields(ai_index, split_row, fields);
   *item = new_item(ai_index, split_row, pos, out.position());
   item->has_check_digit = static_cast<uint8_t>(row.check_digit != 0);
@@ -167,7 +167,7 @@ int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_i
   }
 
   const std::string_view value(data + data_start, static_cast<std::size_t>(data_len));
-  check_field_value(row, ai_index, split_row, value, fourth_digit, item, fields);
+  check_field_value(ai_index, split_row, value, fourth_digit, item, fields);
   AI_CheckFiller(code, value, &item->flags);
   if (row.check_digit) {
     const int32_t at = check_digit_position(code, data_len);
@@ -294,7 +294,7 @@ int32_t AI_Analyse(const char* data, int32_t pos, int32_t len, AI_ITEM* items, A
       ++count;
     }
     if (cur >= len) break;
-    const std::string_view code = ai_row(ai_index)->code;
+    const std::string_view code = ai_code(ai_index);
     cur = is_prefix("23", code)
               ? AI_ParseAI23n(data, cur, len, ai_index, &items[count], &fields[count], text)
               : AI_ParseElement(data, cur, len, ai_index, &items[count], &fields[count], text);

@@ -1,5 +1,7 @@
 #include "exclusion_rules.h"
 
+#include <array>
+
 #include "ai_table.h"
 
 namespace elemval {
@@ -30,9 +32,35 @@ bool prefix_of_any(std::string_view ai, std::string_view codes) {
   return false;
 }
 
-std::string_view item_code(const AI_ITEM& item) {
-  const AI_ENTRY* row = ai_row(item.ai_index);
-  return row != nullptr ? std::string_view(row->code) : std::string_view();
+std::string_view item_code(const AI_ITEM& item) { return ai_code(item.ai_index); }
+
+// Which pairs of table rows exclude each other, worked out once from the lists, so that
+// marking an element costs a bit test per earlier element.
+class ExclusionMatrix {
+ public:
+  ExclusionMatrix() {
+    for (int32_t a = 0; a < kAiCount; ++a) {
+      for (int32_t b = 0; b < kAiCount; ++b) {
+        if (AI_IsMutuallyExclusive(ai_code(a), ai_code(b))) set(a, b);
+      }
+    }
+  }
+  bool excludes(int32_t a, int32_t b) const {
+    const auto bit = static_cast<std::size_t>(a * kAiCount + b);
+    return (words_[bit / 64] >> (bit % 64)) & 1u;
+  }
+
+ private:
+  void set(int32_t a, int32_t b) {
+    const auto bit = static_cast<std::size_t>(a * kAiCount + b);
+    words_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  std::array<uint64_t, (kAiCount * kAiCount + 63) / 64> words_{};
+};
+
+const ExclusionMatrix& exclusion_matrix() {
+  static const ExclusionMatrix matrix;
+  return matrix;
 }
 
 }  // namespace
@@ -53,9 +81,10 @@ void AI_MarkExclusive(AI_ITEM* items, int32_t count) {
   if (items == nullptr || count < 2) return;
   AI_ITEM& newest = items[count - 1];
   if (newest.ai_index < 0) return;
+  const ExclusionMatrix& matrix = exclusion_matrix();
   for (int32_t i = 0; i + 1 < count; ++i) {
-    if (items[i].ai_index < 0) continue;
-    if (AI_IsMutuallyExclusive(item_code(items[i]), item_code(newest))) {
+    if (items[i].ai_index < 0 || items[i].ai_index >= kAiCount) continue;
+    if (newest.ai_index < kAiCount && matrix.excludes(items[i].ai_index, newest.ai_index)) {
       items[i].flags |= AI_ERR_EXCLUSIVE;
       newest.flags |= AI_ERR_EXCLUSIVE;
     }

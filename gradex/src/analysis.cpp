@@ -54,12 +54,15 @@ int32_t samples_beyond(int32_t e, int32_t d, int32_t n) {
   return std::min(distance, n);
 }
 
-// Samples the quiet-zone extension asks for on one side.
+// Samples the quiet-zone extension asks for on one side.  The count is
+// rounded: the module width is measured on the sweep's own elements and
+// differs in its last bits between a sweep and its mirror, which must not
+// move the extension by a sample.
 int32_t extension_samples(float module_width, uint16_t nominal, bool plus_one) {
   const GeneralSettings& g = general();
   double n = (nominal + g.marmodex / 100.0) * module_width / g.timerdiv + (plus_one ? 1.0 : 0.0);
   if (!(n > 0)) return 0;
-  return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(n);
+  return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(std::lround(n));
 }
 
 void clamp_bar_offsets(ANALOGUE_T& a) {
@@ -137,10 +140,15 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   start = sample_pos(start);
   end = sample_pos(end);
 
+  // Forwards the profile is the samples start .. end - 1; reversed it is the
+  // same half-open stretch end .. start - 1 read backwards, so that sample
+  // pointers (the first sample after an edge in sweep order) bound it alike
+  // in both directions and no sample beyond the sweep is taken.
   const int32_t span = reversed ? sample_distance(start, end) : sample_distance(end, start);
   const int32_t count = std::min<int64_t>(span, a.SIZ);
+  const int32_t first_sample = reversed ? sample_prev(start) : start;
   for (int32_t i = 0; i < count; ++i)
-    a.MEM[i] = scale_sample(ring_sample(sample_advance(start, dir * i)), r);
+    a.MEM[i] = scale_sample(ring_sample(sample_advance(first_sample, dir * i)), r);
   a.ANALOGUE_START = 0;
   a.ANALOGUE_COUNT = count;
   a.FIRST_BAR_OFFSET = k_left;
@@ -155,8 +163,24 @@ void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follo
   nominal_quiet_zones(scan);
   extract_profile(*scan.ANP, scan, r);
   scan.COP->APERTURE = reference_aperture(*scan.COP);
-  const int32_t taps = run_filter_taps(r, scan.COP->APERTURE, follow_on, psp->AVGE[0].APERTURE);
+  const bool measured_x = scan.COP->TIP->Z > 0;
+  bool chosen_now = false;
+  const int32_t taps = run_filter_taps(r, scan.COP->APERTURE, follow_on, psp->AVGE[0].APERTURE,
+                                       measured_x, &chosen_now);
   if (taps > 1) filter_profile(*scan.ANP, kFilterCoefficients.data(), taps);
+  if (chosen_now) refilter_earlier_scans(psp, scan, r, taps);
+}
+
+void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
+                            int32_t taps) {
+  if (taps <= 1) return;
+  for (int i = 0; i < psp->NUMSCANS && i < psp->MAXSCANS; ++i) {
+    SCANINFO_T& earlier = psp->SIP[i];
+    if (earlier.BCP == chooser.BCP) continue;
+    if (filter_length(r, earlier.COP->APERTURE) > 1) continue;  // filtered with its own choice
+    filter_profile(*earlier.ANP, kFilterCoefficients.data(), taps);
+    grade_scan(earlier, r);
+  }
 }
 
 PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold) {

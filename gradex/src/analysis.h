@@ -16,6 +16,11 @@ void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follo
 // Judges an analysed scan: validation, profile analysis, per-character
 // analysis, decode checks, decode result, grades and PCS.
 void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r);
+// The scans of the run held before `chooser` that went unfiltered because
+// none of them had an X dimension: filtered with the run's `taps` and
+// graded again.
+void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
+                            int32_t taps);
 
 // Fills the scan's profile from the sample ring (symbol and quiet zones,
 // in reading order, scaled to the reader's calibration range).

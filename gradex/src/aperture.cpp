@@ -76,6 +76,7 @@ struct RunFilter {
   uint16_t resolution = 0;
   int32_t sample_size = 0;
   int32_t taps = 1;
+  bool chosen = true;  // by a scan with a measured X dimension
 };
 RunFilter g_run;
 
@@ -160,41 +161,61 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
       std::clamp<int64_t>(profile.ANALOGUE_COUNT, 0, static_cast<int64_t>(profile.SIZ));
   if (count == 0) return;
 
+  // The window is centred on the sample it replaces, so that filtering
+  // moves no edge: h samples on each side, the two outermost at half
+  // weight when n is even.  Beyond the profile's ends the end samples
+  // repeat.  The h samples before the current one are kept as they were
+  // before filtering.
+  const int32_t h = n / 2;
+  const bool even = n % 2 == 0;
   uint16_t* mem = profile.MEM;
-  std::array<uint16_t, kMaxFilterTaps> history;
-  std::fill_n(history.begin(), n, mem[0]);
-  int32_t k = 0;
+  std::array<uint16_t, kMaxFilterTaps> before;  // originals of the h samples behind
+  std::fill(before.begin(), before.end(), mem[0]);
+  int32_t oldest = 0;  // slot of the sample h places behind the current one
   for (int64_t i = 0; i < count; ++i) {
-    history[static_cast<size_t>(k)] = mem[i];
-    k = (k + 1) % n;  // slot k now holds the oldest sample
-    uint32_t sum = 0;
-    for (int32_t t = 0; t < n; ++t) {
-      const int32_t weighted = coef[t] * static_cast<int32_t>(history[static_cast<size_t>((k + t) % n)]);
-      sum += static_cast<uint32_t>(weighted >> 14);
+    const uint16_t current = mem[i];
+    uint32_t sum = 0, ends = 0;
+    for (int32_t t = -h; t <= h; ++t) {
+      const uint16_t v = t < 0 ? before[static_cast<size_t>((oldest + (t + h)) % h)]
+                               : mem[std::min<int64_t>(i + t, count - 1)];
+      const auto weighted =
+          static_cast<uint32_t>((coef[std::min(t + h, n - 1)] * static_cast<int32_t>(v)) >> 14);
+      if (even && (t == -h || t == h))
+        ends += weighted;
+      else
+        sum += weighted;
     }
-    mem[i] = static_cast<uint16_t>(sum / static_cast<uint32_t>(n));
+    mem[i] = static_cast<uint16_t>((sum + ends / 2) / static_cast<uint32_t>(n));
+    before[static_cast<size_t>(oldest)] = current;
+    oldest = (oldest + 1) % h;
   }
 }
 
 int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
-                        uint16_t& run_aperture) {
+                        uint16_t& run_aperture, bool measured_x, bool* chosen_now) {
+  if (chosen_now != nullptr) *chosen_now = false;
   if (r.SIZEOFSAMPLE <= 0) {
     run_aperture = r.RESOLUTION;
-    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1};
+    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1, true};
     return 1;
   }
-  if (follow_on) {
+  // A later scan of a run reuses the run's tap count once a scan with an X
+  // dimension chose it; until then every scan chooses its own, and the
+  // first with an X chooses for the run.
+  if (follow_on && g_run.valid && g_run.chosen) {
     // The tap count goes with the run; the stored aperture is truncated and
     // would not always give the same count again.
-    if (g_run.valid && g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
+    if (g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
         g_run.sample_size == r.SIZEOFSAMPLE)
       return g_run.taps;
     return filter_length(r, run_aperture);
   }
+  if (follow_on && !g_run.valid) return filter_length(r, run_aperture);
   const int32_t n = filter_length(r, reference);
   const auto s = static_cast<float>(r.SIZEOFSAMPLE * 0.001);
   run_aperture = truncated_aperture(effective_aperture(r.RESOLUTION, s, n));
-  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n};
+  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n, measured_x};
+  if (chosen_now != nullptr) *chosen_now = follow_on && measured_x;
   return n;
 }
 

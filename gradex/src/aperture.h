@@ -40,19 +40,24 @@ int32_t filter_length(const TNEWREADERINFO& r, float target);
 float effective_aperture(uint16_t res, float s, int32_t n);
 
 // Filters the profile in place with the first n coefficients: each sample
-// becomes the weighted mean of itself and the n - 1 before it, the history
-// starting as n copies of the first sample.  Nothing happens for n < 2; n
-// above 32 counts as 32.
+// becomes the weighted mean of the n samples centred on it (n odd), or of
+// the n + 1 centred on it with the two outermost at half weight (n even),
+// so that the filter moves no edge; beyond the profile's ends its end
+// samples repeat.  Nothing happens for n < 2; n above 32 counts as 32.
 void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n);
 
 // The filter of a run of scans.  The first scan of a run (follow_on false)
 // chooses the tap count for its reference aperture and stores the effective
 // aperture in run_aperture (the verification's AVGE[0].APERTURE); later
-// scans of the run reuse that tap count.  A reader without a sample size
-// gets run_aperture := its RESOLUTION and no filter.  Answers the taps
-// (1 = no filter).
+// scans of the run reuse that tap count.  A scan without a measured X
+// dimension (measured_x false) chooses only for itself: the run's choice
+// falls to its first scan with an X, and *chosen_now (when given) tells
+// that this follow-on scan made it.  A reader without a sample size gets
+// run_aperture := its RESOLUTION and no filter.  Answers the taps (1 = no
+// filter).
 int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
-                        uint16_t& run_aperture);
+                        uint16_t& run_aperture, bool measured_x = true,
+                        bool* chosen_now = nullptr);
 
 // Forgets the run's filter (tests).
 void forget_run_filter_for_tests();

@@ -113,10 +113,12 @@ GRADEX_API int32_t gradex_scanupto(int32_t n) {
   if (psp == nullptr) return -1;
   if (n < 1) n = 1;
   if (!fits_slot_count(n)) return -1;
-  if (psp->MAXSCANS < n + 1) resize_verification(psp, n + 1);
+  const bool grown = psp->MAXSCANS < n + 1;
+  if (grown) grow_verification(psp, n + 1);
   psp->SCANUPTO = static_cast<uint16_t>(n);
   if (psp->NUMSCANS > n) psp->NUMSCANS = static_cast<uint16_t>(n);
   for (int i = psp->NUMSCANS; i < psp->MAXSCANS; ++i) reset_slot_for_decode(psp->SIP[i]);
+  if (grown && psp->NUMSCANS > 0) average_verification(psp);
   return psp->SCANUPTO;
 }
 

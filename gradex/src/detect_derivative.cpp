@@ -79,8 +79,10 @@ int32_t derivative_step(int32_t v, int32_t marker, const PassRecord& pass, int32
 
 int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold) {
   if (sweep.count == 0) return -1;
-  // Priming: the first sample five times, so that the window starts level.
-  for (int i = 0; i < 5; ++i) derivative_step(sweep[0], sweep.position(0), pass, threshold, false);
+  // Priming: the first sample seven times, so that the whole window (samples
+  // and both differences) starts level and nothing of an earlier sweep is
+  // left in it.
+  for (int i = 0; i < 7; ++i) derivative_step(sweep[0], sweep.position(0), pass, threshold, false);
   for (int32_t i = 0; i < sweep.count; ++i)
     if (derivative_step(sweep[i], sweep.position_back(i, 2), pass, threshold) == 0) return 0;
   return -1;

@@ -3,6 +3,8 @@
 // streaming.
 #include "detection.h"
 
+#include <algorithm>
+
 #include "detection_methods.h"
 #include "element_ring.h"
 #include "sample_ring.h"
@@ -64,13 +66,13 @@ int32_t run_passes(int32_t flags, const SweepSpan& sweep) {
     push_frame(ELEM_SCAN_START, sweep.position(0), pass);
     if (run_method(m, sweep, pass) == 0) {  // decoded at a time-out element
       pass.passes_left = 0;
-      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
       return 0;
     }
-    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
     if (answer == 0 && pass.passes_left != 0) {  // decoded at the scan end
       pass.passes_left = 0;
-      push_frame(ELEM_SCAN_END, sweep.end_position(), pass);
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
       return 0;
     }
   }
@@ -84,12 +86,25 @@ int32_t streaming_method_bit(int32_t flags) {
   return method_bit(1);
 }
 
+// A streamed sweep starts like a buffered pass: its edges are measured
+// from its first sample, and the derivative window is primed with that
+// sample so that nothing of the previous sweep is left in it.
+void start_streamed_sweep(const PassRecord& pass) {
+  begin_edge_positions(pass.method_bit);
+  if (pass.method_bit != method_bit(1)) return;
+  const SampleRing& ring = sample_ring();
+  const int32_t first = ring.at_number(ring.read);
+  const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
+  for (int i = 0; i < 7; ++i) derivative_step(first, at, pass, derivative_threshold(1), false);
+}
+
 void stream_step(int32_t flags) {
   SampleRing& ring = sample_ring();
   SweepState& sweep = sweep_state();
   const PassRecord pass{0, flags, streaming_method_bit(flags)};
   const int32_t available = ring_available();
   if (available > 0) {
+    if (sweep.processed) start_streamed_sweep(pass);
     sweep.processed = false;
     for (int32_t i = 0; i < available; ++i) {
       const uint64_t number = ring.read;
@@ -108,7 +123,8 @@ void stream_step(int32_t flags) {
       }
     }
   } else if (!sweep.processed) {
-    push_frame(ELEM_SCAN_END, sample_read_position(), pass);
+    push_frame(ELEM_SCAN_END, sample_read_position(), pass,
+               static_cast<int64_t>(ring.read - std::max(sweep.start, ring.oldest())));
     sweep.processed = true;
     sweep.start = ring.read;
   }

@@ -25,17 +25,51 @@ DetectorState& detector() {
 
 void set_element_sink_for_tests(ElementSink sink) { g_sink = sink ? sink : &scan_element; }
 
+int64_t edge_delay(int32_t bit) {
+  // Edges are measured in sample intervals: an edge between sample points
+  // l - 1 and l at fraction f lies at l - 1 + f + 1/2 from the first
+  // sample's start.  The derivative methods see an edge three samples after
+  // the pair that holds it; the level and gradient methods place it half a
+  // sample early, the fixed level half a sample late.
+  const int64_t td = general().timerdiv;
+  if (bit & (method_bit(1) | method_bit(2) | method_bit(3))) return 5 * td / 2;
+  if (bit & method_bit(8)) return td / 2;
+  return -td / 2;
+}
+
 int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  DetectorState& d = detector();
+  if (type == ELEM_DARK || type == ELEM_LIGHT) {
+    if (d.first_edge_pending) {
+      d.first_edge_pending = false;
+      if (width > d.first_edge_delay) width -= d.first_edge_delay;
+    }
+    d.edge_position += width;
+  } else if (type == ELEM_TIMEOUT) {
+    d.timed_out = true;
+  }
   return g_sink(clamp_width(width), sample, type, pass);
 }
 
-int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass) {
+int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t samples) {
   DetectorState& d = detector();
-  const int64_t width = d.element_time - d.edge_fraction;
+  int64_t width = d.element_time - d.edge_fraction;
+  const int64_t to_end = samples * general().timerdiv - d.edge_position;
+  if (type == ELEM_SCAN_END && samples >= 0 && !d.first_edge_pending && !d.timed_out && to_end >= 0)
+    width = to_end;
   d.element_time = 0;
   d.edge_fraction = 0;
   d.pass_start = true;
-  return push_detected(width, sample, type, pass);
+  begin_edge_positions(pass.method_bit);
+  return g_sink(clamp_width(width), sample, type, pass);
+}
+
+void begin_edge_positions(int32_t bit) {
+  DetectorState& d = detector();
+  d.first_edge_pending = true;
+  d.edge_position = 0;
+  d.timed_out = false;
+  d.first_edge_delay = edge_delay(bit);
 }
 
 std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass) {

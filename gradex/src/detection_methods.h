@@ -66,6 +66,14 @@ struct DetectorState {
   bool pass_start = true;
   DerivativeWindow window;
   LevelState level;
+  // Where the edges of the current pass lie, for its outer elements: the
+  // first edge element still to come, the end of the last edge in timer
+  // units from the pass's first sample, and whether a time-out cut the
+  // element time short since the pass began.
+  bool first_edge_pending = true;
+  int64_t edge_position = 0;
+  bool timed_out = false;
+  int64_t first_edge_delay = 0;  // timer units the running method reports edges late
 };
 
 DetectorState& detector();
@@ -73,8 +81,17 @@ DetectorState& detector();
 // Hands one element to the sink; widths outside 16 bits are clamped.
 int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass);
 // Scan-start and scan-end elements: width T - F, then T and F are cleared
-// and the next method step starts a new pass.
-int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass);
+// and the next method step starts a new pass.  A scan-end element given the
+// pass's sample count reaches from the pass's last edge to the end of its
+// last sample (unless a time-out came between).
+int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t samples = -1);
+// How late the method of `method_bit` reports an edge, in timer units,
+// compared with where the edge lies on its samples; the first element of a
+// pass is measured from the pass's first sample, so it alone carries it.
+int64_t edge_delay(int32_t bit);
+// Starts measuring a pass's edges for the method of `bit` (frames do it;
+// streaming does it as a sweep's first samples arrive).
+void begin_edge_positions(int32_t bit);
 // The time-out rule: grows T by timerdiv while it is below timeout and
 // pushes one time-out element when it gets there.  Answers the sink's answer
 // when an element was pushed.

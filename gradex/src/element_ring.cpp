@@ -1,5 +1,7 @@
 #include "element_ring.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "settings.h"
@@ -13,6 +15,16 @@ namespace {
 ElementRing& g_ring = g_element_ring;
 
 bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
+
+// A new pass starts: every entry is emptied (no width, no sample, the
+// scan-start type) before the pass's scan-start element is stored, so that
+// reading past either end of the pass never finds another pass's elements.
+void empty_entries() {
+  ElementRing& r = g_ring;
+  std::fill(std::begin(r.width), std::end(r.width), uint16_t{0});
+  std::fill(std::begin(r.sample), std::end(r.sample), kNoPosition);
+  std::fill(std::begin(r.type), std::end(r.type), uint8_t{ELEM_SCAN_START});
+}
 
 // A narrow edge element is merged when it can take back the element stored
 // before it: no carry is pending and that element is itself edge-ended.
@@ -31,6 +43,7 @@ int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
     // A new pass: nothing of the previous one carries over.
     r.merge_carry = 0;
     r.merge_count = 0;
+    empty_entries();
   } else if (merges(width, type)) {
     r.write = ring_pos(r.write - 1);
     --r.serial;

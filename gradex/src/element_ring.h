@@ -33,6 +33,10 @@ constexpr int32_t ring_pos(int32_t p) { return p & (kRingSize - 1); }
 // The element after a merge is always stored (it absorbs the carry, however
 // narrow), a time-out or scan-end element absorbs a pending carry too, and
 // nothing merges into a time-out, scan-start or scan-end element.
+//
+// A scan-start element begins a detection pass: the ring is emptied first
+// (every entry width 0, no sample pointer, type scan start), so that the
+// entries around a pass hold nothing of earlier passes or sweeps.
 int32_t push_element(uint16_t width, int32_t sample, uint8_t type);
 
 // The current pass's scan-start and scan-end elements (kNoPosition when

@@ -275,6 +275,14 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
 
   // 5. The last record runs to the end of the analysed stretch.
   records[k].WIDTH = static_cast<float>(j) - last_edge + static_cast<float>(skip_right);
+  // Edges are placed between sample indices, where sample l stands for the
+  // middle of its interval [l, l + 1); the outer ends of the quiet zones are
+  // interval bounds (the start of record 0's first sample, the end of the
+  // last sample analysed), so each quiet zone gains the half sample between.
+  if (k > 0) {
+    records[0].WIDTH += 0.5f;
+    records[k].WIDTH += 0.5f;
+  }
   result.last = k;
   return result;
 }

@@ -95,8 +95,8 @@ int end_records(const TRADSCAN_T& ts) {
 uint16_t timer_units(float samples) {
   const float t = static_cast<float>(general().timerdiv) * samples;
   if (!(t > 0.0f)) return 0;
-  if (t >= 65535.0f) return 65535;
-  return static_cast<uint16_t>(t);
+  if (t >= 65534.5f) return 65535;
+  return static_cast<uint16_t>(std::lround(t));
 }
 
 bool usable_width(float w) { return w > 0.0f && std::isfinite(w); }

@@ -144,6 +144,17 @@ void resize_verification(PSP psp, int n) {
   create_slots(psp, n, capacity);
 }
 
+void grow_verification(PSP psp, int n) {
+  const uint16_t capacity = (psp->SIP && psp->MAXSCANS > 0) ? psp->SIP[0].DATASIZE : kElementCapacity;
+  POLYSCAN_T old = *psp;
+  create_slots(psp, n, capacity);
+  const int kept = std::min<int>({old.NUMSCANS, old.MAXSCANS, n});
+  for (int i = 0; i < kept; ++i) copy_scan(&psp->SIP[i], &old.SIP[i]);
+  if (old.AVGE != nullptr) psp->AVGE[0].APERTURE = old.AVGE[0].APERTURE;
+  free_slots(&old);
+  psp->NUMSCANS = static_cast<uint16_t>(kept);
+}
+
 void free_verification(PSP psp) {
   if (psp == nullptr) return;
   std::free(psp->VERSION);

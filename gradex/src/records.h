@@ -15,6 +15,9 @@ inline constexpr int kMaxSlots = 65534;  // MAXSCANS is 16-bit and must hold n +
 PSP create_verification(int n, uint16_t capacity);
 // Recreates the scans and averages with n slots (contents not kept).
 void resize_verification(PSP psp, int n);
+// Recreates the slots with n of them, keeping the scans held (copied into
+// the new slots) and the run's aperture; NUMSCANS tells how many remain.
+void grow_verification(PSP psp, int n);
 void free_verification(PSP psp);
 // Deep copy of one scan into the destination's own buffers; copies at most
 // the destination's capacity.  Answers the source's DATASIZE.

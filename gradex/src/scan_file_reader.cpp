@@ -84,6 +84,8 @@ class ScanFileReader {
   int64_t find_scan_header();
   int32_t read_scan(SCANINFO_T& scan, bool& needs_decode_checks);
   int32_t read_decode(SCANINFO_T& scan, bool& needs_decode_checks);
+  void skip_token();
+  int64_t read_list_count();
   int32_t read_profile(ANALOGUE_T& a);
   int32_t read_traditional(TRADSCAN_T& t);
   int32_t read_ansi(SCANINFO_T& scan);
@@ -258,6 +260,28 @@ int64_t ScanFileReader::find_scan_header() {
   return -1;
 }
 
+// What does not parse in the codeword and text lists is passed over up to
+// the next white space, so that reading goes on with what follows.
+void ScanFileReader::skip_token() {
+  in_.skip_space();
+  for (int c = in_.peek(); c != -1 && c != ' ' && c != '\t' && c != '\n' && c != '\r' &&
+                          c != '\v' && c != '\f';
+       c = in_.peek())
+    in_.get();
+}
+
+// A codeword or text count: taken as unsigned and cut to the 99 a scan
+// holds; one that does not parse counts as 0 and is passed over.
+int64_t ScanFileReader::read_list_count() {
+  int64_t count = 0;
+  if (scan_line<"%ld:">(in_, &count) != 1) {
+    skip_token();
+    return 0;
+  }
+  const auto as_unsigned = static_cast<uint32_t>(count);
+  return as_unsigned >= CODESIZE - 1 ? CODESIZE - 1 : as_unsigned;
+}
+
 int32_t ScanFileReader::read_decode(SCANINFO_T& scan, bool& needs_decode_checks) {
   BARCODE_T& b = *scan.BCP;
   b.ERRMASK = 0;
@@ -275,18 +299,24 @@ int32_t ScanFileReader::read_decode(SCANINFO_T& scan, bool& needs_decode_checks)
   while (widths <= bc && scan_line<"%hd ">(in_, &b.BARS[widths]) == 1) ++widths;
   std::fill(b.BARS + widths, b.BARS + bc + 1, uint16_t{0});
 
-  int64_t count = 0;
-  if (scan_line<"%ld:">(in_, &count) != 1 || !in_range(count, 0, CODESIZE - 1)) return kBadDecode;
+  const int64_t count = read_list_count();
   b.RAW->COUNT = static_cast<uint32_t>(count);
-  for (int64_t k = 0; k < count; ++k)
-    if (scan_line<"%u ">(in_, &b.RAW->CW[k]) != 1) b.RAW->CW[k] = BADCHAR;
+  for (int64_t k = 0; k < count; ++k) {
+    if (scan_line<"%u ">(in_, &b.RAW->CW[k]) == 1) continue;
+    b.RAW->CW[k] = BADCHAR;
+    skip_token();
+  }
 
-  int64_t length = 0;
-  if (scan_line<"%ld:">(in_, &length) != 1 || !in_range(length, 0, CODESIZE - 1)) return kBadDecode;
+  const int64_t length = read_list_count();
   b.COOKED->LEN = static_cast<uint8_t>(length);
   for (int64_t k = 0; k < length; ++k) {
     uint32_t v = 0;
-    b.COOKED->TEXT[k] = scan_line<"%u ">(in_, &v) == 1 ? static_cast<uint8_t>(v) : uint8_t{255};
+    if (scan_line<"%u ">(in_, &v) == 1) {
+      b.COOKED->TEXT[k] = static_cast<uint8_t>(v);
+    } else {
+      b.COOKED->TEXT[k] = 255;
+      skip_token();
+    }
   }
 
   for (CHKDIGIT_T& cd : b.CHKDIGIT) read_keyed_line<"cdp=%d,%d\n">(&cd.CDR, &cd.CDC);

@@ -147,9 +147,10 @@ std::vector<uint16_t> filtered(std::vector<uint16_t> samples, int32_t n) {
   return f.mem;
 }
 
-TEST(FilterProfile, MovingMeanOfTheCurrentSampleAndThoseBefore) {
-  EXPECT_EQ(filtered({10, 10, 10, 40}, 2), (std::vector<uint16_t>{10, 10, 10, 25}));
-  EXPECT_EQ(filtered({0, 90, 90, 90, 0}, 3), (std::vector<uint16_t>{0, 30, 60, 90, 60}));
+TEST(FilterProfile, MeanCentredOnEachSample) {
+  EXPECT_EQ(filtered({10, 10, 10, 40}, 2), (std::vector<uint16_t>{10, 10, 17, 32}));
+  EXPECT_EQ(filtered({0, 90, 90, 90, 0}, 3), (std::vector<uint16_t>{30, 60, 90, 60, 30}));
+  EXPECT_EQ(filtered({0, 0, 0, 80, 80, 80}, 4), (std::vector<uint16_t>{0, 10, 30, 50, 70, 80}));
   EXPECT_EQ(filtered({10, 10, 10, 40}, 1), (std::vector<uint16_t>{10, 10, 10, 40}));
   // Full-scale samples do not overflow the sum.
   EXPECT_EQ(filtered(std::vector<uint16_t>(40, 65535), 32), std::vector<uint16_t>(40, 65535));
@@ -159,7 +160,7 @@ TEST(FilterProfile, NeverMoreThanTheTableOfTaps) {
   std::vector<uint16_t> step(40, 0);
   for (size_t i = 20; i < step.size(); ++i) step[i] = 3200;
   EXPECT_EQ(filtered(step, 40), filtered(step, 32));
-  EXPECT_EQ(filtered(step, 32)[20], 100);  // 3200 / 32
+  EXPECT_EQ(filtered(step, 32)[20], 1650);
 }
 
 TEST(FilterProfile, StaysInsideTheProfilesSamples) {
@@ -167,7 +168,7 @@ TEST(FilterProfile, StaysInsideTheProfilesSamples) {
   f.set_profile({5, 7, 9}, 0, 0);
   f.an.ANALOGUE_COUNT = 100;  // more than the buffer holds
   filter_profile(f.an, kFilterCoefficients.data(), 2);
-  EXPECT_EQ(f.mem, (std::vector<uint16_t>{5, 6, 8}));
+  EXPECT_EQ(f.mem, (std::vector<uint16_t>{5, 7, 8}));
 }
 
 // Every later scan of a run filters with the tap count the first one chose,

@@ -159,6 +159,15 @@ TEST_F(ConfigTest, ShippedFileHoldsTheDefaults) {
     EXPECT_EQ(persistent().symb[i].LENGTH[0], pbefore.symb[i].LENGTH[0]) << i;
     EXPECT_EQ(persistent().symb[i].LENGTH[1], pbefore.symb[i].LENGTH[1]) << i;
   }
+  // Every line fits the reader's 79 characters.
+  std::ifstream shipped(GRADEX_SOURCE_DIR "/gradex.ini");
+  std::string line;
+  int number = 0;
+  while (std::getline(shipped, line)) {
+    ++number;
+    EXPECT_LE(line.size(), 79u) << "line " << number;
+  }
+  EXPECT_GT(number, 0);
 }
 
 }  // namespace

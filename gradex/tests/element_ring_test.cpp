@@ -132,7 +132,7 @@ TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
       {"a scan-start element drops a pending carry of the previous pass",
        10,
        {{50, 1}, {40, 0}, {3, 1}, {5, 3}, {30, 1}},
-       {{50, 1}, {5, 3}, {30, 1}},
+       {{0, 3}, {5, 3}, {30, 1}},
        1},
   };
   for (const MergeCase& c : cases) {

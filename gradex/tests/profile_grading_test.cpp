@@ -174,7 +174,7 @@ TEST(AnalyseProfile, IdealSymbolsMeasureFullContrastAndExactWidths) {
       EXPECT_NEAR(f.bip[b].START, p.sweep.edges[static_cast<size_t>(b - 1)], 1.0)
           << c.data << " element " << b;
     }
-    EXPECT_NEAR(width_sum(f), static_cast<float>(f.mem.size() - 1), 1e-2);
+    EXPECT_NEAR(width_sum(f), static_cast<float>(f.mem.size()), 1e-2);
     const ANSIPARM_T g = graded(f.ai);
     EXPECT_EQ(g.SYMBOLCONTRAST, 4);
     EXPECT_EQ(g.MODULATION, 4);
@@ -258,7 +258,7 @@ TEST(AnalyseProfile, BlurredSpotsGiveTheStandardsContrastAndDefects) {
   EXPECT_EQ(f.ai.EC, iso.ec);
   EXPECT_FLOAT_EQ(f.ai.MODULATION, static_cast<float>(iso.ec) / static_cast<float>(iso.sc));
   EXPECT_FLOAT_EQ(f.ai.DEF, static_cast<float>(iso.ern) / static_cast<float>(iso.sc));
-  EXPECT_NEAR(width_sum(f), static_cast<float>(f.mem.size() - 1), 1e-2);
+  EXPECT_NEAR(width_sum(f), static_cast<float>(f.mem.size()), 1e-2);
 
   // The turning-point non-uniformity agrees for marks with deep sides.
   general().newern = 1;
@@ -296,7 +296,7 @@ TEST(AnalyseProfile, GlobalThresholdEdgesWhenAsked) {
   }
   EXPECT_GT(moved, 0.1);  // midway edges differ under blur
   // The last record still runs to the end of the profile.
-  EXPECT_NEAR(f.bip[f.as.BC].WIDTH, static_cast<float>(s.size() - 1 - crossings.back()), 1e-2);
+  EXPECT_NEAR(f.bip[f.as.BC].WIDTH, static_cast<float>(s.size() - 0.5 - crossings.back()), 1e-2);
 }
 
 TEST(AnalyseProfile, NegativeImageGivesItsPositiveTwinsWidths) {
@@ -403,7 +403,7 @@ TEST(AnalyseProfile, SamplesAtTheThresholdNeverMakeEmptyElements) {
   ASSERT_EQ(f.ai.TH, 29000);
   ASSERT_EQ(f.as.BC, 6);
   for (int b = 0; b <= f.as.BC; ++b) EXPECT_GT(f.bip[b].WIDTH, 1.0f) << "element " << b;
-  EXPECT_NEAR(width_sum(f), static_cast<float>(s.size() - 1), 1e-3);
+  EXPECT_NEAR(width_sum(f), static_cast<float>(s.size()), 1e-3);
 }
 
 TEST(AnalyseProfile, WithoutACrossingEdgeContrastAndModulationAreZero) {
@@ -460,12 +460,12 @@ TEST(AnalyseProfile, QuietZonesRunningToTheProfilesEndsHaveNoEdge) {
   EXPECT_EQ(analyse_profile(f.scan), 0);
   ASSERT_EQ(f.as.BC, f.bc.BC);
   // Each quiet-zone record holds all its samples, not only the nominal 100.
-  EXPECT_NEAR(f.bip[0].WIDTH, 149.5f, 0.05);
-  EXPECT_NEAR(f.bip[f.as.BC].WIDTH, p.sweep.widths.back() - 0.5, 0.05);
+  EXPECT_NEAR(f.bip[0].WIDTH, 150.0f, 0.05);
+  EXPECT_NEAR(f.bip[f.as.BC].WIDTH, p.sweep.widths.back(), 0.05);
   EXPECT_EQ(f.bip[0].START, 0);
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_TIMEOUT);
   EXPECT_EQ(f.ts.RMAR.VALIDITY, MARGIN_TIMEOUT);
-  EXPECT_NEAR(f.ts.LMAR.MODULES, 14.95f, 0.01);
+  EXPECT_NEAR(f.ts.LMAR.MODULES, 15.0f, 0.01);
 }
 
 TEST(AnalyseProfile, QuietZoneBoundedByAMarkEndsAtTheMark) {
@@ -482,7 +482,7 @@ TEST(AnalyseProfile, QuietZoneBoundedByAMarkEndsAtTheMark) {
   std::fill(f.mem.begin() + mark - 5, f.mem.begin() + mark, uint16_t{3264});
   analyse_profile(f.scan);
   EXPECT_EQ(f.bip[0].START, mark);
-  EXPECT_NEAR(f.bip[0].WIDTH, 119.5f, 0.05);
+  EXPECT_NEAR(f.bip[0].WIDTH, 120.0f, 0.05);
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_OK);
 }
 

@@ -530,23 +530,32 @@ TEST_F(ScanFileTest, GarbledFieldsHaveTheirCodes) {
       {"BC negative", line("bcp=", bcp + "-1"), -6},
       {"BC 65535", line("bcp=", bcp + "65535"), -6},
       {"BC 65536", line("bcp=", bcp + "65536"), -6},
-      {"BC beyond the widths given", line("bcp=", bcp + "4095"), -6},
+      {"BC beyond the widths given", line("bcp=", bcp + "4095"), -7},
       {"BC 2^31", line("bcp=", bcp + "2147483648"), -6},
-      {"codeword count 100", line("3:104", "100:104"), -6},
-      {"codeword count negative", line("3:104", "-1:104"), -6},
-      {"codeword count 2^32", line("3:104", "4294967296:104"), -6},
-      {"codeword count 10^20", line("3:104", "100000000000000000000:104"), -6},
-      {"codeword count missing", line("3:104", ":104"), -6},
+      {"codeword count 100", line("3:104", "100:104"), -7},
+      {"codeword count negative", line("3:104", "-1:104"), -7},
+      {"codeword count 2^32", line("3:104", "4294967296:104"), -7},
+      {"codeword count 10^20", line("3:104", "100000000000000000000:104"), -7},
+      {"codeword count missing", line("3:104", ":104"), 0,
+       [](const POLYSCAN_T& v) { EXPECT_EQ(v.SIP[0].BCP->RAW->COUNT, 0u); }},
       {"codeword 2^32 narrowed", codeword("4294967296"), 0,
        [](const POLYSCAN_T& v) { EXPECT_EQ(v.SIP[0].BCP->RAW->CW[0], 0u); }},
       {"codeword 2^31", codeword("2147483648"), 0,
        [](const POLYSCAN_T& v) { EXPECT_EQ(v.SIP[0].BCP->RAW->CW[0], 0x80000000u); }},
       {"codeword 10^20 saturates", codeword("100000000000000000000"), 0,
        [](const POLYSCAN_T& v) { EXPECT_EQ(v.SIP[0].BCP->RAW->CW[0], BADCHAR); }},
-      {"codeword not a number", codeword("x"), -6},
+      {"codeword not a number", codeword("x"), 0,
+       [](const POLYSCAN_T& v) {
+         const RAWARRAY& raw = *v.SIP[0].BCP->RAW;
+         EXPECT_EQ(raw.COUNT, 3u);
+         EXPECT_EQ(raw.CW[0], BADCHAR);
+         EXPECT_EQ(raw.CW[1], 2164260863u);
+         EXPECT_EQ(raw.CW[2], BADCHAR);
+         EXPECT_EQ(v.SIP[0].BCP->COOKED->LEN, 3);
+       }},
       {"text byte written unsigned", line("3:65", "3:65 66 233 "), 0,
        [](const POLYSCAN_T& v) { EXPECT_EQ(v.SIP[0].BCP->COOKED->TEXT[2], 0xE9); }},
-      {"text length 100", line("3:65", "100:65 66 233 "), -6},
+      {"text length 100", line("3:65", "100:65 66 233 "), -7},
       {"NUMSCANS negative", line(psp, "psp=11,-1,1 1700000000 1,0"), -3},
       {"NUMSCANS 65536", line(psp, "psp=11,65536,1 1700000000 1,0"), -3},
       {"NUMSCANS 2^31", line(psp, "psp=11,2147483648,1 1700000000 1,0"), -3},

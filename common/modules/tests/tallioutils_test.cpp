@@ -208,7 +208,7 @@ TEST(TallioTexts, AnsiLetterAtEachGradeBoundary) {
   const Case cases[] = {
       {0.0f, "F"},  {0.44f, "F"}, {0.45f, "F"}, {0.46f, "D"}, {1.44f, "D"}, {1.45f, "C"},
       {2.44f, "C"}, {2.45f, "B"}, {3.44f, "B"}, {3.45f, "A"}, {4.0f, "A"},
-      {std::numeric_limits<float>::quiet_NaN(), "A"},
+      {std::numeric_limits<float>::quiet_NaN(), "F"},  // only a damaged file holds one: no pass
   };
   for (const Case& c : cases) EXPECT_EQ(GETANSI(c.grade), c.letter) << c.grade;
 }
@@ -259,6 +259,9 @@ TEST(TallioDeviations, TwoWidthCharacters) {
   EXPECT_EQ(CALCULATEDEVIATIONS(itf, ITF, itf_bars, 3.2f, {','}), "  000  000 [0,7]");
   const std::vector<uint16_t> near = {11, 3, 7};  // +0.1 and -0.1 in the unit
   EXPECT_EQ(CALCULATEDEVIATIONS(itf, ITF, near, 3.2f), " +000 -000 [0.7]");
+  // A gap of exactly 8.25 (8 timer units of 33/32) rounds away from zero.
+  const std::vector<uint16_t> tie = {10, 4, 8};
+  EXPECT_EQ(CALCULATEDEVIATIONS(itf, ITF, tie, 33.0f).substr(10), " [8.3]");
 }
 
 TEST(TallioDeviations, ModuleCharacters) {

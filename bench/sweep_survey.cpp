@@ -1,0 +1,284 @@
+// Survey of whole sweeps fed one after another in one process, as the capture
+// tool feeds them: every family, a set of print and reading conditions, both
+// directions.  Prints how many decode with zint's text, how many end in a
+// partial row, why the others fail, and any misread.  Run by hand:
+//   sweep_survey [-v]     (-v lists every sweep that is not a good decode)
+#include <synth/synth.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gradex.h"
+#include "graded_reader.h"
+
+namespace {
+
+TNEWREADERINFO g_reader = gradex::testing::graded_reader();
+
+char g_description[] = "survey reader";
+int g_decodes = 0;
+
+TREADERINFOPTR on_decode(BARCODE_T*) {
+  ++g_decodes;
+  return &g_reader;
+}
+int32_t on_analyse(char* version) {
+  std::strcpy(version, g_description);
+  return 0;
+}
+int32_t on_average(int32_t) { return 0; }
+int32_t on_misscan(BARCODE_T*) { return 0; }
+
+struct SymbolCase {
+  synth::Symbology symbology;
+  const char* data;
+  double quiet_before;
+  double quiet_after;
+  double ratio;  // two-width ratio, 0 for other symbologies
+  bool partial;  // one row of a symbol that needs others to be complete
+  synth::EncodeOptions options{};
+};
+
+const std::vector<SymbolCase>& symbols() {
+  static const std::vector<SymbolCase> table = {
+      {synth::Symbology::kEan13, "590123412345", 11, 7, 0, false},
+      {synth::Symbology::kEan8, "9638507", 7, 7, 0, false},
+      {synth::Symbology::kUpcA, "03600029145", 9, 9, 0, false},
+      {synth::Symbology::kUpcE, "1234567", 9, 7, 0, false},
+      {synth::Symbology::kUpcE, "0123456", 9, 7, 0, false},
+      {synth::Symbology::kCode39, "CODE39", 10, 10, 3.0, false},
+      {synth::Symbology::kItf, "5612", 10, 10, 2.5, false},
+      {synth::Symbology::kItf14, "1234567890123", 10, 10, 2.5, false},
+      {synth::Symbology::kCodabar, "A40156B", 10, 10, 3.0, false},
+      {synth::Symbology::kCode128, "Code 128", 10, 10, 0, false},
+      {synth::Symbology::kGs1_128, "[01]98898765432106", 10, 10, 0, false},
+      {synth::Symbology::kCode93, "CODE93", 10, 10, 0, false},
+      {synth::Symbology::kMsi, "1234567", 12, 12, 2.0, false, {.option_2 = 1}},
+      {synth::Symbology::kDataBarOmni, "0950110153000", 2, 2, 0, false},
+      {synth::Symbology::kDataBarLimited, "1501234567890", 2, 5, 0, false},
+      {synth::Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 2, 2, 0, false},
+      {synth::Symbology::kDataBarStackedOmni, "0950110153000", 2, 2, 0, true},
+  };
+  return table;
+}
+
+enum class Condition { kIdeal, kBlur, kGainPlus, kGainMinus, kNoise, kLowContrast, kVoid, kSpot };
+constexpr Condition kConditions[] = {Condition::kIdeal,     Condition::kBlur,
+                                     Condition::kGainPlus,  Condition::kGainMinus,
+                                     Condition::kNoise,     Condition::kLowContrast,
+                                     Condition::kVoid,      Condition::kSpot};
+const char* condition_name(Condition c) {
+  static const char* names[] = {"ideal", "blur", "gain+", "gain-", "noise", "lowcon", "void", "spot"};
+  return names[static_cast<int>(c)];
+}
+
+// The start (in modules from zint's module 0) and width of the widest bar
+// (dark) or space of the row's middle third.
+std::pair<double, double> widest_element(const synth::Runs& r, bool dark) {
+  double total = 0;
+  for (double w : r.widths) total += w;
+  double at = r.light_before, best_at = 0, best = 0;
+  for (std::size_t i = 0; i < r.widths.size(); ++i) {
+    const bool is_dark = i % 2 == 0;
+    if (is_dark == dark && at > total / 3 && at < 2 * total / 3 && r.widths[i] > best) {
+      best = r.widths[i];
+      best_at = at;
+    }
+    at += r.widths[i];
+  }
+  return {best_at, best};
+}
+
+synth::SweepOptions options_for(const SymbolCase& s, const synth::Runs& r, Condition c, int index,
+                                bool reversed) {
+  synth::SweepOptions o;
+  o.samples_per_module = index % 2 == 0 ? 10 : 8;
+  o.light = 0.85 * 255;
+  o.dark = 0.05 * 255;
+  o.print.quiet_before = s.quiet_before;
+  o.print.quiet_after = s.quiet_after;
+  o.reversed = reversed;
+  switch (c) {
+    case Condition::kIdeal:
+      break;
+    case Condition::kBlur:
+      o.aperture = 0.6;
+      break;
+    case Condition::kGainPlus:
+      o.print.gain = 0.15;
+      break;
+    case Condition::kGainMinus:
+      o.print.gain = -0.15;
+      break;
+    case Condition::kNoise:
+      o.noise = 0.02 * 255;
+      break;
+    case Condition::kLowContrast:
+      o.light = 0.45 * 255;
+      o.dark = 0.25 * 255;
+      break;
+    case Condition::kVoid: {
+      const auto [at, w] = widest_element(r, true);
+      o.marks.push_back({synth::Mark::kVoid, at + w * 0.3, w * 0.4, 0.3});
+      break;
+    }
+    case Condition::kSpot: {
+      const auto [at, w] = widest_element(r, false);
+      o.marks.push_back({synth::Mark::kSpot, at + w * 0.3, w * 0.4, 0.3});
+      break;
+    }
+  }
+  return o;
+}
+
+// The decoded text and zint's, without the characters one of them shows and
+// the other does not (Code 39's asterisks, the AI brackets, FNC1).
+std::string normalised(const std::string& t) {
+  std::string out;
+  for (char ch : t)
+    if (ch != '*' && ch != '(' && ch != ')' && ch != '[' && ch != ']' && ch != ' ' &&
+        static_cast<unsigned char>(ch) != 0x80 && ch != 0x1d)
+      out += ch;
+  return out;
+}
+
+// UPC-E zero-suppressed digits (number system, six digits, check) expanded to
+// the UPC-A digits they stand for.
+std::string upc_e_expanded(const std::string& e) {
+  if (e.size() != 8) return e;
+  const std::string d = e.substr(1, 6);
+  std::string body;
+  switch (d[5]) {
+    case '0': case '1': case '2': body = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
+    case '3': body = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
+    case '4': body = d.substr(0, 4) + "00000" + d[4]; break;
+    default: body = d.substr(0, 5) + "0000" + d[5]; break;
+  }
+  return e[0] + body + e[7];
+}
+
+// zint's text in the form the core reports it: UPC as the 13 digits of its
+// EAN-13 twin, MSI without the check digit the core strips.
+std::string expected_text(synth::Symbology s, const std::string& zint_text) {
+  switch (s) {
+    case synth::Symbology::kUpcA: return "0" + zint_text;
+    case synth::Symbology::kUpcE: return "0" + upc_e_expanded(zint_text);
+    case synth::Symbology::kMsi: return zint_text.substr(0, zint_text.size() - 1);
+    default: return zint_text;
+  }
+}
+
+// A GS1 DataBar text that reports an incomplete symbol ("... upper, ...|").
+bool incomplete_databar(const std::string& t) { return !t.empty() && t.back() == '|'; }
+
+bool same_text(const std::string& decoded, const std::string& expected) {
+  const std::string a = normalised(decoded), b = normalised(expected);
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  // DataBar texts may leave out the implied AI (01).
+  return b.size() > a.size() && b.compare(b.size() - a.size(), a.size(), a) == 0 &&
+         b.compare(0, b.size() - a.size(), "01") == 0;
+}
+
+struct Totals {
+  int tried = 0, good = 0, partial = 0, misread = 0;
+  int quiet_zone = 0, other = 0, no_decode = 0;
+  std::map<int, int> decoder_errors;
+};
+
+std::string text_of(const BARCODE_T& bc) {
+  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN);
+}
+
+void survey(bool verbose) {
+  Totals t;
+  int index = 0;
+  for (const SymbolCase& s : symbols()) {
+    const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
+    if (!symbol.ok()) {
+      std::fprintf(stderr, "zint refused %s: %s\n", s.data, symbol.error.c_str());
+      continue;
+    }
+    synth::Runs runs = synth::runs(symbol, symbol.data_rows().front());
+    if (s.ratio > 0) runs = synth::two_width(runs, s.ratio);
+    for (Condition c : kConditions) {
+      for (bool reversed : {false, true}) {
+        ++index;
+        ++t.tried;
+        const std::vector<uint8_t> samples =
+            synth::sweep(runs, options_for(s, runs, c, index, reversed)).u8();
+        gradex_scanupto(1);
+        gradex_clear();
+        g_decodes = 0;
+        gradex_inch(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
+        gradex_inch(nullptr, 0, 0, 1);
+        gradex_thaw();
+
+        const POLYSCAN_T& psp = *gradex_data();
+        std::string verdict;
+        if (g_decodes == 0 || psp.NUMSCANS == 0) {
+          ++t.no_decode;
+          verdict = "no decode";
+        } else {
+          const SCANINFO_T& scan = psp.SIP[0];
+          const BARCODE_T& bc = *scan.BCP;
+          const std::string text = text_of(bc);
+          const float decode = scan.COP->APP->DECODE;
+          const uint32_t mask = bc.ERRMASK & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
+          char line[256];
+          std::snprintf(line, sizeof line, "symb %d text \"%s\" llverr %d formerr %d mask %#x",
+                        static_cast<int>(bc.SYMB), text.c_str(), bc.LLVERR, bc.FORMERR, bc.ERRMASK);
+          verdict = line;
+          if (decode >= 4) {
+            if (bc.SYMB == RSS && (s.partial || incomplete_databar(text))) {
+              ++t.partial;
+              continue;
+            }
+            if (same_text(text, expected_text(s.symbology, symbol.text))) {
+              ++t.good;
+              continue;
+            }
+            ++t.misread;
+            verdict = "MISREAD " + verdict;
+          } else if (mask == ERRMASK_MARGIN) {
+            ++t.quiet_zone;
+            verdict = "quiet zone " + verdict;
+          } else if (bc.LLVERR != 0 || (bc.FORMERR != 0 && bc.FORMERR != -91)) {
+            ++t.decoder_errors[bc.LLVERR != 0 ? bc.LLVERR : bc.FORMERR];
+          } else {
+            ++t.other;
+          }
+        }
+        if (verbose)
+          std::printf("%-14s %-28.28s %-6s %-3s X%-2d want \"%s\": %s\n",
+                      std::string(synth::name(s.symbology)).c_str(), s.data, condition_name(c),
+                      reversed ? "rev" : "fwd", index % 2 == 0 ? 10 : 8, symbol.text.c_str(),
+                      verdict.c_str());
+      }
+    }
+  }
+  int decoder = 0;
+  for (const auto& [code, n] : t.decoder_errors) decoder += n;
+  std::printf("sweeps tried %d\n", t.tried);
+  std::printf("good decodes with zint's text %d\n", t.good);
+  std::printf("partial rows %d\n", t.partial);
+  std::printf("failures: quiet zone verdict %d, decoder error %d, no decode %d, other %d\n",
+              t.quiet_zone, decoder, t.no_decode, t.other);
+  for (const auto& [code, n] : t.decoder_errors) std::printf("  decoder error %d: %d\n", code, n);
+  std::printf("misreads %d\n", t.misread);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool verbose = argc > 1 && std::strcmp(argv[1], "-v") == 0;
+  if (gradex_init(GRADEX_INI, on_decode, on_analyse, on_average, on_misscan) != 0) {
+    std::fprintf(stderr, "gradex_init failed\n");
+    return 1;
+  }
+  survey(verbose);
+  return 0;
+}
