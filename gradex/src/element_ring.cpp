@@ -69,6 +69,26 @@ void reverse_words(uint32_t* first, uint32_t* last) {
 
 RingMarks& ring_marks() { return g_ring.marks; }
 
+void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
+  span.first = ring_pos(first);
+  span.count = std::clamp(count, 0, kRingSize);
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(first + i);
+    span.width[i] = g_ring.width[pos];
+    span.sample[i] = g_ring.sample[pos];
+    span.type[i] = g_ring.type[pos];
+  }
+}
+
+void restore_ring_span(const RingSpan& span) {
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(span.first + i);
+    g_ring.width[pos] = span.width[i];
+    g_ring.sample[pos] = span.sample[i];
+    g_ring.type[pos] = span.type[i];
+  }
+}
+
 void reset_element_ring_for_tests() { g_element_ring = ElementRing{}; }
 
 }  // namespace gradex

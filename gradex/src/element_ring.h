@@ -88,6 +88,21 @@ void reverse_words(uint32_t* first, uint32_t* last);
 
 RingMarks& ring_marks();
 
+// A copy of consecutive ring entries, put back later at the same positions:
+// the finder keeps the pass of a read it holds this way, since the next
+// pass may empty the ring.
+struct RingSpan {
+  int32_t first = 0;
+  int32_t count = 0;  // 0: nothing saved
+  uint16_t width[kRingSize] = {};
+  int32_t sample[kRingSize] = {};
+  uint8_t type[kRingSize] = {};
+};
+// Saves count entries (at most the ring's size) from first.
+void save_ring_span(RingSpan& span, int32_t first, int32_t count);
+// Writes the saved entries back; the write position and serial stay.
+void restore_ring_span(const RingSpan& span);
+
 // Empties the ring (write position 0, marks and merge state cleared); tests only.
 void reset_element_ring_for_tests();
 

@@ -24,18 +24,26 @@ constexpr uint32_t kStoredMax = CODESIZE - 1;  // codewords / characters a scan 
 constexpr uint32_t kGuardBits = 0xFFFFFF;
 
 // A read that passed the finder's checks but not its symbology's
-// validation (or whose text or a mandatory check character is wrong), or a
-// clean read that no quiet zone frames: kept aside while the finder looks on
-// (see find_symbol).
+// validation (or a check character the symbology always carries is wrong),
+// or a clean read without a quiet zone at its candidate: kept aside while
+// the finder looks on (see find_symbol).  What is kept is where and how it
+// was read; reads depend only on the ring and the settings, so it is read
+// again when it stands, which also leaves the decoder's own state (that its
+// analysis of the scan uses) as that read sets it.
 struct HeldRead {
   bool held = false;
   uint64_t start_serial = 0;  // ring_serial() number of its first element
   uint64_t pass = 0;          // the pass it was read in
   int32_t method_bit = 0;     // that pass's detection method
-  RAWARRAY raw{};
-  CODESTR text{};
-  BARCODE_T bc{};  // the read as it goes into a scan; RAW and COOKED point above
+  int32_t symb = NOSYMB;
+  int32_t start = 0;          // candidate and limit of the read
+  int32_t limit = 0;
+  int32_t start_result = 0;   // the symbology's start result then
 };
+
+// The pass of the held read as it ended, when a later pass has begun since:
+// put back into the ring before the read is read again.
+RingSpan g_held_pass;
 
 HeldRead g_held;
 
@@ -194,31 +202,17 @@ bool stands_at_once(int32_t c, int32_t s, const CODESTR& text) {
 }
 
 // Keeps the first rejected or unframed read aside.
-void hold_read(int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
-               const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s, int32_t r) {
+void hold_read(int32_t c, int32_t s, int32_t e) {
   if (g_held.held) return;
-  g_held.bc.RAW = &g_held.raw;
-  g_held.bc.COOKED = &g_held.text;
-  store_read(&g_held.bc, c, err, flags, text, checks, s, r);
-  g_held.held = true;
-  g_held.start_serial = serial_of(s);
-  g_held.pass = g_finder.pass;
-  g_held.method_bit = g_method_bit;
+  g_held = HeldRead{true, serial_of(s), g_finder.pass, g_method_bit, c, s, e,
+                    symbconf(c).START_RESULT};
+  g_held_pass.count = 0;
 }
 
-// The held read, copied into the scan.
-void take_held_read(BARCODE_T* bc) {
-  const BARCODE_T& h = g_held.bc;
-  bc->FORMERR = h.FORMERR;
-  bc->SYMB = h.SYMB;
-  *bc->RAW = *h.RAW;
-  *bc->COOKED = *h.COOKED;
-  for (int j = 0; j < MAX_CDFUNC; ++j) bc->CHKDIGIT[j] = h.CHKDIGIT[j];
-  bc->BC = h.BC;
-  bc->BARCODE_START = h.BARCODE_START;
-  bc->BARCODE_END = h.BARCODE_END;
-  bc->FLAGS = h.FLAGS;
-  g_held.held = false;
+// At the end of the held read's pass, while the ring still holds it.
+void save_held_pass(int32_t pass_end) {
+  if (!g_held.held || g_held.pass != g_finder.pass) return;
+  save_ring_span(g_held_pass, g_finder.pass_start, ring_gap(pass_end, g_finder.pass_start) + 1);
 }
 
 // The held read stands at the last pass's scan-end element, or at a
@@ -232,7 +226,8 @@ bool held_read_stands(uint8_t type) {
 
 // One symbology's attempt at the symbol from s: a clean read goes into bc
 // (its end position in `end`), a rejected one is held.
-ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& end) {
+ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& end,
+                     bool hold_unclean = true) {
   SYMBCONF_T& conf = symbconf(c);
   const SYMBDESC_T& desc = symbology(c);
   g_work_list.clear();
@@ -258,17 +253,25 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
 
-  if (!reads_cleanly(c, checks)) {
-    hold_read(c, err, flags, text, checks, s, r);
-    return ReadOutcome::kRejected;
-  }
-  if (!stands_at_once(c, s, text)) {
-    hold_read(c, err, flags, text, checks, s, r);
+  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, text))) {
+    hold_read(c, s, e);
     return ReadOutcome::kRejected;
   }
   store_read(bc, c, err, flags, text, checks, s, r);
   end = r;
   return ReadOutcome::kClean;
+}
+
+// The held read, read again into the scan after the start tests at its
+// candidate (which some decoders' reads build on, as they did then); false
+// when it no longer reads (it always does).
+bool take_held_read(BARCODE_T* bc) {
+  g_held.held = false;
+  if (g_held.pass != g_finder.pass) restore_ring_span(g_held_pass);
+  run_start_tests(g_held.start);
+  symbconf(g_held.symb).START_RESULT = g_held.start_result;
+  int32_t end = g_held.start;
+  return try_read(bc, g_held.symb, g_held.start, g_held.limit, end, false) == ReadOutcome::kClean;
 }
 
 void fill_salvage(int32_t p) {
@@ -356,7 +359,10 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   const uint8_t type = element_type(p);
   const bool at_end = is_end_element(type);
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
-  if (type == ELEM_SCAN_START) ++g_finder.pass;
+  if (type == ELEM_SCAN_START) {
+    ++g_finder.pass;
+    g_finder.pass_start = p;
+  }
   g_method_bit = method_bit;
   if (sweep_ends)
     g_finder.locked = false;
@@ -392,17 +398,19 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   int32_t answer = FIND_NOTHING;
   if (passes_left == 0 && at_end && held_read_stands(type)) {
     g_finder.decoded_method_bit = g_held.method_bit;
-    take_held_read(bc);
-    g_finder.salvage = SalvageRecord{};
-    answer = FIND_DECODED;
-  } else if (passes_left == 0 && at_end && !g_finder.salvage.empty()) {
-    answer = FIND_INCOMPLETE;
+    if (take_held_read(bc)) {
+      g_finder.salvage = SalvageRecord{};
+      answer = FIND_DECODED;
+    }
   }
+  if (answer == FIND_NOTHING && passes_left == 0 && at_end && !g_finder.salvage.empty())
+    answer = FIND_INCOMPLETE;
   if (answer != FIND_NOTHING) {
     move_finder_to(p);
     g_finder.start_pending = false;
     if (general().skiptotmo == 2) g_finder.locked = true;
   }
+  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(p);
   if (sweep_ends) g_held.held = false;  // nothing of a sweep carries over
   return answer;
 }
