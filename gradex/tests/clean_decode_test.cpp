@@ -191,5 +191,57 @@ TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
   EXPECT_GT(single_decodes, 100);
 }
 
+// A damaged symbol that no pass reads cleanly: the read the first pass held
+// stands at the end of the last, measured as that pass alone measures it.
+TEST_F(CleanDecodeTest, AHeldReadIsMeasuredAsItsOwnPassMeasuresIt) {
+  symbconf(C39).STRUC &= ~1;  // an undecodable character is kept as bad
+  const synth::Symbol symbol = synth::encode(Symbology::kCode39, "CODE39");
+  ASSERT_TRUE(symbol.ok()) << symbol.error;
+  synth::Runs runs = synth::two_width(synth::runs(symbol), 3.0);
+  // The first wide element of the third character becomes narrow: that
+  // character has two wide elements, no character at all.
+  for (std::size_t i = 20; i < 29; ++i)
+    if (runs.widths[i] > 1.5) {
+      runs.widths[i] = 1.0;
+      break;
+    }
+  synth::SweepOptions o = testing::ideal_sweep();
+  o.light = 0.85 * 255;
+  o.dark = 0.05 * 255;
+  const std::vector<uint8_t> samples = synth::sweep(runs, o).u8();
+
+  struct Measured {
+    Outcome outcome;
+    std::vector<uint16_t> bars;
+    int32_t profile = 0;
+    uint32_t mask = 0;
+    float decode = -1, overall = -1;
+  };
+  auto measure = [&](int32_t flags) {
+    Measured m;
+    m.outcome = feed(samples, flags);
+    const SCANINFO_T& scan = gradex_data()->SIP[0];
+    m.bars.assign(scan.BCP->BARS, scan.BCP->BARS + scan.BCP->BC + 1);
+    m.profile = scan.ANP->ANALOGUE_COUNT;
+    m.mask = scan.BCP->ERRMASK;
+    m.decode = scan.COP->APP->DECODE;
+    m.overall = scan.COP->APP->OVERALL;
+    return m;
+  };
+  const Measured alone = measure(2);  // method 1 only
+  const Measured all = measure(0);    // methods 1, 4, 5 and 6
+  ASSERT_EQ(alone.outcome.symb, C39);
+  EXPECT_FALSE(alone.outcome.clean);
+  EXPECT_EQ(alone.outcome.text, "C\xFF" "DE39");
+  EXPECT_EQ(all.outcome.symb, C39);
+  EXPECT_EQ(all.outcome.method, 2);
+  EXPECT_EQ(all.outcome.text, alone.outcome.text);
+  EXPECT_EQ(all.bars, alone.bars);
+  EXPECT_EQ(all.profile, alone.profile);
+  EXPECT_EQ(all.mask, alone.mask);
+  EXPECT_EQ(all.decode, alone.decode);
+  EXPECT_EQ(all.overall, alone.overall);
+}
+
 }  // namespace
 }  // namespace gradex
