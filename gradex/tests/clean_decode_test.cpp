@@ -16,12 +16,15 @@
 #include "settings.h"
 #include "symbology.h"
 #include "synth/synth.h"
+#include "zint_text.h"
 
 namespace gradex {
 namespace {
 
 using testing::EndToEndHost;
 using synth::Symbology;
+using testing::expected_text;
+using testing::same_text;
 
 struct SymbolCase {
   Symbology symbology;
@@ -45,51 +48,6 @@ const SymbolCase kSymbols[] = {
     {Symbology::kDataBarLimited, "1501234567890", 0},
     {Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 0},
 };
-
-// The text the core reports for zint's human-readable text, both without the
-// characters only one of them shows (Code 39's asterisks, AI brackets, FNC1).
-std::string normalised(const std::string& t) {
-  std::string out;
-  for (char ch : t)
-    if (ch != '*' && ch != '(' && ch != ')' && ch != '[' && ch != ']' && ch != ' ' &&
-        static_cast<unsigned char>(ch) != 0x80 && ch != 0x1d)
-      out += ch;
-  return out;
-}
-
-// UPC-E's zero-suppressed digits (number system, six digits, check) as the
-// UPC-A digits they stand for.
-std::string upce_expanded(const std::string& e) {
-  if (e.size() != 8) return e;
-  const std::string d = e.substr(1, 6);
-  std::string body;
-  switch (d[5]) {
-    case '0':
-    case '1':
-    case '2': body = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
-    case '3': body = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
-    case '4': body = d.substr(0, 4) + "00000" + d[4]; break;
-    default: body = d.substr(0, 5) + "0000" + d[5]; break;
-  }
-  return e[0] + body + e[7];
-}
-
-std::string expected_text(Symbology s, const std::string& zint_text) {
-  switch (s) {
-    case Symbology::kUpcA: return "0" + zint_text;
-    case Symbology::kUpcE: return "0" + upce_expanded(zint_text);
-    case Symbology::kMsi: return zint_text.substr(0, zint_text.size() - 1);
-    default: return normalised(zint_text);
-  }
-}
-
-bool same_text(const std::string& decoded, const std::string& expected) {
-  const std::string a = normalised(decoded);
-  if (a == expected) return true;
-  // DataBar texts may leave out the implied AI (01).
-  return expected.size() == a.size() + 2 && expected.compare(0, 2, "01") == 0 &&
-         expected.compare(2, a.size(), a) == 0;
-}
 
 // What one feed of a sweep gave.
 struct Outcome {
@@ -142,7 +100,7 @@ class CleanDecodeTest : public ::testing::Test {
     const uint32_t format = error_mask(bc.FORMERR) & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
     // A DataBar row or segment sequence that reports itself incomplete
     // ("...|") is no decode of the symbol.
-    const bool partial = bc.SYMB == RSS && !o.text.empty() && o.text.back() == '|';
+    const bool partial = bc.SYMB == RSS && testing::incomplete_databar(o.text);
     o.clean = bc.SYMB != NOSYMB && bc.LLVERR == 0 && format == 0 && !partial;
     return o;
   }
