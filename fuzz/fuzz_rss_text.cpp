@@ -12,11 +12,12 @@
 
 namespace {
 
-
 void fill(CODEINFO_T& g, const uint32_t* words, uint32_t n) {
   *g.SYMP = RSS;
   g.RAW->COUNT = n;
-  std::memcpy(g.RAW->CW, words, n * sizeof(uint32_t));
+  // An empty input has no words at all (a null pointer), which memcpy must
+  // not be given even for no bytes.
+  if (n > 0) std::memcpy(g.RAW->CW, words, n * sizeof(uint32_t));
   gradex::TextBuffer text{0, CODESIZE - 1, g.COOKED->TEXT};
   gradex::rss_build_text(text, gradex::Codewords{words, n});
   g.COOKED->LEN = static_cast<uint8_t>(text.length);

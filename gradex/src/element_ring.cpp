@@ -8,20 +8,11 @@
 
 namespace gradex {
 
+ElementRing g_element_ring;
+
 namespace {
 
-struct ElementRing {
-  uint16_t width[kRingSize] = {};
-  int32_t sample[kRingSize] = {};
-  uint8_t type[kRingSize] = {};
-  int32_t write = 0;
-  uint64_t serial = 0;
-  uint16_t merge_carry = 0;  // widths waiting to be added to the next stored element
-  int32_t merge_count = 0;   // merged narrow elements whose carry is still pending
-  RingMarks marks;
-};
-
-ElementRing g_ring;
+ElementRing& g_ring = g_element_ring;
 
 bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
 
@@ -71,20 +62,6 @@ int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
   return pos;
 }
 
-uint16_t element_width(int32_t pos) { return g_ring.width[ring_pos(pos)]; }
-uint8_t element_type(int32_t pos) { return g_ring.type[ring_pos(pos)]; }
-int32_t element_sample(int32_t pos) { return g_ring.sample[ring_pos(pos)]; }
-int32_t element_write_position() { return g_ring.write; }
-uint64_t ring_serial() { return g_ring.serial; }
-int32_t elements_since(int32_t pos) { return ring_gap(g_ring.write, pos); }
-int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
-
-uint16_t ring_width_sum(int32_t pos, int32_t k) {
-  uint16_t sum = 0;
-  for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
-  return sum;
-}
-
 void reverse_words(uint32_t* first, uint32_t* last) {
   if (first == nullptr || last == nullptr) return;
   while (first < last) std::swap(*first++, *last--);
@@ -92,6 +69,26 @@ void reverse_words(uint32_t* first, uint32_t* last) {
 
 RingMarks& ring_marks() { return g_ring.marks; }
 
-void reset_element_ring_for_tests() { g_ring = ElementRing{}; }
+void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
+  span.first = ring_pos(first);
+  span.count = std::clamp(count, 0, kRingSize);
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(first + i);
+    span.width[i] = g_ring.width[pos];
+    span.sample[i] = g_ring.sample[pos];
+    span.type[i] = g_ring.type[pos];
+  }
+}
+
+void restore_ring_span(const RingSpan& span) {
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(span.first + i);
+    g_ring.width[pos] = span.width[i];
+    g_ring.sample[pos] = span.sample[i];
+    g_ring.type[pos] = span.type[i];
+  }
+}
+
+void reset_element_ring_for_tests() { g_element_ring = ElementRing{}; }
 
 }  // namespace gradex

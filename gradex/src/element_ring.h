@@ -39,34 +39,69 @@ constexpr int32_t ring_pos(int32_t p) { return p & (kRingSize - 1); }
 // entries around a pass hold nothing of earlier passes or sweeps.
 int32_t push_element(uint16_t width, int32_t sample, uint8_t type);
 
-uint16_t element_width(int32_t pos);
-uint8_t element_type(int32_t pos);
-int32_t element_sample(int32_t pos);
-// Position the next element goes to.
-int32_t element_write_position();
-// Number of elements stored since the library was loaded, less those a
-// merge took back: the write position is this count modulo 4096.  Counting
-// from it tells a position that has been overwritten (4096 or more
-// elements stored after it) from a recent one.
-uint64_t ring_serial();
-// Entries from pos up to the write position.
-int32_t elements_since(int32_t pos);
-// (a - b) modulo 4096: entries from b up to a.
-int32_t ring_gap(int32_t a, int32_t b);
-// Sum of k widths from pos, wrapping at the ring's end, modulo 65536
-// (0 for k <= 0).
-uint16_t ring_width_sum(int32_t pos, int32_t k);
-// Reverses the 32-bit values from `first` up to and including `last` in
-// place; nothing when last is not after first.
-void reverse_words(uint32_t* first, uint32_t* last);
-
 // The current pass's scan-start and scan-end elements (kNoPosition when
 // not set); kept by the scan driver for salvaging incomplete scans.
 struct RingMarks {
   int32_t scan_start = kNoPosition;
   int32_t scan_end = kNoPosition;
 };
+
+// The ring itself.  Only element_ring.cpp writes it; the readers below are
+// inline because every start test and read walks the ring element by
+// element.
+struct ElementRing {
+  uint16_t width[kRingSize] = {};
+  int32_t sample[kRingSize] = {};
+  uint8_t type[kRingSize] = {};
+  int32_t write = 0;
+  uint64_t serial = 0;
+  uint16_t merge_carry = 0;  // widths waiting to be added to the next stored element
+  int32_t merge_count = 0;   // merged narrow elements whose carry is still pending
+  RingMarks marks;
+};
+extern ElementRing g_element_ring;
+
+inline uint16_t element_width(int32_t pos) { return g_element_ring.width[ring_pos(pos)]; }
+inline uint8_t element_type(int32_t pos) { return g_element_ring.type[ring_pos(pos)]; }
+inline int32_t element_sample(int32_t pos) { return g_element_ring.sample[ring_pos(pos)]; }
+// Position the next element goes to.
+inline int32_t element_write_position() { return g_element_ring.write; }
+// Number of elements stored since the library was loaded, less those a
+// merge took back: the write position is this count modulo 4096.  Counting
+// from it tells a position that has been overwritten (4096 or more
+// elements stored after it) from a recent one.
+inline uint64_t ring_serial() { return g_element_ring.serial; }
+// (a - b) modulo 4096: entries from b up to a.
+inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
+// Entries from pos up to the write position.
+inline int32_t elements_since(int32_t pos) { return ring_gap(g_element_ring.write, pos); }
+// Sum of k widths from pos, wrapping at the ring's end, modulo 65536
+// (0 for k <= 0).
+inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
+  uint16_t sum = 0;
+  for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
+  return sum;
+}
+// Reverses the 32-bit values from `first` up to and including `last` in
+// place; nothing when last is not after first.
+void reverse_words(uint32_t* first, uint32_t* last);
+
 RingMarks& ring_marks();
+
+// A copy of consecutive ring entries, put back later at the same positions:
+// the finder keeps the pass of a read it holds this way, since the next
+// pass may empty the ring.
+struct RingSpan {
+  int32_t first = 0;
+  int32_t count = 0;  // 0: nothing saved
+  uint16_t width[kRingSize] = {};
+  int32_t sample[kRingSize] = {};
+  uint8_t type[kRingSize] = {};
+};
+// Saves count entries (at most the ring's size) from first.
+void save_ring_span(RingSpan& span, int32_t first, int32_t count);
+// Writes the saved entries back; the write position and serial stay.
+void restore_ring_span(const RingSpan& span);
 
 // Empties the ring (write position 0, marks and merge state cleared); tests only.
 void reset_element_ring_for_tests();

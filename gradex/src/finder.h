@@ -33,16 +33,27 @@ struct FinderState {
   bool locked = false;  // no finding until the last pass's scan-end element
   SalvageRecord salvage;
   int32_t read_direction = 0;  // start result before a read, 1 or 2 after it
+  uint64_t pass = 0;           // scan-start elements seen: tells the passes apart
+  int32_t pass_start = 0;      // the current pass's scan-start element
+  int32_t decoded_method_bit = 0;  // the method of the last decode's pass
 };
 
 const FinderState& finder_state();
 
 // Called once for every element pushed while input is enabled: barcode is
 // the slot being filled, p the element just pushed, passes_left the
-// detection passes still to run after the current one.  Answers 0 decoded
-// into barcode, 1 nothing, 2 start pending, 3 incomplete scan (the salvage
-// record holds it), 7 locked.
-int32_t find_symbol(BARCODE_T* barcode, int32_t p, int32_t passes_left);
+// detection passes still to run after the current one, method_bit the
+// running pass's method.  Answers 0 decoded into barcode, 1 nothing,
+// 2 start pending, 3 incomplete scan (the salvage record holds it),
+// 7 locked.
+//
+// A clean read is decoded at once.  A read that its symbology's validation
+// rejects does not end the finding: the next symbologies, the further start
+// positions and the remaining passes are tried, and the first such read is
+// held.  It is decoded when the last pass ends (its scan-end element, or a
+// time-out of that pass behind a rejected read of its own) without a clean
+// read; `decoded_method_bit` then names the pass it came from.
+int32_t find_symbol(BARCODE_T* barcode, int32_t p, int32_t passes_left, int32_t method_bit = 0);
 
 // Moves the salvage record into barcode: 0 done, -1 the record is empty.
 int32_t take_salvage(BARCODE_T* barcode);
@@ -52,8 +63,9 @@ int32_t take_salvage(BARCODE_T* barcode);
 int32_t run_start_tests(int32_t q);
 
 // Asks the symbologies with a start result, in the try order, to read from
-// s up to e; the first acceptable read goes into barcode.  Answers where
-// the symbol ends, or s when nothing was accepted.
+// s up to e; the first acceptable read that validates cleanly goes into
+// barcode.  Answers where the symbol ends, or s when nothing was accepted
+// cleanly (the first rejected read is held, see find_symbol).
 int32_t read_symbol(BARCODE_T* barcode, int32_t s, int32_t e);
 
 // The symbology an incomplete scan is put down to: the last entry of the

@@ -550,13 +550,21 @@ const SYMBDESC_T& rss_descriptor() {
 
 // --- Check characters -------------------------------------------------------------
 
-int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights) {
+int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights, int32_t weight_count) {
   if (c == kUndecoded) return -1;
   int32_t widths[14]{};
   const int32_t n = rss_value_to_widths(c & ~kReversedBit, widths);
-  if (n == 0) return -1;
+  // A character of another kind than the weights are for (a corrupt list)
+  // has more elements than weights, and no weighted sum.
+  if (n == 0 || n > weight_count) return -1;
+  // A corrupt codeword can decode to widths no character has; it has no
+  // weighted sum (and would overflow one).
+  constexpr int32_t kWidestElement = 17;
   int32_t sum = 0;
-  for (int32_t k = 0; k < n; ++k) sum += weights[k] * widths[k];
+  for (int32_t k = 0; k < n; ++k) {
+    if (widths[k] < 1 || widths[k] > kWidestElement) return -1;
+    sum += weights[k] * widths[k];
+  }
   return sum;
 }
 
@@ -579,10 +587,10 @@ int32_t finder_number(uint32_t c) {
 
 int32_t omni_calc(Codewords cw) {
   if (cw.count != 8) return CDNOCHK;
-  const int32_t sum = rss_char_weighted_sum(cw[1], kOmniWeights[0].data()) +
-                      rss_char_weighted_sum(cw[3], kOmniWeights[1].data()) +
-                      rss_char_weighted_sum(cw[4], kOmniWeights[3].data()) +
-                      rss_char_weighted_sum(cw[6], kOmniWeights[2].data());
+  const int32_t sum = rss_char_weighted_sum(cw[1], kOmniWeights[0]) +
+                      rss_char_weighted_sum(cw[3], kOmniWeights[1]) +
+                      rss_char_weighted_sum(cw[4], kOmniWeights[3]) +
+                      rss_char_weighted_sum(cw[6], kOmniWeights[2]);
   return static_cast<int16_t>(sum % 79);
 }
 
@@ -606,7 +614,7 @@ int32_t expanded_row(uint32_t finder, int32_t side) {
 int32_t expanded_weighted(uint32_t c, uint32_t finder, int32_t side) {
   const int32_t row = expanded_row(finder, side);
   if (row < 0) return -1;
-  return rss_char_weighted_sum(c, kExpandedWeights[row].data());
+  return rss_char_weighted_sum(c, kExpandedWeights[row]);
 }
 
 int32_t expanded_calc(Codewords cw) {
@@ -634,8 +642,8 @@ int32_t rss_parity_calc(Codewords cw, const CODESTR&) {
       return omni_calc(cw);
     case Kind::kLimited:
       if (cw.count < 4) return CDNOCHK;
-      return static_cast<int16_t>((rss_char_weighted_sum(cw[1], kLimitedLeftWeights.data()) +
-                                   rss_char_weighted_sum(cw[3], kLimitedRightWeights.data())) %
+      return static_cast<int16_t>((rss_char_weighted_sum(cw[1], kLimitedLeftWeights) +
+                                   rss_char_weighted_sum(cw[3], kLimitedRightWeights)) %
                                   89);
     case Kind::kExpanded:
       return expanded_calc(cw);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "symbology.h"
@@ -128,7 +129,13 @@ const SYMBDESC_T& rss_descriptor();
 
 // --- Check characters ------------------------------------------------------------------
 
-int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights);
+// The weighted sum of a character's element widths, or -1 when the
+// codeword is no character the weights are for.
+int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights, int32_t weight_count);
+template <std::size_t N>
+int32_t rss_char_weighted_sum(uint32_t c, const std::array<int32_t, N>& weights) {
+  return rss_char_weighted_sum(c, weights.data(), static_cast<int32_t>(N));
+}
 int32_t rss_parity_calc(Codewords cw, const CODESTR& text);
 int32_t rss_parity_read(Codewords cw, const CODESTR& text);
 

@@ -97,13 +97,15 @@ int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRec
     marks.scan_end = pos;
   }
 
-  const int32_t r = find_symbol(bc, pos, pass.passes_left);
+  const int32_t r = find_symbol(bc, pos, pass.passes_left, pass.method_bit);
   bool salvaged = false;
   if (r == FIND_DECODED) {
     st.input_enabled = false;
     empty_marks();
     bc->ERRMASK = error_mask(bc->FORMERR);
     set_detection_marks(bc, pass);
+    // A read held from an earlier pass names that pass's method.
+    bc->DTYPE = finder_state().decoded_method_bit;
   }
   if (r == FIND_INCOMPLETE && (pass.flags & 1) && take_salvage(bc) == 0) {
     if (has_slot) take_first_scan_decode(psp, slot, bc);

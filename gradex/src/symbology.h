@@ -72,14 +72,23 @@ inline constexpr uint32_t kWorkCodewords = kRingSize;
 inline constexpr uint32_t kWorkText = 4 * kRingSize;
 
 // A bounded codeword list that a read fills.
+//
+// The list remembers how far it has been filled since it was last emptied
+// (`dirty`: the count only grows through push and resize; a read that
+// shrinks it sets the count directly), so emptying zeroes only that part
+// instead of the whole capacity: the finder empties its work list before
+// every read attempt.  A list set up over a buffer of unknown contents
+// starts with everything dirty.
 struct CodewordList {
   uint32_t count = 0;
   uint32_t capacity = 0;
   uint32_t* words = nullptr;
+  uint32_t dirty = UINT32_MAX;  // entries from here on are 0 (MAX: not known)
   // Appends one codeword; false (nothing written) when the list is full.
   bool push(uint32_t w) {
     if (count >= capacity) return false;
     words[count++] = w;
+    mark_dirty();
     return true;
   }
   // Sets the count, zeroing entries it adds; false when n passes the capacity.
@@ -87,7 +96,11 @@ struct CodewordList {
     if (n > capacity) return false;
     for (uint32_t i = count; i < n; ++i) words[i] = 0;
     count = n;
+    mark_dirty();
     return true;
+  }
+  void mark_dirty() {
+    if (dirty != UINT32_MAX && count > dirty) dirty = count;
   }
   // Writes entry i (0-based) of the current count; false outside it.
   bool set(uint32_t i, uint32_t w) {
@@ -97,8 +110,10 @@ struct CodewordList {
   }
   // Empties the list: count 0 and every word 0.
   void clear() {
-    for (uint32_t i = 0; i < capacity; ++i) words[i] = 0;
+    const uint32_t n = dirty < capacity ? dirty : capacity;
+    for (uint32_t i = 0; i < n; ++i) words[i] = 0;
     count = 0;
+    dirty = 0;
   }
 };
 
@@ -114,26 +129,35 @@ inline Codewords view(const RAWARRAY& r) {
 }
 
 // A bounded text that build_text fills.
+// Like CodewordList, it remembers how far it has been filled (`dirty`).
 struct TextBuffer {
   uint32_t length = 0;
   uint32_t capacity = 0;
   uint8_t* chars = nullptr;
+  uint32_t dirty = UINT32_MAX;  // bytes from here on are 0 (MAX: not known)
   // Appends one character; false (nothing written) when the text is full.
   bool push(uint8_t c) {
     if (length >= capacity) return false;
     chars[length++] = c;
+    mark_dirty();
     return true;
   }
   // Appends n characters, or none and false when they do not all fit.
   bool append(const uint8_t* s, uint32_t n) {
     if (n > capacity - length) return false;
     for (uint32_t i = 0; i < n; ++i) chars[length++] = s[i];
+    mark_dirty();
     return true;
+  }
+  void mark_dirty() {
+    if (dirty != UINT32_MAX && length > dirty) dirty = length;
   }
   // Empties the text: length 0 and every byte 0.
   void clear() {
-    for (uint32_t i = 0; i < capacity; ++i) chars[i] = 0;
+    const uint32_t n = dirty < capacity ? dirty : capacity;
+    for (uint32_t i = 0; i < n; ++i) chars[i] = 0;
     length = 0;
+    dirty = 0;
   }
 };
 

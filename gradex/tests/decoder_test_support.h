@@ -16,6 +16,7 @@
 #include "element_ring.h"
 #include "finder.h"
 #include "gradex.h"
+#include "graded_reader.h"
 #include "mock_symbology.h"
 #include "settings.h"
 #include "symbology.h"
@@ -134,18 +135,6 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
   }
 };
 
-// A reader of 33 micrometre samples with its calibration range on the
-// converter's full scale.
-inline TNEWREADERINFO graded_reader() {
-  TNEWREADERINFO r{};
-  r.SIZEOFSAMPLE = 33000;
-  r.RESOLUTION = 1;
-  r.WAVELENGTH = 660;
-  r.CALMAX = 65280;
-  r.ADMAX = 65280;
-  return r;
-}
-
 // An ideal print: 10 samples per module, 5 % dark and 85 % light, slight
 // blur, 15-module quiet zones.
 inline synth::SweepOptions ideal_sweep(bool reversed = false) {
@@ -164,18 +153,22 @@ inline synth::SweepOptions ideal_sweep(bool reversed = false) {
 // a reader of 33 micrometre samples on the full converter scale; ideal
 // sweeps of 10 samples per module.  The parameter tells whether the sweep
 // runs in reverse.
+// A fresh core on the shipped configuration, its host the EndToEndHost with
+// the graded reader.
+inline void start_graded_capture() {
+  release_core_for_tests();
+  reset_all_settings_for_tests();
+  restore_symbologies_for_tests();
+  EndToEndHost::reader = graded_reader();
+  EndToEndHost::decodes = 0;
+  ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
+                        EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
+            0);
+}
+
 class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    EndToEndHost::reader = graded_reader();
-    EndToEndHost::decodes = 0;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
-  }
+  void SetUp() override { start_graded_capture(); }
   void TearDown() override {
     release_core_for_tests();
     reset_finding();

@@ -50,6 +50,7 @@ TEST_F(FinderTest, TheTryOrderDecidesWhichSymbologyReadsFirst) {
   MockSpec ean;
   ean.start_pos = kCandidate;
   ean.start_result = 0x11;
+  ean.mock_checks = true;  // its check digit agrees: a clean read
   install_mock(EAN, ean);
   MockSpec c39;
   c39.start_pos = kCandidate;
@@ -102,6 +103,13 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
          symbconf(EAN).FMTERR = 1;
        }},
       {"negative image with failnegs", [](MockSpec&) { general().failnegs = 1; }, ELEM_DARK},
+      {"validation rejects the codewords", [](MockSpec& m) { m.validate_error = ESTOP; }},
+      {"check digit the symbology always carries is wrong",
+       [](MockSpec& m) {
+         m.mock_checks = true;
+         m.cd_calc[0] = '5';
+         m.cd_read[0] = '6';
+       }},
       {"enforced check character mismatch",
        [](MockSpec& m) {
          m.mock_checks = true;
@@ -120,6 +128,7 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
     MockSpec msi;
     msi.start_pos = kCandidate;
     msi.text = "MSI";
+    msi.mock_checks = true;  // its check digit agrees: a clean read
     install_mock(MSI, msi);
 
     lead_in(c.quiet_type);
@@ -128,6 +137,77 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
     EXPECT_EQ(g_mocks[EAN].reads.size(), 1u);
     EXPECT_EQ(barcode.bc.SYMB, MSI);
     EXPECT_EQ(text_of(*barcode.bc.COOKED), "MSI");
+  }
+}
+
+// A read that validation rejects in the first of two passes ends nothing:
+// a clean read of the last pass is decoded instead; without one, the
+// rejected read is decoded when the last pass ends.
+TEST_F(FinderTest, ARejectedReadIsHeldUntilTheLastPassEnds) {
+  for (bool clean_in_last_pass : {true, false}) {
+    SCOPED_TRACE(clean_in_last_pass);
+    testing::reset_finding();
+    MockSpec ean;
+    ean.start_pos = kCandidate;
+    ean.validate_error = ESTOP;
+    ean.mock_checks = true;
+    install_mock(EAN, ean);
+    MockSpec msi;
+    msi.start_width = clean_in_last_pass ? kQuietZone + 1 : 1;
+    msi.text = "MSI";
+    msi.mock_checks = true;
+    install_mock(MSI, msi);
+
+    lead_in();
+    bars(20);
+    EXPECT_EQ(feed(ELEM_TIMEOUT, 8192, 1), FIND_NOTHING);
+    EXPECT_EQ(feed(ELEM_SCAN_END, 20, 1), FIND_NOTHING);
+    ASSERT_EQ(g_mocks[EAN].reads.size(), 1u);
+
+    feed(ELEM_SCAN_START, 10);
+    const int32_t second_quiet_zone = ring_pos(last + 1);
+    feed(ELEM_LIGHT, kQuietZone + 1);
+    bars(20);
+    if (clean_in_last_pass) {
+      EXPECT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+      EXPECT_EQ(barcode.bc.SYMB, MSI);
+      EXPECT_EQ(barcode.bc.BARCODE_START, second_quiet_zone);
+    } else {
+      // A time-out of the last pass is not yet its end.
+      EXPECT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_INCOMPLETE);
+      EXPECT_EQ(feed(ELEM_SCAN_END, 20), FIND_DECODED);
+      EXPECT_EQ(barcode.bc.SYMB, EAN);
+      EXPECT_EQ(barcode.bc.BARCODE_START, kCandidate);
+      EXPECT_EQ(barcode.bc.BARCODE_END, kCandidate + 10);
+      EXPECT_EQ(text_of(*barcode.bc.COOKED), "ABCDE");
+      EXPECT_TRUE(finder_state().salvage.empty());
+    }
+  }
+}
+
+// A clean read whose candidate is no quiet zone (not wider than the three
+// elements after it) gives way to a clean read behind one; it is decoded
+// only when none follows.
+TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
+  for (bool framed_read_follows : {true, false}) {
+    SCOPED_TRACE(framed_read_follows);
+    testing::reset_finding();
+    MockSpec c39;
+    c39.start_pos = kCandidate + 3;  // a bar inside the first run of bars
+    install_mock(C39, c39);
+    MockSpec msi;
+    msi.start_pos = kCandidate + 11;
+    msi.text = "MSI";
+    msi.mock_checks = true;
+    install_mock(MSI, msi);
+
+    lead_in();
+    bars(10);
+    feed(ELEM_LIGHT, framed_read_follows ? kQuietZone : 50);
+    bars(20);
+    ASSERT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+    EXPECT_EQ(barcode.bc.SYMB, framed_read_follows ? MSI : C39);
+    EXPECT_EQ(barcode.bc.BARCODE_START, framed_read_follows ? kCandidate + 11 : kCandidate + 3);
   }
 }
 

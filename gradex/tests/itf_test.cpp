@@ -147,7 +147,7 @@ TEST_F(ItfTest, AnUndecodablePairFailsTheReadWithStrucBit0) {
     feed(sym.runs, reversed);
     EXPECT_FALSE(read_clean(sym));
     if (bc().SYMB == ITF) {
-      EXPECT_NE(itf_validate(view(*bc().RAW)), 0);
+      EXPECT_NE(itf_validate(view(*bc().RAW)), 0) << text();
     }
     // Read from its leading quiet zone, the symbol fails.
     std::vector<uint32_t> words(kWorkCodewords);

@@ -40,6 +40,7 @@ struct MockSpec {
   std::vector<uint32_t> codes{1, 2, 3, 4, 5};
   std::string text = "ABCDE";
   int32_t text_error = 0;
+  int32_t validate_error = 0;  // what the low-level validation answers
   // Check methods (used when mock_checks): values calculated and read.
   bool mock_checks = false;
   int32_t cd_calc[MAX_CDFUNC] = {0, 0};
@@ -92,10 +93,16 @@ int32_t mock_cd_read(Codewords, const CODESTR&) {
 }
 
 template <int I>
+int32_t mock_validate(Codewords) {
+  return g_mocks[I].validate_error;
+}
+
+template <int I>
 SYMBDESC_T mock_descriptor() {
   SYMBDESC_T d = default_symbology(I);
   d.test_start = mock_test_start<I>;
   d.read = mock_read<I>;
+  d.validate = mock_validate<I>;
   d.build_text = mock_build_text<I>;
   if (g_mocks[I].mock_checks) {
     d.CD[0].CALC = mock_cd_calc<I, 0>;

@@ -143,6 +143,30 @@ struct SetCase {
   int32_t modules, n, widest, no_narrow;
 };
 
+// Codewords of corrupt lists (found by fuzzing the text building) whose
+// values decode to element widths no character has, or to more elements
+// than the weights cover: they have no weighted sum, and computing one must
+// neither overflow nor read past the weights.
+TEST(RssValue, CorruptCodewordsHaveNoWeightedSum) {
+  const uint32_t words[] = {0x80805D80, 0x808080FF, 0x80808080, 0x00018080, 0x19000200, 0x19190000,
+                            0x19191923, 0x19191919, 0xCA191919, 0xC8499C1B, 0x19000055, 0x7A191919,
+                            0xFF191919, 0x96FFFFFF};
+  constexpr int32_t kLargestSum = 211 * 17 * 14;  // weights, element widths, elements
+  for (uint32_t w : words) {
+    for (const int32_t sum :
+         {rss_char_weighted_sum(w, rss::kOmniWeights[3]), rss_char_weighted_sum(w, rss::kLimitedLeftWeights),
+          rss_char_weighted_sum(w, rss::kLimitedRightWeights),
+          rss_char_weighted_sum(w, rss::kExpandedWeights[5])}) {
+      EXPECT_TRUE(sum == -1 || (sum >= 0 && sum < kLargestSum)) << std::hex << w << " " << sum;
+    }
+  }
+  // A Limited character (14 elements) has no sum with the 8 weights of an
+  // omnidirectional or Expanded character.
+  const uint32_t limited = rss::kLimitedBit | 5;
+  EXPECT_GT(rss_char_weighted_sum(limited, rss::kLimitedLeftWeights), 0);
+  EXPECT_EQ(rss_char_weighted_sum(limited, rss::kOmniWeights[3]), -1);
+}
+
 TEST(RssValue, WidthsInvertTheValueOfEverySetOfEveryGroup) {
   using rss::Group;
   std::vector<SetCase> sets;

@@ -136,6 +136,23 @@ TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan)
   EXPECT_EQ(g_host.calls.size(), 3u);
 }
 
+// A read that validation rejects in the first pass is decoded at the end of
+// the last, and the scan names the method of the pass that read it.
+TEST_F(ScanDriverTest, AHeldReadIsDecodedAtTheLastPassWithItsOwnMethod) {
+  MockSpec& m = reading_symbology();
+  m.validate_error = ESTART;
+  pass = PassRecord{1, 0x72, 1 << 1};
+  EXPECT_EQ(run_pass(), FIND_NOTHING);
+  EXPECT_TRUE(g_host.calls.empty());
+  m.start_width = 1;  // the last pass finds no start
+  pass = PassRecord{0, 0x72, 1 << 4};
+  EXPECT_EQ(run_pass(), FIND_DECODED);
+  EXPECT_EQ(g_host.calls, (Calls{"decode", "analyse", "average"}));
+  EXPECT_EQ(g_host.at_decode.SYMB, C39);
+  EXPECT_EQ(g_host.at_decode.DTYPE, 2);
+  EXPECT_EQ(g_host.at_decode.DMASK, 0x72);
+}
+
 TEST_F(ScanDriverTest, EveryRejectionPathLeavesCountAndInputAsTheProtocolSays) {
   struct Case {
     std::string name;

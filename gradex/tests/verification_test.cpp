@@ -20,16 +20,7 @@ using testing::EndToEndHost;
 
 class VerificationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    EndToEndHost::reader = testing::graded_reader();
-    EndToEndHost::decodes = 0;
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
-  }
+  void SetUp() override { testing::start_graded_capture(); }
   void TearDown() override { release_core_for_tests(); }
 
   // Feeds one sweep and ends it; answers whether a scan was accepted.
