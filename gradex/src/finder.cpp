@@ -217,12 +217,18 @@ int32_t run_start_tests(int32_t q) {
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
   s = ring_pos(s);
   e = ring_pos(e);
+  // A read that its symbology's validation rejects gives way to a clean
+  // read of a symbology later in the try order; it stands only when none
+  // follows.  Reads are repeatable, so it is simply read again.
+  int32_t rejected = NOSYMB;
   for (int32_t c : persistent().decorder) {
     if (!in_table(c) || symbconf(c).START_RESULT <= 0) continue;
     const int32_t r = try_read(bc, c, s, e);
-    if (r != s) return r;
+    if (r == s) continue;
+    if (symbology(c).validate(view(*bc->RAW)) == 0) return r;
+    if (rejected == NOSYMB) rejected = c;
   }
-  return s;
+  return rejected == NOSYMB ? s : try_read(bc, rejected, s, e);
 }
 
 SYMB_E salvage_symbology() {

@@ -131,6 +131,32 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
   }
 }
 
+// A read that its own validation rejects (an ITF read of a few elements of
+// another symbol) gives way to a clean read later in the try order, and
+// stands only when there is none.
+TEST_F(FinderTest, AReadItsValidationRejectsGivesWayToACleanRead) {
+  for (bool later_reads : {true, false}) {
+    SCOPED_TRACE(later_reads);
+    testing::reset_finding();
+    MockSpec itf;
+    itf.start_pos = kCandidate;
+    itf.validate_answer = ESTOP;
+    itf.text = "80";
+    install_mock(ITF, itf);
+    MockSpec rss;
+    rss.start_pos = kCandidate;
+    rss.read_ok = later_reads;
+    rss.text = "row";
+    install_mock(RSS, rss);
+
+    lead_in();
+    bars(20);
+    EXPECT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+    EXPECT_EQ(barcode.bc.SYMB, later_reads ? RSS : ITF);
+    EXPECT_EQ(text_of(*barcode.bc.COOKED), later_reads ? "row" : "80");
+  }
+}
+
 TEST_F(FinderTest, ATextErrorWithoutFmterrIsKeptAsTheFormatError) {
   MockSpec ean;
   ean.start_pos = kCandidate;

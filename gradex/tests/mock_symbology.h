@@ -40,6 +40,8 @@ struct MockSpec {
   std::vector<uint32_t> codes{1, 2, 3, 4, 5};
   std::string text = "ABCDE";
   int32_t text_error = 0;
+  // Low-level validation: the error code the validation answers.
+  int32_t validate_answer = 0;
   // Check methods (used when mock_checks): values calculated and read.
   bool mock_checks = false;
   int32_t cd_calc[MAX_CDFUNC] = {0, 0};
@@ -80,6 +82,11 @@ int32_t mock_build_text(TextBuffer& text, Codewords) {
   return m.text_error;
 }
 
+template <int I>
+int32_t mock_validate(Codewords) {
+  return g_mocks[I].validate_answer;
+}
+
 template <int I, int J>
 int32_t mock_cd_calc(Codewords, const CODESTR& text) {
   g_mocks[I].text_seen_by_check.assign(reinterpret_cast<const char*>(text.TEXT), text.LEN);
@@ -97,6 +104,7 @@ SYMBDESC_T mock_descriptor() {
   d.test_start = mock_test_start<I>;
   d.read = mock_read<I>;
   d.build_text = mock_build_text<I>;
+  d.validate = mock_validate<I>;
   if (g_mocks[I].mock_checks) {
     d.CD[0].CALC = mock_cd_calc<I, 0>;
     d.CD[0].READ = mock_cd_read<I, 0>;
