@@ -249,6 +249,11 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left) {
   else if (g_finder.locked)
     return FIND_LOCKED;
 
+  // A pass is read on its own: nothing before its scan-start element.
+  if (type == ELEM_SCAN_START) {
+    move_finder_to(p);
+    g_finder.start_pending = false;
+  }
   drop_overwritten_position();
   const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
   while (elements_ahead() >= minbars) {
