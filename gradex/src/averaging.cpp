@@ -356,6 +356,12 @@ int32_t average_verification(PSP v) {
       all.APP->OVERALL *= e;
     }
   }
+  // A multi-row symbol whose rows do not yet make the whole symbol has no
+  // decode: the verification passes only once the joined data is complete.
+  if (incomplete != 0) {
+    all.APP->DECODE = 0;
+    all.APP->OVERALL = 0;
+  }
   if (incomplete != 0)
     v->FLAGS |= POLYSCAN_FLAGS_INCOMPLETE;
   else

@@ -233,15 +233,28 @@ int32_t code128_mod103_check(Codewords cw, const CODESTR&) {
 
 namespace {
 constexpr int kGtinLength = 14;
-}
+constexpr uint32_t kPatternCodeword = 1u << 31;
+constexpr uint32_t kExpandedCodeword = 1u << 28;
 
-int32_t gtin14_check_calc(Codewords, const CODESTR& text) {
-  if (text.LEN != kGtinLength) return CDNOCHK;
+// Only the text of an omnidirectional or Limited symbol is a GTIN: an
+// Expanded element string of 14 characters (an AI and its data) carries no
+// check digit of its own, and neither does a text that is not all digits.
+bool is_gtin_text(Codewords cw, const CODESTR& text) {
+  if (text.LEN != kGtinLength) return false;
+  if (cw.count >= 3 && (cw[2] & kPatternCodeword) && (cw[2] & kExpandedCodeword)) return false;
+  for (int k = 1; k <= kGtinLength; ++k)
+    if (at(text, k) < '0' || at(text, k) > '9') return false;
+  return true;
+}
+}  // namespace
+
+int32_t gtin14_check_calc(Codewords cw, const CODESTR& text) {
+  if (!is_gtin_text(cw, text)) return CDNOCHK;
   return mod10_of_chars(text, kGtinLength - 1) - '0';
 }
 
-int32_t gtin14_check_read(Codewords, const CODESTR& text) {
-  if (text.LEN != kGtinLength) return CDNOCHK;
+int32_t gtin14_check_read(Codewords cw, const CODESTR& text) {
+  if (!is_gtin_text(cw, text)) return CDNOCHK;
   return at(text, kGtinLength) - '0';
 }
 

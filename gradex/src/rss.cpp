@@ -404,15 +404,28 @@ bool finder_first(int32_t p) {
   return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
 }
 
-}  // namespace
-
-int32_t rss_test_start(int32_t p, int32_t) {
+// The start bits of the finder tests (omnidirectional and Expanded) at p.
+int32_t finder_start_bits(int32_t p) {
   const int32_t f = rss_detect_finder(p + 10);
   const uint8_t d = T(p + 10);
   int32_t r = 0;
   if (f & 1) r = d != ELEM_DARK ? 5 : 10;
   if (f & 2) r |= d == ELEM_LIGHT ? 10 : 5;
   if (f == 0 && finder_first(p)) r |= kStartExpandedFinderFirst;
+  return r;
+}
+
+// A light margin followed by a bar whose own finder tests answer: the row
+// begins with an extra bar.
+bool starts_after_bar(int32_t p) {
+  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1) != 0;
+}
+
+}  // namespace
+
+int32_t rss_test_start(int32_t p, int32_t) {
+  int32_t r = finder_start_bits(p);
+  if (starts_after_bar(p)) r |= kStartAfterBar;
   if (rss_limited_start_test(p + 1) == 0) r |= kStartLimitedForward;
   if (rss_limited_start_test(p + 2) == 0) {
     const int32_t m = sum16(p + 2, 14) / 26;
@@ -422,7 +435,9 @@ int32_t rss_test_start(int32_t p, int32_t) {
   return r;
 }
 
-int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+namespace {
+
+int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t start = *direction;
   int32_t r = s;
   if (start & kStartLimitedForward) {
@@ -461,6 +476,24 @@ int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   }
   codes.clear();
   return s;
+}
+
+}  // namespace
+
+int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t start = *direction;
+  const int32_t r = read_at(codes, s, e, direction, struc);
+  if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;
+  // The symbol begins with the bar after s: read from there, but the
+  // symbol keeps s, its quiet zone, as its start.
+  const int32_t bar = ring_pos(s + 1);
+  *direction = finder_start_bits(bar);
+  const int32_t from_bar = read_at(codes, bar, e, direction, struc);
+  if (from_bar == bar) {
+    *direction = start;
+    return s;
+  }
+  return from_bar;
 }
 
 int32_t rss_validate(Codewords codes) {

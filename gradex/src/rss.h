@@ -49,6 +49,10 @@ inline constexpr int32_t kStartExpandedReversed = 0x08;
 inline constexpr int32_t kStartLimitedForward = 0x10;
 inline constexpr int32_t kStartLimitedReversed = 0x20;
 inline constexpr int32_t kStartExpandedFinderFirst = 0x40;
+// A row that begins with an extra bar after its quiet zone (the rows of a
+// stacked Expanded symbol that zint shifts by one module): it is read from
+// that bar on, as the start bits found there say.
+inline constexpr int32_t kStartAfterBar = 0x80;
 
 // A pattern codeword: negative and not -1.
 constexpr bool is_pattern(uint32_t c) { return (c & kPatternBit) != 0 && c != kUndecoded; }

@@ -516,11 +516,15 @@ int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
   ANSISCAN_T& as = *asp;
   CHARINFO_T* cip = as.CIP;
   const int32_t n = as.BC >= 2 ? build_edges(as, *aip) : 0;
-  const bool dark_first = as.BC >= 1 && as.BIP[0].PEAK < aip->TH;
   bool limited_backwards = false;
   int32_t count = n > 0 ? rss_profile_omni(&cip[1], g_edges, n) : 0;
   if (count != 0) {
-    if (count == 3 && dark_first) std::copy(&cip[4], &cip[7], &cip[1]);
+    // One half read (a stacked row): its records move to the front when it
+    // was the right half, whose finder record is the only one written.  The
+    // colour of the first element tells this only while the profile begins
+    // at the row's first bar, not for a row whose quiet zone leads.
+    const bool right_half_only = cip[2].S == 0 && cip[5].S != 0;
+    if (count == 3 && right_half_only) std::copy(&cip[4], &cip[7], &cip[1]);
     // Votes of a symbol that passed the check are spent.
     if (g_votes[0].primary.finder >= 0 && g_votes[2].primary.finder >= 0) empty_vote_values();
   } else {

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "check_chars.h"
 #include "codestr.h"
@@ -218,9 +220,17 @@ bool assemble(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int g, i
 int32_t join_expanded(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int g) {
   won[0] = true;
   const int32_t m = collect_finders(groups, g);
-  if (m < 0) return 1;
+  // Rows that cannot be joined yet leave the first row's decode as the
+  // overall one (never what an earlier verification left there), marked
+  // incomplete.
+  if (m < 0) {
+    copy_group(overall, groups[0]);
+    append_bar(*overall.COOKED);
+    return 1;
+  }
   if (m == 0) {
     for (int i = 1; i < g; ++i) won[i] = (cw(groups[i], 3) & kExpandedBit) != 0;
+    copy_group(overall, groups[0]);
     char d[64];
     std::snprintf(d, sizeof d, "GS-1 Databar (Expanded): %d rows|", g);
     const size_t len = std::strlen(d);
@@ -245,8 +255,9 @@ int32_t join_expanded(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, 
 
 }  // namespace
 
-int32_t rss_join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count) {
-  if (count < 1) return 0;
+namespace {
+
+int32_t join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count) {
   if (count == 1) {
     copy_group(overall, groups[0]);
     won[0] = true;
@@ -263,6 +274,26 @@ int32_t rss_join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, 
   const CODESTR text = *overall.COOKED;
   for (int j = 0; j < MAX_CDFUNC; ++j)
     evaluate_check(RSS, j, symbconf(RSS).CDMTHD[j], codes_of(overall), text, overall.CDP[j]);
+  return r;
+}
+
+}  // namespace
+
+int32_t rss_join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count) {
+  // Only GS1 DataBar decodes are rows of the symbol: a scan that read as
+  // another symbology (or failed) takes no part in the join.
+  std::vector<CODEINFO_T> rows;
+  std::vector<int> from;
+  for (int i = 0; i < count; ++i)
+    if (*groups[i].SYMP == RSS) {
+      rows.push_back(groups[i]);
+      from.push_back(i);
+    }
+  if (rows.empty()) return 0;
+  std::unique_ptr<bool[]> row_won(new bool[rows.size()]());
+  const int32_t r = join_rows(overall, row_won.get(), rows.data(), static_cast<int>(rows.size()));
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (row_won[k]) won[from[k]] = true;
   return r;
 }
 

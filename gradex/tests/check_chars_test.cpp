@@ -288,6 +288,12 @@ TEST(CheckMethods, Evaluation) {
       {"DataBar GTIN", RSS, 1, 0, on_text("00012345678905"), true, 5, 5, 1},
       {"DataBar text of 13", RSS, 1, 0, on_text("0001234567890"), true, N, N, 1},
       {"DataBar text of 16", RSS, 1, 0, on_text("0100012345678905"), true, N, N, 1},
+      // Fourteen characters that are no GTIN: an Expanded element string (AI 10
+      // and its data, all digits) and a text with letters.
+      {"DataBar Expanded element string of 14", RSS, 1, 0,
+       {{0xFFFFFF, 0x10000123, 0x90000000, 0x10000456, 0xFFFFFF}, text_of("10123456789012")},
+       true, N, N, 1},
+      {"DataBar text of 14 with letters", RSS, 1, 0, on_text("10ABC123\x80" "21XYZ"), true, N, N, 1},
       {"MSI mod 10", MSI, 0, 0, msi("12344"), true, 4, 4, 0},
       {"MSI mod 11", MSI, 1, 0, msi("123430"), true, N, N, 0},
       {"Code 93 C", C93, 0, 0, code93("TEST93+6"), true, 41, 41, 0},

@@ -54,7 +54,11 @@ class RssJoinTest : public RssFeed {
     std::vector<std::vector<uint32_t>> rows;
     for (int row : s.data_rows()) {
       reset();
+      const int32_t quiet_zone = element_write_position();
       EXPECT_EQ(feed(synth::runs(s, row), reversed, 0.08, 3 + row), FIND_DECODED) << row;
+      // Rows that begin with a bar are read from their quiet zone too.
+      const bool read_reversed = (bc().FLAGS & BARCODE_REVERSED) != 0;
+      EXPECT_EQ(read_reversed ? bc().BARCODE_END : bc().BARCODE_START, quiet_zone) << row;
       rows.push_back(raw());
     }
     return rows;
@@ -105,9 +109,11 @@ TEST_F(RssJoinTest, StackedOmnidirectionalRowsJoinInEitherOrderAndDirection) {
 }
 
 TEST_F(RssJoinTest, StackedExpandedRowsJoinInAnyOrder) {
-  const synth::Symbol s =
-      rss_test::encode(K::kDataBarExpandedStacked, "[01]98898765432106[3202]012345[15]991231", 2);
+  for (int pairs = 1; pairs <= 3; ++pairs)
   for (bool reversed : {false, true}) {
+    SCOPED_TRACE(std::to_string(pairs) + (reversed ? " reversed" : " forward"));
+    const synth::Symbol s = rss_test::encode(K::kDataBarExpandedStacked,
+                                             "[01]98898765432106[3202]012345[15]991231", pairs);
     auto rows = rows_of(s, reversed);
     ASSERT_GE(rows.size(), 2u);
     std::sort(rows.begin(), rows.end());
