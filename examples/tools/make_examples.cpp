@@ -132,6 +132,9 @@ bool save(const Example& ex, const std::string& folder) {
   *own->READER = *live->READER;
   std::memcpy(own->VERSION, live->VERSION, VERSIONLENGTH);
   gradex_average(own);
+  // The run's measuring aperture goes with the scans, as the capture tool
+  // hands it on.
+  own->AVGE[0].APERTURE = live->AVGE[0].APERTURE;
   own->WHEN = kWhen;
   std::string extra;
   if (ex.plugin_text != nullptr) {
