@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gradex.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace {
 

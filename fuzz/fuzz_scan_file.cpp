@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "gradex.h"
-#include "records.h"
-#include "scan_file.h"
+#include "base/records.h"
+#include "store/scan_file.h"
 
 namespace {
 

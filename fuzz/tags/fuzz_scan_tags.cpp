@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "gradex.h"
-#include "records.h"
-#include "scan_file.h"
+#include "base/records.h"
+#include "store/scan_file.h"
 #include "tltags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,18 +2,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "averaging.h"
-#include "config.h"
-#include "core_state.h"
-#include "detection.h"
-#include "error_codes.h"
+#include "verify/averaging.h"
+#include "base/config.h"
+#include "base/core_state.h"
+#include "capture/detection.h"
+#include "base/error_codes.h"
 #include "gradex.h"
-#include "plugins.h"
-#include "records.h"
-#include "scan_file.h"
-#include "settings.h"
-#include "symbology.h"
-#include "version.h"
+#include "store/plugins.h"
+#include "base/records.h"
+#include "store/scan_file.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
+#include "base/version.h"
 
 using namespace gradex;
 

@@ -1,4 +1,4 @@
-#include "codestr.h"
+#include "base/codestr.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "config.h"
+#include "base/config.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

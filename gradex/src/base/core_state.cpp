@@ -1,4 +1,4 @@
-#include "core_state.h"
+#include "base/core_state.h"
 
 namespace gradex {
 

@@ -1,10 +1,10 @@
-#include "element_ring.h"
+#include "base/element_ring.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

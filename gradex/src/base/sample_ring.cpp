@@ -1,8 +1,8 @@
 // The sample ring.  It is a fixed array, so creating it allocates nothing
 // and nothing in the feeding path ever does.
-#include "sample_ring.h"
+#include "base/sample_ring.h"
 
-#include "detection.h"
+#include "capture/detection.h"
 
 namespace gradex {
 

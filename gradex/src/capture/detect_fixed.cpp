@@ -3,8 +3,8 @@
 // the sweep's middle third.
 #include <algorithm>
 
-#include "detection_methods.h"
-#include "settings.h"
+#include "capture/detection_methods.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -4,8 +4,8 @@
 // both sides are averaged, puts both levels at their midpoint.
 #include <algorithm>
 
-#include "detection_methods.h"
-#include "settings.h"
+#include "capture/detection_methods.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -1,14 +1,14 @@
 // The detection driver: buffered sweeps analysed by one pass per selected
 // method in the configured order, or one method run per sample while
 // streaming.
-#include "detection.h"
+#include "capture/detection.h"
 
 #include <algorithm>
 
-#include "detection_methods.h"
-#include "element_ring.h"
-#include "sample_ring.h"
-#include "settings.h"
+#include "capture/detection_methods.h"
+#include "base/element_ring.h"
+#include "base/sample_ring.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "scan_driver.h"
+#include "find/scan_driver.h"
 
 namespace gradex {
 

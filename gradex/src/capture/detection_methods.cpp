@@ -1,10 +1,10 @@
 // What the detection methods share: the element time and edge fraction,
 // the time-out rule, the pass frames and the method table.
-#include "detection_methods.h"
+#include "capture/detection_methods.h"
 
 #include <algorithm>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

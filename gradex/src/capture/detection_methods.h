@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "detection.h"
-#include "element_ring.h"
-#include "sample_ring.h"
-#include "scan_driver.h"
-#include "settings.h"
+#include "capture/detection.h"
+#include "base/element_ring.h"
+#include "base/sample_ring.h"
+#include "find/scan_driver.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -1,4 +1,4 @@
-#include "extrema.h"
+#include "capture/extrema.h"
 
 namespace gradex {
 

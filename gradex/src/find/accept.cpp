@@ -1,13 +1,13 @@
-#include "accept.h"
+#include "find/accept.h"
 
 #include <cstring>
 #include <ctime>
 
-#include "analysis.h"
-#include "averaging.h"
-#include "core_state.h"
-#include "records.h"
-#include "version.h"
+#include "grade/analysis.h"
+#include "verify/averaging.h"
+#include "base/core_state.h"
+#include "base/records.h"
+#include "base/version.h"
 
 namespace gradex {
 

@@ -1,11 +1,11 @@
-#include "finder.h"
+#include "find/finder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "check_chars.h"
-#include "settings.h"
-#include "symbology.h"
+#include "symbologies/check_chars.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "element_ring.h"
+#include "base/element_ring.h"
 #include "gradex.h"
 
 namespace gradex {

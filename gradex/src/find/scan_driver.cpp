@@ -1,10 +1,10 @@
-#include "scan_driver.h"
+#include "find/scan_driver.h"
 
-#include "accept.h"
-#include "core_state.h"
-#include "element_ring.h"
-#include "error_codes.h"
-#include "finder.h"
+#include "find/accept.h"
+#include "base/core_state.h"
+#include "base/element_ring.h"
+#include "base/error_codes.h"
+#include "find/finder.h"
 
 namespace gradex {
 

@@ -1,19 +1,19 @@
-#include "analysis.h"
+#include "grade/analysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "aperture.h"
-#include "decode_checks.h"
-#include "element_ring.h"
-#include "profile_grading.h"
-#include "quiet_zones.h"
-#include "sample_ring.h"
-#include "settings.h"
-#include "symbology.h"
-#include "traditional.h"
+#include "grade/aperture.h"
+#include "grade/decode_checks.h"
+#include "base/element_ring.h"
+#include "grade/profile_grading.h"
+#include "grade/quiet_zones.h"
+#include "base/sample_ring.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
+#include "grade/traditional.h"
 
 namespace gradex {
 

@@ -1,10 +1,10 @@
-#include "aperture.h"
+#include "grade/aperture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

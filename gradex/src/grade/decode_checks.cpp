@@ -1,12 +1,12 @@
 // Decode checks: disagreements between the decode and the profile's
 // character analysis, check characters and reader conditions as ERRMASK bits.
-#include "decode_checks.h"
+#include "grade/decode_checks.h"
 
 #include <algorithm>
 
-#include "error_codes.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/error_codes.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

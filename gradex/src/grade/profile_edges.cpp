@@ -1,11 +1,11 @@
-#include "profile_edges.h"
+#include "grade/profile_edges.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

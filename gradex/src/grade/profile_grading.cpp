@@ -1,11 +1,11 @@
-#include "profile_grading.h"
+#include "grade/profile_grading.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "profile_edges.h"
-#include "quiet_zones.h"
-#include "settings.h"
+#include "grade/profile_edges.h"
+#include "grade/quiet_zones.h"
+#include "base/settings.h"
 
 namespace gradex {
 

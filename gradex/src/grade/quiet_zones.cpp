@@ -1,9 +1,9 @@
-#include "quiet_zones.h"
+#include "grade/quiet_zones.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "profile_edges.h"
-#include "profile_grading.h"
-#include "settings.h"
+#include "grade/profile_edges.h"
+#include "grade/profile_grading.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -1,13 +1,13 @@
-#include "traditional.h"
+#include "grade/traditional.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
-#include "settings.h"
-#include "symbology.h"
-#include "two_width.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins.h"
+#include "store/plugins.h"
 
 namespace gradex {
 

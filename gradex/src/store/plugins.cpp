@@ -8,7 +8,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/files.h"
-#include "plugins.h"
+#include "store/plugins.h"
 
 namespace gradex {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "platform/files.h"
-#include "recalc.h"
-#include "records.h"
-#include "scan_file.h"
-#include "scan_format.h"
-#include "settings.h"
+#include "verify/recalc.h"
+#include "base/records.h"
+#include "store/scan_file.h"
+#include "store/scan_format.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "scan_file.h"
-#include "scan_format.h"
+#include "store/scan_file.h"
+#include "store/scan_format.h"
 
 namespace gradex {
 

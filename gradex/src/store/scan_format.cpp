@@ -1,4 +1,4 @@
-#include "scan_format.h"
+#include "store/scan_format.h"
 
 #include <charconv>
 

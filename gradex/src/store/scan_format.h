@@ -22,7 +22,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "text_scanner.h"
+#include "store/text_scanner.h"
 
 namespace gradex {
 

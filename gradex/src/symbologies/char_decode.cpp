@@ -1,11 +1,11 @@
-#include "char_decode.h"
+#include "symbologies/char_decode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "two_width.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

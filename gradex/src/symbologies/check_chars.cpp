@@ -1,7 +1,7 @@
-#include "check_chars.h"
+#include "symbologies/check_chars.h"
 
-#include "check_methods.h"
-#include "rss.h"
+#include "symbologies/check_methods.h"
+#include "symbologies/databar/rss.h"
 
 namespace gradex {
 

@@ -1,7 +1,7 @@
 // Check-character methods of every symbology.
 #pragma once
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -1,8 +1,8 @@
-#include "check_methods.h"
+#include "symbologies/check_methods.h"
 
 #include <string_view>
 
-#include "codestr.h"
+#include "base/codestr.h"
 
 namespace gradex {
 

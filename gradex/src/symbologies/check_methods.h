@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

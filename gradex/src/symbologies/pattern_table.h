@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "char_decode.h"
+#include "symbologies/char_decode.h"
 #include "gradex.h"
 
 namespace gradex {

@@ -61,9 +61,9 @@
 
 #include <cstdint>
 
-#include "element_ring.h"
+#include "base/element_ring.h"
 #include "gradex.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 

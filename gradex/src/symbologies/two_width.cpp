@@ -1,4 +1,4 @@
-#include "two_width.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

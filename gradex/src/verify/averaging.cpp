@@ -1,17 +1,17 @@
 // Grouping of equal decodes and averaging over a verification's scans.
-#include "averaging.h"
+#include "verify/averaging.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "decode_checks.h"
-#include "profile_grading.h"
-#include "rss_join.h"
-#include "settings.h"
-#include "symbology.h"
-#include "traditional.h"
+#include "grade/decode_checks.h"
+#include "grade/profile_grading.h"
+#include "symbologies/databar/rss_join.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
+#include "grade/traditional.h"
 
 namespace gradex {
 

@@ -1,9 +1,9 @@
-#include "recalc.h"
+#include "verify/recalc.h"
 
-#include "analysis.h"
-#include "averaging.h"
-#include "decode_checks.h"
-#include "profile_grading.h"
+#include "grade/analysis.h"
+#include "verify/averaging.h"
+#include "grade/decode_checks.h"
+#include "grade/profile_grading.h"
 
 namespace gradex {
 

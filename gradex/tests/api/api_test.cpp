@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "accept.h"
-#include "core_state.h"
+#include "find/accept.h"
+#include "base/core_state.h"
 #include "gradex.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "config.h"
+#include "base/config.h"
 #include "gradex.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -1,4 +1,4 @@
-#include "element_ring.h"
+#include "base/element_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "extrema.h"
-#include "settings.h"
+#include "capture/extrema.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

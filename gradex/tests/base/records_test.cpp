@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gradex.h"
-#include "records.h"
+#include "base/records.h"
 
 namespace gradex {
 namespace {

@@ -6,10 +6,10 @@
 #include <bit>
 #include <numeric>
 
-#include "detection_methods.h"
-#include "detection_recorder.h"
-#include "element_ring.h"
-#include "sample_ring.h"
+#include "capture/detection_methods.h"
+#include "support/detection_recorder.h"
+#include "base/element_ring.h"
+#include "base/sample_ring.h"
 
 namespace gradex::testing {
 namespace {

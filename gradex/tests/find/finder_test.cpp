@@ -1,11 +1,11 @@
-#include "finder.h"
+#include "find/finder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "mock_symbology.h"
+#include "support/mock_symbology.h"
 
 namespace gradex {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan_driver.h"
+#include "find/scan_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "error_codes.h"
-#include "finder.h"
-#include "mock_symbology.h"
-#include "records.h"
+#include "base/core_state.h"
+#include "base/error_codes.h"
+#include "find/finder.h"
+#include "support/mock_symbology.h"
+#include "base/records.h"
 
 namespace gradex {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "analysis.h"
-#include "decode_checks.h"
+#include "grade/analysis.h"
+#include "grade/decode_checks.h"
 #include "gradex.h"
-#include "records.h"
-#include "settings.h"
+#include "base/records.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

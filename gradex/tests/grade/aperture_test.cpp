@@ -1,5 +1,5 @@
 // Reference aperture, filter length, effective aperture and the profile filter.
-#include "aperture.h"
+#include "grade/aperture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "grading_fixture.h"
-#include "settings.h"
+#include "support/grading_fixture.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -3,7 +3,7 @@
 // definitions (global threshold halfway between Rmax and Rmin, edge contrast
 // between adjacent elements, element reflectance non-uniformity within an
 // element), not from the code under test.
-#include "profile_grading.h"
+#include "grade/profile_grading.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <numeric>
 #include <vector>
 
-#include "grading_fixture.h"
-#include "profile_edges.h"
-#include "settings.h"
+#include "support/grading_fixture.h"
+#include "grade/profile_edges.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -1,13 +1,13 @@
 // Nominal quiet zones per symbology and variant, their measurement and validity.
-#include "quiet_zones.h"
+#include "grade/quiet_zones.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "grading_fixture.h"
-#include "settings.h"
+#include "support/grading_fixture.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -3,7 +3,7 @@
 // character records' nominal patterns are read off zint's module runs, and
 // the expected gain, module width and ratio are the ones printed into the
 // element widths.
-#include "traditional.h"
+#include "grade/traditional.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "grading_fixture.h"
-#include "settings.h"
+#include "support/grading_fixture.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "decoder_test_support.h"
-#include "error_codes.h"
+#include "base/core_state.h"
+#include "support/decoder_test_support.h"
+#include "base/error_codes.h"
 #include "gradex.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 #include "synth/synth.h"
-#include "zint_text.h"
+#include "support/zint_text.h"
 
 namespace gradex {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "decoder_test_support.h"
+#include "base/core_state.h"
+#include "support/decoder_test_support.h"
 #include "gradex.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 #include "synth/synth.h"
 
 namespace gradex {

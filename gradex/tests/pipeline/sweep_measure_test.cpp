@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "decoder_test_support.h"
-#include "detection.h"
-#include "element_ring.h"
-#include "finder.h"
+#include "base/core_state.h"
+#include "support/decoder_test_support.h"
+#include "capture/detection.h"
+#include "base/element_ring.h"
+#include "find/finder.h"
 #include "gradex.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 #include "synth/synth.h"
 
 namespace gradex {

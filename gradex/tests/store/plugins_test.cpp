@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gradex.h"
-#include "plugins.h"
+#include "store/plugins.h"
 
 namespace gradex {
 namespace {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "core_state.h"
+#include "base/core_state.h"
 #include "gradex.h"
-#include "plugins.h"
-#include "settings.h"
+#include "store/plugins.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

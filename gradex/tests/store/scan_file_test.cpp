@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "averaging.h"
-#include "core_state.h"
-#include "decode_checks.h"
+#include "grade/analysis.h"
+#include "verify/averaging.h"
+#include "base/core_state.h"
+#include "grade/decode_checks.h"
 #include "gradex.h"
-#include "plugins.h"
-#include "profile_grading.h"
-#include "records.h"
-#include "scan_file.h"
-#include "scan_format.h"
-#include "settings.h"
+#include "store/plugins.h"
+#include "grade/profile_grading.h"
+#include "base/records.h"
+#include "store/scan_file.h"
+#include "store/scan_format.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "core_state.h"
-#include "element_ring.h"
-#include "finder.h"
+#include "base/core_state.h"
+#include "base/element_ring.h"
+#include "find/finder.h"
 #include "gradex.h"
-#include "graded_reader.h"
-#include "mock_symbology.h"
-#include "settings.h"
-#include "symbology.h"
+#include "support/graded_reader.h"
+#include "support/mock_symbology.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex::testing {
 

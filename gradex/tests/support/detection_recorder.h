@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "core_state.h"
-#include "detection.h"
+#include "base/core_state.h"
+#include "capture/detection.h"
 #include "gradex.h"
-#include "settings.h"
+#include "base/settings.h"
 
 namespace gradex::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gradex.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex::testing {
 

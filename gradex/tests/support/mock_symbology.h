@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "element_ring.h"
-#include "finder.h"
-#include "settings.h"
-#include "symbology.h"
+#include "base/element_ring.h"
+#include "find/finder.h"
+#include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex::testing {
 

@@ -1,4 +1,4 @@
-#include "char_decode.h"
+#include "symbologies/char_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "codestr.h"
-#include "two_width.h"
-#include "zint_dump.h"
+#include "base/codestr.h"
+#include "symbologies/two_width.h"
+#include "support/zint_dump.h"
 
 namespace gradex {
 namespace {

@@ -1,4 +1,4 @@
-#include "check_chars.h"
+#include "symbologies/check_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check_methods.h"
-#include "zint_dump.h"
+#include "symbologies/check_methods.h"
+#include "support/zint_dump.h"
 
 namespace gradex {
 namespace {

@@ -1,10 +1,10 @@
-#include "two_width.h"
+#include "symbologies/two_width.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "zint_dump.h"
+#include "support/zint_dump.h"
 
 namespace gradex {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "averaging.h"
-#include "decode_checks.h"
+#include "verify/averaging.h"
+#include "grade/decode_checks.h"
 #include "gradex.h"
-#include "records.h"
-#include "settings.h"
+#include "base/records.h"
+#include "base/settings.h"
 
 namespace gradex {
 namespace {

@@ -1,13 +1,13 @@
-#include "codabar.h"
+#include "symbologies/codabar/codabar.h"
 
 #include <algorithm>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "codabar_tables.h"
-#include "element_ring.h"
-#include "settings.h"
-#include "two_width.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/codabar/codabar_tables.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

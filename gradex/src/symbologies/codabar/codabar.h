@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -1,17 +1,17 @@
-#include "code128.h"
+#include "symbologies/code128/code128.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "code128_tables.h"
-#include "codestr.h"
-#include "config.h"
-#include "core_state.h"
-#include "element_ring.h"
-#include "settings.h"
-#include "traditional.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code128/code128_tables.h"
+#include "base/codestr.h"
+#include "base/config.h"
+#include "base/core_state.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "grade/traditional.h"
 
 namespace gradex {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

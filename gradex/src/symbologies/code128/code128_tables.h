@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "char_decode.h"
+#include "symbologies/char_decode.h"
 
 namespace gradex::code128 {
 

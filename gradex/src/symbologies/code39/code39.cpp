@@ -1,15 +1,15 @@
-#include "code39.h"
+#include "symbologies/code39/code39.h"
 
 #include <algorithm>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "code39_tables.h"
-#include "codestr.h"
-#include "config.h"
-#include "element_ring.h"
-#include "settings.h"
-#include "two_width.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code39/code39_tables.h"
+#include "base/codestr.h"
+#include "base/config.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

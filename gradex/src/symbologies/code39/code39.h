@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "char_decode.h"
-#include "pattern_table.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/pattern_table.h"
 
 namespace gradex::code39 {
 

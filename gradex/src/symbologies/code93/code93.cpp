@@ -1,13 +1,13 @@
-#include "code93.h"
+#include "symbologies/code93/code93.h"
 
 #include <algorithm>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "code93_tables.h"
-#include "element_ring.h"
-#include "settings.h"
-#include "traditional.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code93/code93_tables.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "grade/traditional.h"
 
 namespace gradex {
 

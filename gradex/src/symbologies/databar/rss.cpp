@@ -1,9 +1,9 @@
-#include "rss.h"
+#include "symbologies/databar/rss.h"
 
-#include "check_chars.h"
-#include "element_ring.h"
-#include "rss_tables.h"
-#include "settings.h"
+#include "symbologies/check_chars.h"
+#include "base/element_ring.h"
+#include "symbologies/databar/rss_tables.h"
+#include "base/settings.h"
 
 namespace gradex {
 

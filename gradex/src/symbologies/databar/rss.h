@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rss.h"
-#include "rss_tables.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rss.h"
+#include "symbologies/databar/rss.h"
 
 namespace gradex {
 

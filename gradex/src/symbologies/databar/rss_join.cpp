@@ -2,17 +2,17 @@
 // decoded into one symbol: the upper and lower row of a stacked
 // omnidirectional symbol, and the rows of a stacked Expanded symbol put
 // together along the standard finder sequence.
-#include "rss_join.h"
+#include "symbologies/databar/rss_join.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "check_chars.h"
-#include "codestr.h"
-#include "rss.h"
-#include "settings.h"
+#include "symbologies/check_chars.h"
+#include "base/codestr.h"
+#include "symbologies/databar/rss.h"
+#include "base/settings.h"
 
 namespace gradex {
 

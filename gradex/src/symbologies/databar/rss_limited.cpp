@@ -1,10 +1,10 @@
 // GS1 DataBar Limited: one block of 42 elements (left character, check
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
-#include "element_ring.h"
-#include "rss.h"
-#include "rss_tables.h"
-#include "settings.h"
+#include "base/element_ring.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
+#include "base/settings.h"
 
 namespace gradex {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rss.h"
-#include "rss_tables.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
 

@@ -1,8 +1,8 @@
 // The EAN/UPC symbology descriptor.
-#include "ean.h"
+#include "symbologies/ean/ean.h"
 
-#include "check_chars.h"
-#include "config.h"
+#include "symbologies/check_chars.h"
+#include "base/config.h"
 
 namespace gradex {
 

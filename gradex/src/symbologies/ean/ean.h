@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "gradex.h"
-#include "symbology.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "char_decode.h"
-#include "ean.h"
-#include "ean_tables.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/ean/ean_tables.h"
 
 namespace gradex {
 

@@ -1,7 +1,7 @@
 // EAN/UPC validation and text building from the codeword list.
-#include "check_methods.h"
-#include "ean.h"
-#include "ean_tables.h"
+#include "symbologies/check_methods.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/ean/ean_tables.h"
 
 namespace gradex {
 

@@ -1,13 +1,13 @@
-#include "itf.h"
+#include "symbologies/itf/itf.h"
 
 #include <algorithm>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "element_ring.h"
-#include "itf_tables.h"
-#include "settings.h"
-#include "two_width.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "base/element_ring.h"
+#include "symbologies/itf/itf_tables.h"
+#include "base/settings.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

@@ -1,12 +1,12 @@
-#include "msi.h"
+#include "symbologies/msi/msi.h"
 
 #include <algorithm>
 
-#include "char_decode.h"
-#include "check_chars.h"
-#include "element_ring.h"
-#include "settings.h"
-#include "two_width.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 

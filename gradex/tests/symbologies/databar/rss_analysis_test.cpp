@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "decoder_test_support.h"
-#include "rss.h"
+#include "support/decoder_test_support.h"
+#include "symbologies/databar/rss.h"
 #include "rss_test_support.h"
 
 namespace gradex {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rss.h"
+#include "symbologies/databar/rss.h"
 
 namespace gradex {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "check_chars.h"
-#include "rss.h"
-#include "rss_join.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_join.h"
 #include "rss_test_support.h"
 
 namespace gradex {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder_test_support.h"
+#include "support/decoder_test_support.h"
 #include "gradex.h"
 #include "rss_test_support.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "finder.h"
-#include "mock_symbology.h"
-#include "rss.h"
-#include "rss_tables.h"
+#include "find/finder.h"
+#include "support/mock_symbology.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
 #include "rss_test_support.h"
 
 namespace gradex {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "finder.h"
-#include "mock_symbology.h"
-#include "rss.h"
+#include "find/finder.h"
+#include "support/mock_symbology.h"
+#include "symbologies/databar/rss.h"
 
 namespace gradex::rss_test {
 

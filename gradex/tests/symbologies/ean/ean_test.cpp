@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "ean.h"
-#include "finder.h"
-#include "mock_symbology.h"
+#include "base/core_state.h"
+#include "symbologies/ean/ean.h"
+#include "find/finder.h"
+#include "support/mock_symbology.h"
 
 namespace gradex {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ean.h"
+#include "symbologies/ean/ean.h"
 
 namespace gradex {
 namespace {

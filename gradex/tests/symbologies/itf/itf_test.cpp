@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "finder.h"
-#include "itf.h"
-#include "decoder_test_support.h"
-#include "mock_symbology.h"
+#include "base/core_state.h"
+#include "find/finder.h"
+#include "symbologies/itf/itf.h"
+#include "support/decoder_test_support.h"
+#include "support/mock_symbology.h"
 
 namespace gradex {
 namespace {

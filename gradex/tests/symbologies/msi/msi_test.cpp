@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
-#include "finder.h"
-#include "decoder_test_support.h"
-#include "mock_symbology.h"
-#include "msi.h"
+#include "base/core_state.h"
+#include "find/finder.h"
+#include "support/decoder_test_support.h"
+#include "support/mock_symbology.h"
+#include "symbologies/msi/msi.h"
 
 namespace gradex {
 namespace {
