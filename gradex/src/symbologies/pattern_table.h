@@ -27,25 +27,45 @@ constexpr uint32_t wide_bits(const char* elements, int n) {
   return bits;
 }
 
+// A lookup table generated at compile time: entry i is make(i), and the
+// entries are sorted by key(entry) so that a binary search finds them.
+template <size_t N, typename Make, typename Key>
+constexpr auto sorted_by_key(Make make, Key key) {
+  using Entry = decltype(make(size_t{0}));
+  std::array<Entry, N> t{};
+  for (size_t i = 0; i < N; ++i) t[i] = make(i);
+  std::sort(t.begin(), t.end(), [key](const Entry& a, const Entry& b) { return key(a) < key(b); });
+  return t;
+}
+
+// True when no two entries of the sorted table t share a key.
+template <typename Entry, size_t N, typename Key>
+constexpr bool keys_distinct(const std::array<Entry, N>& t, Key key) {
+  return std::adjacent_find(t.begin(), t.end(), [key](const Entry& a, const Entry& b) {
+           return key(a) == key(b);
+         }) == t.end();
+}
+
+// The keys of the tables of PATTERNKEY_T entries, and of the small tables
+// whose entries name their key `key`.
+inline constexpr auto kPatternKey = [](const PATTERNKEY_T& p) { return p.KEY; };
+inline constexpr auto kEntryKey = [](const auto& e) { return e.key; };
+
+template <size_t N>
+constexpr bool keys_distinct(const std::array<PATTERNKEY_T, N>& t) {
+  return keys_distinct(t, kPatternKey);
+}
+
 // The table of `chars` (entries with `elements` and `character`), keyed by
 // bits(elements) and sorted by key.
 template <size_t N, typename Chars, typename Bits>
 constexpr std::array<PATTERNKEY_T, N> sorted_by_pattern(const Chars& chars, Bits bits) {
-  std::array<PATTERNKEY_T, N> t{};
-  for (size_t i = 0; i < N; ++i) {
-    t[i] = {static_cast<int32_t>(bits(chars[i].elements)),
-            static_cast<int32_t>(static_cast<uint8_t>(chars[i].character))};
-  }
-  std::sort(t.begin(), t.end(),
-            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
-  return t;
-}
-
-template <size_t N>
-constexpr bool keys_distinct(const std::array<PATTERNKEY_T, N>& t) {
-  return std::adjacent_find(t.begin(), t.end(), [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
-           return a.KEY == b.KEY;
-         }) == t.end();
+  return sorted_by_key<N>(
+      [&](size_t i) {
+        return PATTERNKEY_T{static_cast<int32_t>(bits(chars[i].elements)),
+                            static_cast<int32_t>(static_cast<uint8_t>(chars[i].character))};
+      },
+      kPatternKey);
 }
 
 // Character modules of one codeword: its table pattern, `elements`

@@ -1,6 +1,7 @@
 // Codabar character table, generated at compile time from the bar/space
 // patterns of the character set (seven elements, bar first, 'n' narrow,
 // 'w' wide).
+// The patterns reproduce the Codabar character set table of AIM USS Codabar (EN 798).
 #pragma once
 
 #include <algorithm>

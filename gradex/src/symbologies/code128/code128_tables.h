@@ -2,6 +2,7 @@
 // widths (in modules) of the published patterns: six elements b1 s1 b2 s2
 // b3 s3 for the values 0 to 105, seven for the stop 106.  Value 107 is the
 // stop seen from its far end: its last six elements in sweep order.
+// The widths reproduce the Code 128 character set of ISO/IEC 15417, Table 1.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 #include "symbologies/char_decode.h"
+#include "symbologies/pattern_table.h"
 
 namespace gradex::code128 {
 
@@ -90,40 +92,25 @@ constexpr uint16_t edge_key(const char* w) {
                                pair_sum(w, 3));
 }
 
-inline constexpr std::array<EdgeEntry, kCharacters> kEdgeTable = [] {
-  std::array<EdgeEntry, kCharacters> t{};
-  for (int v = 0; v < kCharacters; ++v) {
-    const char* w = decoded_widths(v);
-    t[v] = {edge_key(w), static_cast<uint8_t>(bar_modules(w)), static_cast<uint8_t>(v)};
-  }
-  std::sort(t.begin(), t.end(), [](const EdgeEntry& a, const EdgeEntry& b) { return a.key < b.key; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kEdgeTable.begin(), kEdgeTable.end(),
-                                 [](const EdgeEntry& a, const EdgeEntry& b) {
-                                   return a.key == b.key;
-                                 }) == kEdgeTable.end(),
-              "Code 128 edge keys are distinct");
+inline constexpr std::array<EdgeEntry, kCharacters> kEdgeTable = sorted_by_key<kCharacters>(
+    [](size_t v) {
+      const char* w = decoded_widths(static_cast<int>(v));
+      return EdgeEntry{edge_key(w), static_cast<uint8_t>(bar_modules(w)), static_cast<uint8_t>(v)};
+    },
+    kEntryKey);
+static_assert(keys_distinct(kEdgeTable, kEntryKey), "Code 128 edge keys are distinct");
 
 // Analysis: the four similar-edge classes as hexadecimal digits.
 constexpr int32_t class_key(const char* w) {
   return pair_sum(w, 0) * 4096 + pair_sum(w, 1) * 256 + pair_sum(w, 2) * 16 + pair_sum(w, 3);
 }
 
-inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternKeyTable = [] {
-  std::array<PATTERNKEY_T, kCharacters> t{};
-  for (int v = 0; v < kCharacters; ++v) t[v] = {class_key(decoded_widths(v)), v};
-  std::sort(t.begin(), t.end(),
-            [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) { return a.KEY < b.KEY; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kPatternKeyTable.begin(), kPatternKeyTable.end(),
-                                 [](const PATTERNKEY_T& a, const PATTERNKEY_T& b) {
-                                   return a.KEY == b.KEY;
-                                 }) == kPatternKeyTable.end(),
-              "Code 128 class keys are distinct");
+inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternKeyTable = sorted_by_key<kCharacters>(
+    [](size_t v) {
+      return PATTERNKEY_T{class_key(decoded_widths(static_cast<int>(v))), static_cast<int32_t>(v)};
+    },
+    kPatternKey);
+static_assert(keys_distinct(kPatternKeyTable), "Code 128 class keys are distinct");
 
 // Bar modules of each value 0 .. 107.
 inline constexpr std::array<uint8_t, kCharacters> kBarModules = [] {

@@ -1,6 +1,7 @@
 // Code 39 character tables, generated at compile time from the bar/space
 // patterns of the character set (nine elements, bar first, 'n' narrow,
 // 'w' wide, three of them wide).
+// The patterns reproduce the Code 39 character set table of ISO/IEC 16388.
 #pragma once
 
 #include <algorithm>
@@ -53,21 +54,13 @@ struct KeyEntry {
   uint8_t character;
 };
 
-inline constexpr std::array<KeyEntry, kCharacters> kKeyTable = [] {
-  std::array<KeyEntry, kCharacters> t{};
-  for (int i = 0; i < kCharacters; ++i) {
-    t[i] = {static_cast<uint8_t>(pattern_bits(kCharPatterns[i].elements) >> 1),
-            static_cast<uint8_t>(kCharPatterns[i].character)};
-  }
-  std::sort(t.begin(), t.end(), [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kKeyTable.begin(), kKeyTable.end(),
-                                 [](const KeyEntry& a, const KeyEntry& b) {
-                                   return a.key == b.key;
-                                 }) == kKeyTable.end(),
-              "Code 39 keys are distinct");
+inline constexpr std::array<KeyEntry, kCharacters> kKeyTable = sorted_by_key<kCharacters>(
+    [](size_t i) {
+      return KeyEntry{static_cast<uint8_t>(pattern_bits(kCharPatterns[i].elements) >> 1),
+                      static_cast<uint8_t>(kCharPatterns[i].character)};
+    },
+    kEntryKey);
+static_assert(keys_distinct(kKeyTable, kEntryKey), "Code 39 keys are distinct");
 
 // Analysis and character patterns: the nine-bit pattern and the character.
 inline constexpr std::array<PATTERNKEY_T, kCharacters> kPatternTable =

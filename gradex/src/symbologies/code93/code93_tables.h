@@ -1,11 +1,14 @@
 // Code 93 character tables, generated at compile time from the element
 // widths of the character set (six elements, bar first, each 1 to 4
 // modules, nine modules in all).
+// The widths reproduce the Code 93 character set table of ANSI/AIM BC5 (USS Code 93).
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "symbologies/pattern_table.h"
 
 namespace gradex::code93 {
 
@@ -56,18 +59,10 @@ struct KeyEntry {
   int8_t value;
 };
 
-inline constexpr std::array<KeyEntry, kValues> kKeyTable = [] {
-  std::array<KeyEntry, kValues> t{};
-  for (int v = 0; v < kValues; ++v) t[v] = {similar_edge_key(kElementWidths[v]), static_cast<int8_t>(v)};
-  std::sort(t.begin(), t.end(), [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
-  return t;
-}();
-
-static_assert(std::adjacent_find(kKeyTable.begin(), kKeyTable.end(),
-                                 [](const KeyEntry& a, const KeyEntry& b) {
-                                   return a.key == b.key;
-                                 }) == kKeyTable.end(),
-              "Code 93 similar-edge keys are distinct");
+inline constexpr std::array<KeyEntry, kValues> kKeyTable = sorted_by_key<kValues>(
+    [](size_t v) { return KeyEntry{similar_edge_key(kElementWidths[v]), static_cast<int8_t>(v)}; },
+    kEntryKey);
+static_assert(keys_distinct(kKeyTable, kEntryKey), "Code 93 similar-edge keys are distinct");
 static_assert(similar_edge_key(kElementWidths[kStartStop]) == 0x2225 &&
               similar_edge_key(kElementWidths[kReversedStop]) == 0x2552);
 

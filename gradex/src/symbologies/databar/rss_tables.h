@@ -2,6 +2,7 @@
 // groups, the Limited check-character patterns with their index table, the
 // binomial coefficients and the check-character weights.  Everything is
 // built at compile time from the pattern strings below.
+// The patterns and weights reproduce the tables of ISO/IEC 24724.
 #pragma once
 
 #include <array>

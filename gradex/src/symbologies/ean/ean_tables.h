@@ -1,6 +1,7 @@
 // EAN/UPC tables, generated at compile time from the symbology's module
 // patterns: the digit decoding table of the live decoder, the digit module
 // patterns of the character records and the guard patterns.
+// The patterns reproduce the number sets A, B and C of ISO/IEC 15420.
 //
 // Module strings: '1' a dark module, '0' a light one, first module first.
 #pragma once

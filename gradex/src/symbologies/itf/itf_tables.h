@@ -2,6 +2,7 @@
 // two-of-five patterns of the digits ('n' narrow, 'w' wide): five elements
 // weighing 1, 2, 4, 7 and 0, two of them wide, the digit the sum of their
 // weights, except that 4 + 7 stands for 0.
+// The patterns reproduce the digit encodation table of ISO/IEC 16390.
 #pragma once
 
 #include <algorithm>
