@@ -21,28 +21,10 @@ namespace gradex {
 
 namespace {
 
-constexpr std::string_view kMagic = "Zantor Verifier 2.0 Stored Scan";
 constexpr size_t kKeyedPieceChars = 512;
 constexpr size_t kExtraPieceChars = 79;
 constexpr size_t kVersionPieceChars = VERSIONLENGTH - 1;  // line break included
 
-// Result codes of the reader, by the line that failed.
-enum : int32_t {
-  kNotScanFile = -1,
-  kBadMagic = -2,
-  kBadPsp = -3,
-  kBadHeader = -5,
-  kBadDecode = -6,
-  kBadProfile = -7,
-  kBadTraditional = -8,
-  kBadAnsi = -9,
-  kBadScanResult = -10,
-  kBadReader = -11,
-  kBadOverallResult = -12,
-  kNoScans = -13,
-  kBadVersion = -99,
-  kExtraFillsBuffer = -101,
-};
 
 bool in_range(int64_t v, int64_t low, int64_t high) { return v >= low && v <= high; }
 
@@ -161,7 +143,7 @@ void derive_bar_offsets(SCANINFO_T& s) {
 int32_t ScanFileReader::read_header() {
   if (in_.get() != '!' || in_.get() != '?') return kNotScanFile;
   in_.skip_space();
-  for (char c : kMagic)
+  for (char c : kScanFileMagic)
     if (in_.get() != static_cast<unsigned char>(c)) return kBadMagic;
   return 0;
 }

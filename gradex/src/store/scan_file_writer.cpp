@@ -1,26 +1,19 @@
 // Writing a verification as a stored scan file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "store/scan_file.h"
 #include "store/scan_format.h"
+#include "platform/replacing_file.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr std::string_view kMagic = "Zantor Verifier 2.0 Stored Scan";
 // "!?", the magic and their two line breaks.
-constexpr size_t kHeaderBytes = 2 + 2 + kMagic.size() + 2;
+constexpr size_t kHeaderBytes = 2 + 2 + kScanFileMagic.size() + 2;
 
 void line_break(std::string& out) { out += "\r\n"; }
 
@@ -135,43 +128,17 @@ void write_scan(std::string& out, int64_t index, const SCANINFO_T& s) {
   write_codeinfo(out, *s.COP);
 }
 
-// A new, empty file beside `target` that only this process uses.
-std::string create_temp_beside(const std::string& target, int& fd) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return name;
-    if (errno != EEXIST) break;
-  }
-  fd = -1;
-  return {};
-}
-
-// Writing through a symbolic link replaces the file it points to.
-std::string resolve_target(const char* path) {
-  struct stat st {};
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path, nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
-    }
-  }
-  return path;
-}
-
-// Appends the extra data to the finished text; 0 or -106 .. -109.
-int32_t append_extra(const std::string& file, uint32_t length, const void* extra) {
-  std::FILE* f = std::fopen(file.c_str(), "ab");
-  if (f == nullptr) return -109;
+// Appends the extra data to the finished text.
+int32_t append_extra(platform::ReplacingFile& file, uint32_t length, const void* extra) {
+  std::FILE* f = file.reopen_for_append();
+  if (f == nullptr) return kWriteExtraCannotOpen;
   int32_t code = 0;
   const size_t written = std::fwrite(extra, 1, length, f);
   if (std::ferror(f))
-    code = -106;
+    code = kWriteExtraFailed;
   else if (written < length)
-    code = -107;
-  if (std::fclose(f) != 0) code = -108;
+    code = kWriteExtraShort;
+  if (!file.close()) code = kWriteExtraCloseFailed;
   return code;
 }
 
@@ -181,7 +148,7 @@ std::string format_scan_file(const POLYSCAN_T& v, uint32_t extra_length) {
   std::string out;
   const int64_t scans = std::min(v.NUMSCANS, v.MAXSCANS);
   out.reserve(4096 + static_cast<size_t>(scans) * 65536);
-  format_line<"%c%c\n%s\n">(out, '!', '?', kMagic);
+  format_line<"%c%c\n%s\n">(out, '!', '?', kScanFileMagic);
   format_line<"%s\n">(out, version_line(v.VERSION));
   format_line<"psp=%d,%d,%d %ld %hd,%hd\n">(out, v.MAXSCANS, scans, v.SCANUPTO, v.WHEN, v.NOUNIQUE,
                                             v.FLAGS);
@@ -193,32 +160,25 @@ std::string format_scan_file(const POLYSCAN_T& v, uint32_t extra_length) {
 }
 
 int32_t write_scan_file(PSP psp, const char* path, uint32_t extra_length, const void* extra) {
-  if (psp == nullptr) return -1;
-  if (psp->NUMSCANS == 0) return -101;
-  if (path == nullptr || *path == '\0') return -102;
+  if (psp == nullptr) return kWriteNoVerification;
+  if (psp->NUMSCANS == 0) return kWriteNoScans;
+  if (path == nullptr || *path == '\0') return kWriteCannotCreate;
   const std::string text = format_scan_file(*psp, extra_length);
-  const std::string target = resolve_target(path);
-  int fd = -1;
-  const std::string temp = create_temp_beside(target, fd);
-  if (fd < 0) return -102;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    ::close(fd);
-    std::remove(temp.c_str());
-    return -102;
-  }
+  platform::ReplacingFile file(path);
+  std::FILE* f = file.stream();
+  if (f == nullptr) return kWriteCannotCreate;
 
   int32_t code = 0;
   if (std::fwrite(text.data(), 1, kHeaderBytes, f) != kHeaderBytes) {
-    code = -103;
+    code = kWriteHeaderFailed;
   } else {
     const size_t rest = text.size() - kHeaderBytes;
-    if (std::fwrite(text.data() + kHeaderBytes, 1, rest, f) != rest || std::ferror(f)) code = -104;
+    if (std::fwrite(text.data() + kHeaderBytes, 1, rest, f) != rest || std::ferror(f))
+      code = kWriteTextFailed;
   }
-  if (std::fclose(f) != 0 && code == 0) code = -105;
-  if (code == 0 && extra != nullptr) code = append_extra(temp, extra_length, extra);
-  if (code == 0 && std::rename(temp.c_str(), target.c_str()) != 0) code = -102;
-  if (code != 0) std::remove(temp.c_str());
+  if (!file.close() && code == 0) code = kWriteCloseFailed;
+  if (code == 0 && extra != nullptr) code = append_extra(file, extra_length, extra);
+  if (code == 0 && !file.commit()) code = kWriteCannotCreate;
   return code;
 }
 
