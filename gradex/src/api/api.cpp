@@ -19,6 +19,14 @@ using namespace gradex;
 
 namespace {
 
+// Results of the exports besides their counts and the codes of the scan
+// file reader and writer.
+constexpr int32_t kDone = 0;
+constexpr int32_t kRefused = -1;            // no verification, a bad index or slot count, frozen input
+constexpr int32_t kConfigUnreadable = -2;   // gradex_init: the configuration file cannot be read
+// The process ends with this code when a symbology cannot set itself up.
+constexpr int kExitSymbologyInit = 4;
+
 bool g_exit_registered[kSymbologies] = {};
 bool g_atexit_installed = false;
 
@@ -43,7 +51,7 @@ void install_process_end() {
 
 void init_symbologies() {
   for (int i = 0; i < kSymbologies; ++i) {
-    if (symbology(i).init() != 0) std::exit(4);
+    if (symbology(i).init() != 0) std::exit(kExitSymbologyInit);
     g_exit_registered[i] = true;
   }
 }
@@ -55,8 +63,8 @@ bool fits_slot_count(int32_t n) { return n <= kMaxSlots; }
 template <typename Sample>
 int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t options,
              int32_t (*detect)(const Sample*, int32_t, int32_t)) {
-  if (!core().input_enabled || !sample_ring_exists()) return -1;
-  if (count > 0 && samples == nullptr) return -1;
+  if (!core().input_enabled || !sample_ring_exists()) return kRefused;
+  if (count > 0 && samples == nullptr) return kRefused;
   general().genspec = options & 1;
   general().wide_aperture = (options >> 1) & 1;
   return detect(samples, count, dflags | general().dflags);
@@ -83,12 +91,12 @@ GRADEX_API int32_t gradex_init(const char* inifile, DECODE_T decode, ANALYSE_T a
     st.own = create_verification(MAXSCANS + 1, kElementCapacity);
     st.current = st.own;
   }
-  if (st.current == nullptr) return -1;
-  if (read_config(inifile) != 0) return -2;
+  if (st.current == nullptr) return kRefused;
+  if (read_config(inifile) != 0) return kConfigUnreadable;
   init_symbologies();
   create_sample_ring();
   st.callbacks = Callbacks{decode, analyse, average, misscan};
-  return 0;
+  return kDone;
 }
 
 GRADEX_API int32_t gradex_readini(const char* inifile) { return read_config(inifile); }
@@ -97,22 +105,22 @@ GRADEX_API PSP gradex_data(void) { return core().current; }
 
 GRADEX_API int32_t gradex_thaw(void) {
   core().input_enabled = true;
-  return 0;
+  return kDone;
 }
 
 GRADEX_API int32_t gradex_clear(void) {
   PSP psp = core().current;
-  if (psp == nullptr) return -1;
+  if (psp == nullptr) return kRefused;
   psp->NUMSCANS = 0;
   clear_plugin_results();
-  return 0;
+  return kDone;
 }
 
 GRADEX_API int32_t gradex_scanupto(int32_t n) {
   PSP psp = core().current;
-  if (psp == nullptr) return -1;
+  if (psp == nullptr) return kRefused;
   if (n < 1) n = 1;
-  if (!fits_slot_count(n)) return -1;
+  if (!fits_slot_count(n)) return kRefused;
   const bool grown = psp->MAXSCANS < n + 1;
   if (grown) grow_verification(psp, n + 1);
   psp->SCANUPTO = static_cast<uint16_t>(n);
@@ -124,7 +132,7 @@ GRADEX_API int32_t gradex_scanupto(int32_t n) {
 
 GRADEX_API int32_t gradex_delscan(int32_t index) {
   PSP psp = core().current;
-  if (psp == nullptr || index < 0 || index >= psp->NUMSCANS) return -1;
+  if (psp == nullptr || index < 0 || index >= psp->NUMSCANS) return kRefused;
   --psp->NUMSCANS;
   if (psp->NUMSCANS > 0) {
     SCANINFO_T deleted = psp->SIP[index];
@@ -156,7 +164,7 @@ GRADEX_API uint16_t gradex_copyscaninfo(SCANINFO_T* dest, SCANINFO_T* src) {
 }
 
 GRADEX_API int32_t gradex_comparescaninfo(SCANINFO_T* a, SCANINFO_T* b) {
-  if (a == nullptr || b == nullptr) return -1;
+  if (a == nullptr || b == nullptr) return kRefused;
   return compare_scans(*a, *b);
 }
 
@@ -176,19 +184,19 @@ GRADEX_API const char* gradex_version_string(void) { return version_string(); }
 
 GRADEX_API int32_t gradex_save(const char* path, uint32_t extralen, const void* extra) {
   PSP psp = core().current;
-  if (psp == nullptr) return -1;
+  if (psp == nullptr) return kWriteNoVerification;
   return write_scan_file(psp, path, extralen, extra);
 }
 
 GRADEX_API int32_t gradex_savepsp(PSP psp, const char* path, uint32_t extralen,
                                   const void* extra) {
-  if (psp == nullptr) return -1;
+  if (psp == nullptr) return kWriteNoVerification;
   return write_scan_file(psp, path, extralen, extra);
 }
 
 GRADEX_API int32_t gradex_load(const char* path, uint32_t* extralen, void* extra) {
   PSP psp = core().current;
-  if (psp == nullptr) return -1;
+  if (psp == nullptr) return kNotScanFile;
   // Without both a buffer and its length the extra data is skipped.
   const bool has_buffer = extralen != nullptr && extra != nullptr;
   uint32_t capacity = has_buffer ? *extralen : 0;
