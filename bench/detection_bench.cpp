@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "gradex.h"
 #include "base/records.h"
+#include "gradex.h"
 #include "store/scan_file.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "gradex.h"
 #include "base/records.h"
+#include "gradex.h"
 #include "store/scan_file.h"
 #include "tltags.h"
 

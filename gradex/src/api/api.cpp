@@ -2,18 +2,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "verify/averaging.h"
 #include "base/config.h"
 #include "base/core_state.h"
-#include "capture/detection.h"
 #include "base/error_codes.h"
+#include "base/records.h"
+#include "base/settings.h"
+#include "base/version.h"
+#include "capture/detection.h"
 #include "gradex.h"
 #include "store/plugins.h"
-#include "base/records.h"
 #include "store/scan_file.h"
-#include "base/settings.h"
 #include "symbologies/symbology.h"
-#include "base/version.h"
+#include "verify/averaging.h"
 
 using namespace gradex;
 

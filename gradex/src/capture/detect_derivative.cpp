@@ -1,8 +1,8 @@
 // Methods 1 to 3, derivative inflection: an edge lies where the second
 // difference of the samples changes sign while the first difference is
 // steep compared with the darker side's level.
-#include "capture/detection_methods.h"
 #include "base/settings.h"
+#include "capture/detection_methods.h"
 
 namespace gradex {
 

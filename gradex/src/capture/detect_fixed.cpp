@@ -3,8 +3,8 @@
 // the sweep's middle third.
 #include <algorithm>
 
-#include "capture/detection_methods.h"
 #include "base/settings.h"
+#include "capture/detection_methods.h"
 
 namespace gradex {
 

@@ -3,8 +3,8 @@
 // is placed in the middle of the run's steepest step.
 #include <cstdlib>
 
-#include "capture/detection_methods.h"
 #include "base/settings.h"
+#include "capture/detection_methods.h"
 
 namespace gradex {
 

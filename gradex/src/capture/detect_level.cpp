@@ -4,8 +4,8 @@
 // both sides are averaged, puts both levels at their midpoint.
 #include <algorithm>
 
-#include "capture/detection_methods.h"
 #include "base/settings.h"
+#include "capture/detection_methods.h"
 
 namespace gradex {
 

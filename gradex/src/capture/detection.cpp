@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "capture/detection_methods.h"
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
+#include "capture/detection_methods.h"
 
 namespace gradex {
 

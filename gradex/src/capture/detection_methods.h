@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "capture/detection.h"
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
-#include "find/scan_driver.h"
 #include "base/settings.h"
+#include "capture/detection.h"
+#include "find/scan_driver.h"
 
 namespace gradex {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "grade/analysis.h"
-#include "verify/averaging.h"
 #include "base/core_state.h"
 #include "base/records.h"
 #include "base/version.h"
+#include "grade/analysis.h"
+#include "verify/averaging.h"
 
 namespace gradex {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "symbologies/check_chars.h"
 #include "base/settings.h"
+#include "symbologies/check_chars.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {

@@ -1,9 +1,9 @@
 #include "find/scan_driver.h"
 
-#include "find/accept.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "base/error_codes.h"
+#include "find/accept.h"
 #include "find/finder.h"
 
 namespace gradex {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "grade/aperture.h"
-#include "grade/decode_checks.h"
 #include "base/element_ring.h"
-#include "grade/profile_grading.h"
-#include "grade/quiet_zones.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
-#include "symbologies/symbology.h"
+#include "grade/aperture.h"
+#include "grade/decode_checks.h"
+#include "grade/profile_grading.h"
+#include "grade/quiet_zones.h"
 #include "grade/traditional.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

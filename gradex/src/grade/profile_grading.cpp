@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/settings.h"
 #include "grade/profile_edges.h"
 #include "grade/quiet_zones.h"
-#include "base/settings.h"
 
 namespace gradex {
 

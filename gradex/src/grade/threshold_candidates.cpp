@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/settings.h"
 #include "grade/profile_edges.h"
 #include "grade/profile_grading.h"
-#include "base/settings.h"
 
 namespace gradex {
 

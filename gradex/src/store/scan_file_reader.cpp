@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files.h"
-#include "verify/recalc.h"
 #include "base/records.h"
+#include "base/settings.h"
+#include "platform/files.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
-#include "base/settings.h"
+#include "verify/recalc.h"
 
 namespace gradex {
 

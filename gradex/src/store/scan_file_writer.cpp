@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/replacing_file.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
-#include "platform/replacing_file.h"
 
 namespace gradex {
 

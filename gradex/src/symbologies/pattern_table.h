@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "symbologies/char_decode.h"
 #include "gradex.h"
+#include "symbologies/char_decode.h"
 
 namespace gradex {
 

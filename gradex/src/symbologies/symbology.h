@@ -62,8 +62,8 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
 
 namespace gradex {
 

@@ -1,13 +1,13 @@
+#include "base/config.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/codabar/codabar.h"
 #include "symbologies/code128/code128.h"
 #include "symbologies/code39/code39.h"
 #include "symbologies/code93/code93.h"
-#include "base/config.h"
+#include "symbologies/databar/rss.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/itf/itf.h"
 #include "symbologies/msi/msi.h"
-#include "symbologies/databar/rss.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {

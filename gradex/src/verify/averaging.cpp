@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/settings.h"
 #include "grade/decode_checks.h"
 #include "grade/profile_grading.h"
-#include "symbologies/databar/rss_join.h"
-#include "base/settings.h"
-#include "symbologies/symbology.h"
 #include "grade/traditional.h"
+#include "symbologies/databar/rss_join.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 

@@ -1,9 +1,9 @@
 #include "verify/recalc.h"
 
 #include "grade/analysis.h"
-#include "verify/averaging.h"
 #include "grade/decode_checks.h"
 #include "grade/profile_grading.h"
+#include "verify/averaging.h"
 
 namespace gradex {
 

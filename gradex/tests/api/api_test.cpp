@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "find/accept.h"
 #include "base/core_state.h"
-#include "gradex.h"
 #include "base/settings.h"
+#include "find/accept.h"
+#include "gradex.h"
 
 namespace gradex {
 namespace {

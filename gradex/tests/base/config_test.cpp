@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "base/config.h"
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
 
 namespace gradex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/extrema.h"
 #include "base/settings.h"
+#include "capture/extrema.h"
 
 namespace gradex {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "gradex.h"
 #include "base/records.h"
+#include "gradex.h"
 
 namespace gradex {
 namespace {

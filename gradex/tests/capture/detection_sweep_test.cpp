@@ -7,8 +7,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "support/detection_recorder.h"
 #include "base/element_ring.h"
+#include "support/detection_recorder.h"
 
 namespace gradex::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <bit>
 #include <numeric>
 
-#include "capture/detection_methods.h"
-#include "support/detection_recorder.h"
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
+#include "capture/detection_methods.h"
+#include "support/detection_recorder.h"
 
 namespace gradex::testing {
 namespace {

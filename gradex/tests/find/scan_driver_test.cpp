@@ -8,9 +8,9 @@
 
 #include "base/core_state.h"
 #include "base/error_codes.h"
+#include "base/records.h"
 #include "find/finder.h"
 #include "support/mock_symbology.h"
-#include "base/records.h"
 
 namespace gradex {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "base/records.h"
+#include "base/settings.h"
 #include "grade/analysis.h"
 #include "grade/decode_checks.h"
 #include "gradex.h"
-#include "base/records.h"
-#include "base/settings.h"
 
 namespace gradex {
 namespace {

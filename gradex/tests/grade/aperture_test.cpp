@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "support/grading_fixture.h"
 #include "base/settings.h"
+#include "support/grading_fixture.h"
 
 namespace gradex {
 namespace {

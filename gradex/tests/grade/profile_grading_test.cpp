@@ -15,9 +15,9 @@
 #include <numeric>
 #include <vector>
 
-#include "support/grading_fixture.h"
-#include "grade/profile_edges.h"
 #include "base/settings.h"
+#include "grade/profile_edges.h"
+#include "support/grading_fixture.h"
 
 namespace gradex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/grading_fixture.h"
 #include "base/settings.h"
+#include "support/grading_fixture.h"
 
 namespace gradex {
 namespace {

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "support/grading_fixture.h"
 #include "base/settings.h"
+#include "support/grading_fixture.h"
 
 namespace gradex {
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/core_state.h"
-#include "support/decoder_test_support.h"
 #include "base/error_codes.h"
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
+#include "support/decoder_test_support.h"
+#include "support/zint_text.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
-#include "support/zint_text.h"
 
 namespace gradex {
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/core_state.h"
-#include "support/decoder_test_support.h"
-#include "capture/detection.h"
 #include "base/element_ring.h"
+#include "base/settings.h"
+#include "capture/detection.h"
 #include "find/finder.h"
 #include "gradex.h"
-#include "base/settings.h"
+#include "support/decoder_test_support.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/core_state.h"
-#include "support/decoder_test_support.h"
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
+#include "support/decoder_test_support.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/core_state.h"
+#include "base/settings.h"
 #include "gradex.h"
 #include "store/plugins.h"
-#include "base/settings.h"
 
 namespace gradex {
 namespace {

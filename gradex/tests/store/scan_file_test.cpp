@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "grade/analysis.h"
-#include "verify/averaging.h"
 #include "base/core_state.h"
+#include "base/records.h"
+#include "base/settings.h"
+#include "grade/analysis.h"
 #include "grade/decode_checks.h"
+#include "grade/profile_grading.h"
 #include "gradex.h"
 #include "store/plugins.h"
-#include "grade/profile_grading.h"
-#include "base/records.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
-#include "base/settings.h"
+#include "verify/averaging.h"
 
 namespace gradex {
 namespace {

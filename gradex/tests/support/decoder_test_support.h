@@ -14,11 +14,11 @@
 
 #include "base/core_state.h"
 #include "base/element_ring.h"
+#include "base/settings.h"
 #include "find/finder.h"
 #include "gradex.h"
 #include "support/graded_reader.h"
 #include "support/mock_symbology.h"
-#include "base/settings.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "base/settings.h"
 #include "capture/detection.h"
 #include "gradex.h"
-#include "base/settings.h"
 
 namespace gradex::testing {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "gradex.h"
 #include "base/settings.h"
+#include "gradex.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {

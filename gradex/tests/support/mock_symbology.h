@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/element_ring.h"
-#include "find/finder.h"
 #include "base/settings.h"
+#include "find/finder.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/codestr.h"
-#include "symbologies/two_width.h"
 #include "support/zint_dump.h"
+#include "symbologies/two_width.h"
 
 namespace gradex {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "symbologies/check_methods.h"
 #include "support/zint_dump.h"
+#include "symbologies/check_methods.h"
 
 namespace gradex {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "verify/averaging.h"
-#include "grade/decode_checks.h"
-#include "gradex.h"
 #include "base/records.h"
 #include "base/settings.h"
+#include "grade/decode_checks.h"
+#include "gradex.h"
+#include "verify/averaging.h"
 
 namespace gradex {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/element_ring.h"
+#include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/codabar/codabar_tables.h"
-#include "base/element_ring.h"
-#include "base/settings.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "symbologies/char_decode.h"
-#include "symbologies/check_chars.h"
-#include "symbologies/code39/code39_tables.h"
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code39/code39_tables.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {

@@ -1,9 +1,9 @@
 #include "symbologies/databar/rss.h"
 
-#include "symbologies/check_chars.h"
 #include "base/element_ring.h"
-#include "symbologies/databar/rss_tables.h"
 #include "base/settings.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
 

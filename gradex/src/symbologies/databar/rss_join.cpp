@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "symbologies/check_chars.h"
 #include "base/codestr.h"
-#include "symbologies/databar/rss.h"
 #include "base/settings.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/databar/rss.h"
 
 namespace gradex {
 

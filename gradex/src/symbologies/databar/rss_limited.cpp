@@ -2,9 +2,9 @@
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
 #include "base/element_ring.h"
+#include "base/settings.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
-#include "base/settings.h"
 
 namespace gradex {
 

@@ -1,8 +1,8 @@
 // The EAN/UPC symbology descriptor.
 #include "symbologies/ean/ean.h"
 
-#include "symbologies/check_chars.h"
 #include "base/config.h"
+#include "symbologies/check_chars.h"
 
 namespace gradex {
 

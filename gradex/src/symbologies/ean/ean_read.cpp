@@ -5,10 +5,10 @@
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
 #include <algorithm>
 
-#include "symbologies/ean/ean.h"
-#include "symbologies/ean/ean_tables.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/ean/ean_tables.h"
 
 namespace gradex {
 

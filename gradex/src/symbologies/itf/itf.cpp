@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/element_ring.h"
+#include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "base/element_ring.h"
 #include "symbologies/itf/itf_tables.h"
-#include "base/settings.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {

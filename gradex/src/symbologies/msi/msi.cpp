@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "symbologies/char_decode.h"
-#include "symbologies/check_chars.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "symbologies/codabar/codabar.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "symbologies/codabar/codabar.h"
 
 namespace gradex {
 namespace {

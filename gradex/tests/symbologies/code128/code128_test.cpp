@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "symbologies/code128/code128.h"
 #include "base/core_state.h"
+#include "base/records.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
-#include "base/records.h"
+#include "symbologies/code128/code128.h"
 
 namespace gradex {
 namespace {

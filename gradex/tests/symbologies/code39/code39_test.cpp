@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "symbologies/code39/code39.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "symbologies/code39/code39.h"
 
 namespace gradex {
 namespace {

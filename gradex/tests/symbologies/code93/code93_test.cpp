@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "symbologies/code93/code93.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "symbologies/code93/code93.h"
 
 namespace gradex {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "rss_test_support.h"
 #include "support/decoder_test_support.h"
 #include "symbologies/databar/rss.h"
-#include "rss_test_support.h"
 
 namespace gradex {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "rss_test_support.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_join.h"
-#include "rss_test_support.h"
 
 namespace gradex {
 namespace {

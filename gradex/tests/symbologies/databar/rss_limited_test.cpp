@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #if __has_include(<synth/synth.h>)
+#include "rss_test_support.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
-#include "rss_test_support.h"
 
 namespace gradex {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/decoder_test_support.h"
 #include "gradex.h"
 #include "rss_test_support.h"
+#include "support/decoder_test_support.h"
 
 namespace gradex {
 namespace {

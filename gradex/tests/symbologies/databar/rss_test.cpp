@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "find/finder.h"
+#include "rss_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
-#include "rss_test_support.h"
 
 namespace gradex {
 namespace {

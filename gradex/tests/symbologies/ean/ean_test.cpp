@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/core_state.h"
-#include "symbologies/ean/ean.h"
 #include "find/finder.h"
 #include "support/mock_symbology.h"
+#include "symbologies/ean/ean.h"
 
 namespace gradex {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "base/core_state.h"
 #include "find/finder.h"
-#include "symbologies/itf/itf.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "symbologies/itf/itf.h"
 
 namespace gradex {
 namespace {
