@@ -1,7 +1,6 @@
 // Edge detection on synthesised sweeps of zint symbols: every method finds
 // the synthesiser's bars and spaces, forwards and reversed, from bytes and
 // from words, at several sampling densities and blurs.
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <cmath>
@@ -148,4 +147,3 @@ TEST_F(DetectionSweepTest, PassWidthsAddUpToTheSweepsDuration) {
 
 }  // namespace
 }  // namespace gradex::testing
-#endif

@@ -1,6 +1,5 @@
 // A verification captured live from synthesised sweeps saves, loads back
 // and saves again to the same file.
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 #include <gtest/gtest.h>
 
@@ -99,4 +98,3 @@ TEST(ScanFileLive, CapturedVerificationLoadsBackIdentically) {
 
 }  // namespace
 }  // namespace gradex
-#endif

@@ -4,7 +4,6 @@
 // quiet zones, the structure check, the profile analysis and the patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -322,5 +321,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, CodabarEndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -5,7 +5,6 @@
 // character modules.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 #include <zint.h>
 
@@ -557,5 +556,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, Code128EndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -4,7 +4,6 @@
 // limit, the profile analysis and the character patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -333,5 +332,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, Code39EndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif

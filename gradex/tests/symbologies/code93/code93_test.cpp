@@ -5,7 +5,6 @@
 // module patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -323,5 +322,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, Code93EndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -4,7 +4,6 @@
 // damaged element records.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <algorithm>
@@ -277,5 +276,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, RssGradedEndToEnd, ::testing::Bool(), testing::d
 
 }  // namespace
 }  // namespace gradex
-
-#endif

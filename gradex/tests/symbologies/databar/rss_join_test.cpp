@@ -3,7 +3,6 @@
 // and direction; the row texts, sequence checks and hostile lists.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <algorithm>
@@ -188,5 +187,3 @@ TEST(RssJoin, RowsOfDifferentSymbolsOrTooManyFindersAreNotJoined) {
 
 }  // namespace
 }  // namespace gradex
-
-#endif

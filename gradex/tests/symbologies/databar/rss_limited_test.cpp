@@ -2,7 +2,6 @@
 // read's end position.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include "rss_test_support.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
@@ -48,5 +47,3 @@ TEST_F(RssFeed, LimitedReadsTheSameCodewordsInBothDirections) {
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -6,7 +6,6 @@
 // and direction, join into its element string and grade as the symbol.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <algorithm>
@@ -239,5 +238,3 @@ TEST_F(RssRowsSweepTest, AnOmnidirectionalSymbolReadHalfIsNoPass) {
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -4,7 +4,6 @@
 // validation and character patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -303,5 +302,3 @@ TEST(RssCharModules, FindersGuardsAndCharacters) {
 
 }  // namespace
 }  // namespace gradex
-
-#endif

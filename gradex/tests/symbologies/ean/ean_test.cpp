@@ -6,7 +6,6 @@
 // human-readable text and the parity of the digits as it printed them.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <cmath>
@@ -842,5 +841,3 @@ TEST_F(EanSweepTest, SweepsDecodeThroughTheApi) {
 
 }  // namespace
 }  // namespace gradex
-
-#endif  // synth

@@ -5,7 +5,6 @@
 // check, both profile analyses and the pair patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -377,5 +376,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, ItfEndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif

@@ -5,7 +5,6 @@
 // and the digit patterns.
 #include <gtest/gtest.h>
 
-#if __has_include(<synth/synth.h>)
 #include <synth/synth.h>
 
 #include <ostream>
@@ -373,5 +372,3 @@ INSTANTIATE_TEST_SUITE_P(Sweep, MsiEndToEnd, ::testing::Bool(),
 
 }  // namespace
 }  // namespace gradex
-
-#endif
