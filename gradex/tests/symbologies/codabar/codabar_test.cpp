@@ -190,17 +190,12 @@ TEST_F(CodabarTest, StartTestModes) {
   Encoded sym = encode_codabar("A123B");
   synth::Runs from_data = sym.runs;  // the symbol without its start character
   from_data.widths.erase(from_data.widths.begin(), from_data.widths.begin() + kPitch);
-  for (const synth::Element& el : synth::elements(from_data, {.x = kX})) {
-    push_element(el.width, 0, el.type);
-  }
+  testing::load_elements(synth::elements(from_data, {.x = kX}));
   EXPECT_EQ(codabar_test_start(0, pack_start(0, 3, 2)), 0);
   EXPECT_EQ(codabar_test_start(0, pack_start(0, 2, 2)), 1);
   // Only the first character is decoded: damage the second.
-  reset_element_ring_for_tests();
   sym.runs.widths[1 * kPitch + 6] = 2.5;
-  for (const synth::Element& el : synth::elements(sym.runs, {.x = kX})) {
-    push_element(el.width, 0, el.type);
-  }
+  testing::load_elements(synth::elements(sym.runs, {.x = kX}));
   EXPECT_EQ(codabar_test_start(0, pack_start(0, 0, 1)), 1);
   EXPECT_EQ(codabar_test_start(0, pack_start(0, 0, 0)), 1);
   EXPECT_EQ(codabar_test_start(0, pack_start(0, 3, 1)), 0);

@@ -16,6 +16,7 @@
 
 #include "base/core_state.h"
 #include "find/finder.h"
+#include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/ean/ean.h"
 
@@ -159,10 +160,7 @@ struct ReadResult {
   std::vector<uint32_t> codes;
 };
 
-void load(const std::vector<synth::Element>& elements) {
-  reset_element_ring_for_tests();
-  for (const synth::Element& el : elements) push_element(el.width, 0, el.type);
-}
+void load(const std::vector<synth::Element>& elements) { testing::load_elements(elements); }
 
 ReadResult read_loaded(int32_t limit, int32_t struc = kStruc, int32_t start = 0x4C) {
   ReadResult r;
@@ -510,9 +508,7 @@ TEST_F(EanTest, QuietZoneModesOfTheStartTestAndTheRead) {
 
 // An element as wide as the time-out passes every quiet-zone test.
 TEST_F(EanTest, TimeoutWideElementIsAlwaysAQuietZone) {
-  reset_element_ring_for_tests();
-  push_element(100, 0, ELEM_DARK);
-  push_element(8192, 0, ELEM_LIGHT);
+  testing::load_widths({100, 8192});
   for (int32_t mode = 0; mode < 4; ++mode) {
     EXPECT_TRUE(ean_quiet_zone(1, 4, QuietSide::kAfter, 7, mode));
     EXPECT_TRUE(ean_quiet_zone(1, -8, QuietSide::kBefore, 11, mode));
@@ -524,29 +520,24 @@ TEST_F(EanTest, TimeoutWideElementIsAlwaysAQuietZone) {
 // --- Digit decoding at the edges of the table ---------------------------------------
 
 TEST_F(EanTest, DigitTableBoundaries) {
-  reset_element_ring_for_tests();
   // Module 16: T1 = 48/16 = 3, T2 = 64/16 = 4, bars exactly 64 sixteenths.
-  for (uint16_t w : {24, 40, 24, 24}) push_element(w, 0, ELEM_LIGHT);
+  testing::load_widths({24, 40, 24, 24}, ELEM_LIGHT);
   EXPECT_EQ(ean_decode_digit(0, 1, false, 0), 0x11u);
   EXPECT_EQ(ean_decode_digit(0, 1, false, 1), 0x17u);
   // Read as a digit swept in reverse (d = 2): the parity bit flips.
   EXPECT_EQ(ean_decode_digit(0, 2, false, 0), 0x01u);
   // A class outside 2..5 and an empty digit give -1.
-  reset_element_ring_for_tests();
-  for (uint16_t w : {16, 16, 16, 64}) push_element(w, 0, ELEM_LIGHT);
+  testing::load_widths({16, 16, 16, 64}, ELEM_LIGHT);
   EXPECT_EQ(ean_decode_digit(0, 1, false, 0), 0x16u);  // T1 5, T2 2: a 6
-  reset_element_ring_for_tests();
-  for (uint16_t w : {8, 8, 88, 8}) push_element(w, 0, ELEM_LIGHT);
+  testing::load_widths({8, 8, 88, 8}, ELEM_LIGHT);
   EXPECT_EQ(ean_decode_digit(0, 1, false, 0), kBadWord);  // T2 6
-  reset_element_ring_for_tests();
-  for (int i = 0; i < 8; ++i) push_element(0, 0, ELEM_LIGHT);
+  testing::load_widths({0, 0, 0, 0, 0, 0, 0, 0}, ELEM_LIGHT);
   EXPECT_EQ(ean_decode_digit(0, 1, false, 0), kBadWord);
   EXPECT_EQ(ink_correction(2, -2, -1, 1, 2), 0) << "zero width sum";
 }
 
 TEST_F(EanTest, InkCorrectionSense) {
-  reset_element_ring_for_tests();
-  for (uint16_t w : {100, 300, 340, 300, 340}) push_element(w, 0, ELEM_LIGHT);
+  testing::load_widths({100, 300, 340, 300, 340}, ELEM_LIGHT);
   // (300 - 340 + 300 - 340) * 32 / 1280 = -2
   EXPECT_EQ(ink_correction(0, 1, 2, 3, 4), -2);
   EXPECT_EQ(ink_correction(0, 2, 1, 4, 3), 2);

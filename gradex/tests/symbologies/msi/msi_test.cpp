@@ -209,15 +209,12 @@ TEST_F(MsiTest, ASymbolMustEndRightBeforeTheTimeOut) {
 
 TEST_F(MsiTest, ATimeOutCandidateNeverStartsASymbol) {
   const Encoded sym = encode_msi("1234", 1);
-  for (const synth::Element& el : synth::elements(sym.runs, {.x = kX})) {
-    push_element(el.width, 0, el.type);
-  }
+  testing::load_elements(synth::elements(sym.runs, {.x = kX}));
   EXPECT_EQ(msi_test_start(0, symbconf(MSI).START), 1);
-  reset_element_ring_for_tests();
-  push_element(8192, 0, ELEM_TIMEOUT);
-  for (const synth::Element& el : synth::elements(sym.runs, {.x = kX, .print = {.quiet_before = 0}})) {
-    push_element(el.width, 0, el.type);
-  }
+  std::vector<synth::Element> after_timeout = {{8192, ELEM_TIMEOUT}};
+  for (const synth::Element& el : synth::elements(sym.runs, {.x = kX, .print = {.quiet_before = 0}}))
+    after_timeout.push_back(el);
+  testing::load_elements(after_timeout);
   EXPECT_EQ(msi_test_start(0, symbconf(MSI).START), 0);
 }
 
