@@ -9,13 +9,6 @@
 
 namespace gradex {
 
-// Dark modules of a module pattern: the 0 bits among its low n bits.
-constexpr float dark_module_count(uint32_t pattern, int n) {
-  int dark = 0;
-  for (int b = 0; b < n && b < 32; ++b) dark += ((pattern >> b) & 1u) == 0 ? 1 : 0;
-  return static_cast<float>(dark);
-}
-
 // Fills TSP->CC and CGP (one record per codeword with a pattern, from the
 // symbology's char_modules) and the scan's TRADINFO_T except PCS and PCSMIN.
 // `unitsize` is nanometres per timer unit; without it NBW is the reader's

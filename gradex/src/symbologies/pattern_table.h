@@ -68,6 +68,13 @@ constexpr std::array<PATTERNKEY_T, N> sorted_by_pattern(const Chars& chars, Bits
       kPatternKey);
 }
 
+// Dark modules of a module pattern: the 0 bits among its low n bits.
+constexpr float dark_module_count(uint32_t pattern, int n) {
+  int dark = 0;
+  for (int b = 0; b < n && b < 32; ++b) dark += ((pattern >> b) & 1u) == 0 ? 1 : 0;
+  return static_cast<float>(dark);
+}
+
 // Character modules of one codeword: its table pattern, `elements`
 // elements, one character every `pitch` elements.  A codeword without an
 // entry is no character (SELEM 0).

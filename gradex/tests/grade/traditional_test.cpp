@@ -14,6 +14,7 @@
 
 #include "base/settings.h"
 #include "support/grading_fixture.h"
+#include "symbologies/pattern_table.h"
 
 namespace gradex {
 namespace {

@@ -8,7 +8,6 @@
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
-#include "grade/traditional.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/code128/code128_tables.h"

@@ -4,7 +4,6 @@
 
 #include "base/element_ring.h"
 #include "base/settings.h"
-#include "grade/traditional.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/code93/code93_tables.h"
