@@ -2,8 +2,6 @@
 // and nothing in the feeding path ever does.
 #include "base/sample_ring.h"
 
-#include "capture/detection.h"
-
 namespace gradex {
 
 SampleRing& sample_ring() {

@@ -39,6 +39,9 @@ struct SampleRing {
 
 // The library's one sample ring.
 SampleRing& sample_ring();
+// Creates the sample ring once; an existing ring stays as it is.
+void create_sample_ring();
+bool sample_ring_exists();
 
 // Store samples one by one, wrapping at the end of the ring.
 void ring_put_bytes(const uint8_t* bytes, int32_t n);

@@ -3,13 +3,10 @@
 
 #include <cstdint>
 
+#include "base/sample_ring.h"
 #include "find/scan_driver.h"
 
 namespace gradex {
-
-// Creates the sample ring once; an existing ring stays as it is.
-void create_sample_ring();
-bool sample_ring_exists();
 
 // Append samples (when count > 0) and run detection with `flags` (already
 // ORed with dflags); count <= 0 marks the end of the sweep.  Answers as
