@@ -211,7 +211,7 @@ void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r) {
                                                          : EDECFAIL;
   if (analyse_profile(scan) != 0) bc.ERRMASK |= ERRMASK_GLOBTHRESH;
   std::memset(as.CIP, 0, CODESIZE * sizeof(CHARINFO_T));
-  int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info) : 0;
+  int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info, &bc) : 0;
   as.CC = static_cast<uint16_t>(std::clamp<int32_t>(cc, 0, CODESIZE));
   info.DEC = smallest_decodability(as);
   bc.ERRMASK |= decode_checks(scan, r);

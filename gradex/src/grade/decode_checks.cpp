@@ -143,10 +143,8 @@ uint32_t decode_checks(const SCANINFO_T& scan, const TNEWREADERINFO& r) {
     for (int j = 0; j < MAX_CDFUNC; ++j)
       if ((d.CD[j].FLAGS & CDF_ALWAYS) && bc.CHKDIGIT[j].CDR != bc.CHKDIGIT[j].CDC) m |= ERRMASK_CD;
   }
-  const int32_t c128flags = symbconf(C128).FLAGS;
-  if (bc.SYMB == C128 && (c128flags & 4) && (c128flags & 8) && count_of(bc) > 0 &&
-      bc.RAW->CW[0] == 208 && (bc.CHKDIGIT[0].CDC + 1) % 103 == bc.CHKDIGIT[0].CDR)
-    m &= ~ERRMASK_CD;
+  if (bc.SYMB >= 0 && bc.SYMB < kSymbologies && symbology(bc.SYMB).tolerate != nullptr)
+    m = symbology(bc.SYMB).tolerate(bc, m);
   if (text_has_ff(*bc.COOKED)) m |= ERRMASK_BADCHAR;
   const TRADSCAN_T& ts = *scan.TSP;
   if (ts.LMAR.VALIDITY == MARGIN_BAD || ts.RMAR.VALIDITY == MARGIN_BAD) m |= ERRMASK_MARGIN;

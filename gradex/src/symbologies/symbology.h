@@ -21,9 +21,11 @@
 // accepted read to 99 codewords and 99 characters when it stores it.
 //
 // Operations (slot order of the descriptor):
-//  0 analyse_chars(asp, aip) -> characters analysed.  Grading only: the
-//    per-character ISO/ANSI analysis of the scan's element records; the
-//    caller stores the answer in asp->CC.
+//  0 analyse_chars(asp, aip, decode) -> characters analysed.  Grading only:
+//    the per-character ISO/ANSI analysis of the scan's element records;
+//    `decode` is the same scan's decode (null when there is none), so a
+//    symbology whose analysis depends on how the scan was decoded reads it
+//    there.  The caller stores the answer in asp->CC.
 //  1 init() -> 0 ready; non-zero ends the process with exit code 4.  Run by
 //    every gradex_init.
 //  2 exit().  Run once at process end.
@@ -51,6 +53,9 @@
 //  7 char_modules(cg, codeword) -> the character's pattern; fills COUNT,
 //    SELEM and PATT of cg (and CMODS, DKTOT where the symbology does);
 //    SELEM 0 means the codeword is no character.
+//  8 tolerate(bc, mask) -> mask.  Optional (null: none).  Grading only: the
+//    decode checks' ERRMASK bits of the graded decode bc, less what the
+//    symbology's own rules let pass.
 //
 // Check methods: CALC and READ get the codewords and the text; a codeword
 // method (FLAGS bit 1 clear) reads only the codewords, a text method only
@@ -177,7 +182,7 @@ inline constexpr int32_t CDF_TEXT = 2;
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
   const char* NAME;  // also the configuration section name
-  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip);  // 0
+  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
   int32_t (*init)();                                           // 1
   void (*exit)();                                              // 2
   int32_t (*test_start)(int32_t p, int32_t start);             // 3
@@ -187,6 +192,7 @@ struct SYMBDESC_T {
   int32_t (*build_text)(TextBuffer& text, Codewords codes);     // 6
   uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7
   CDFUNC_T CD[MAX_CDFUNC];
+  uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
 };
 
 // The eight descriptors, indexed by SYMB_E (0..7).

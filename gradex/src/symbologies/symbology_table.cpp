@@ -16,7 +16,7 @@ namespace {
 
 // Operations of a symbology whose decoder is not in the table yet: it
 // initialises, finds no start pattern and reads nothing.
-int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*) { return 0; }
+int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*, const BARCODE_T*) { return 0; }
 int32_t ready() { return 0; }
 void nothing() {}
 int32_t no_start(int32_t, int32_t) { return 0; }
@@ -66,7 +66,8 @@ SYMBDESC_T default_symbology(int symb) {
           no_error,
           no_text,
           no_modules,
-          {check_method(symb, 0), check_method(symb, 1)}};
+          {check_method(symb, 0), check_method(symb, 1)},
+          nullptr};
 }
 
 SYMBDESC_T& symbology(int symb) { return table().desc[symb]; }

@@ -234,7 +234,7 @@ int32_t codabar_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   ELEMS_T totals{};
   if (asp->BC < 10) {
     asp->CC = 0;
@@ -275,6 +275,7 @@ const SYMBDESC_T& codabar_descriptor() {
       codabar_build_text,
       codabar_char_modules,
       {check_method(CBAR, 0), check_method(CBAR, 1)},
+      nullptr,
   };
   return descriptor;
 }

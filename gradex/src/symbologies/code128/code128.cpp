@@ -5,7 +5,6 @@
 
 #include "base/codestr.h"
 #include "base/config.h"
-#include "base/core_state.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
@@ -32,6 +31,9 @@ constexpr int32_t kSpecialReversed = 6;
 // FLAGS bits.
 constexpr int32_t kFlagNoPackingCheck = 2;
 constexpr int32_t kFlagSpecialMode = 4;
+// With the special mode: a special symbol whose check character is one
+// above the calculated one passes the check.
+constexpr int32_t kFlagSpecialCheckPlusOne = 8;
 constexpr int32_t kFlagSpecialAnyLength = 16;
 
 // STRUC bits.
@@ -303,20 +305,10 @@ void fixed_record(CHARINFO_T& ci, int32_t value, float s, float wb) {
 }
 
 // The special short mode is the scan's own: its decode began with the
-// special start.  The scan is found by its ANSISCAN_T among the core's
-// current verification, which holds every scan that is graded (live and
-// loaded); a record the core does not hold is analysed as a normal symbol.
-bool scan_decoded_special(const ANSISCAN_T* asp) {
-  const POLYSCAN_T* psp = core().current;
-  if (psp == nullptr || psp->SIP == nullptr) return false;
-  for (uint32_t i = 0; i < psp->MAXSCANS; ++i) {
-    const SCANINFO_T& s = psp->SIP[i];
-    if (s.ASP != asp) continue;
-    const BARCODE_T* bc = s.BCP;
-    return bc != nullptr && bc->RAW != nullptr && bc->RAW->COUNT > 0 &&
-           as_signed(bc->RAW->CW[0]) == kC128SpecialStart;
-  }
-  return false;
+// special start.
+bool decoded_special(const BARCODE_T* decode) {
+  return decode != nullptr && decode->RAW != nullptr && decode->RAW->COUNT > 0 &&
+         as_signed(decode->RAW->CW[0]) == kC128SpecialStart;
 }
 
 }  // namespace
@@ -606,8 +598,17 @@ int32_t c128_analyse_elements(ANSISCAN_T* asp, ANSIINFO_T* aip, bool special) {
   return records;
 }
 
-int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
-  return c128_analyse_elements(asp, aip, scan_decoded_special(asp));
+int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode) {
+  return c128_analyse_elements(asp, aip, decoded_special(decode));
+}
+
+uint32_t c128_tolerate(const BARCODE_T& bc, uint32_t mask) {
+  const int32_t flags = symbconf(C128).FLAGS;
+  const bool tolerant = (flags & kFlagSpecialMode) && (flags & kFlagSpecialCheckPlusOne);
+  if (tolerant && decoded_special(&bc) &&
+      (bc.CHKDIGIT[0].CDC + 1) % kC128CheckModulus == bc.CHKDIGIT[0].CDR)
+    mask &= ~ERRMASK_CD;
+  return mask;
 }
 
 int32_t c128_init() { return 0; }
@@ -625,6 +626,7 @@ const SYMBDESC_T& code128_descriptor() {
       c128_build_text,
       c128_char_modules,
       {check_method(C128, 0), check_method(C128, 1)},
+      c128_tolerate,
   };
   return descriptor;
 }

@@ -18,6 +18,8 @@ namespace gradex {
 
 inline constexpr int32_t kC128SpecialStart = 208;
 inline constexpr int32_t kC128SpecialStop = 209;
+// The modulus of the check character.
+inline constexpr int32_t kC128CheckModulus = 103;
 
 // The character of six elements from ring position q, read forwards when
 // direction is odd and laid down backwards otherwise; -1 when none fits.
@@ -32,7 +34,9 @@ int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
 int32_t c128_validate(Codewords codes);
 int32_t c128_build_text(TextBuffer& text, Codewords codes);
 uint32_t c128_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip);
+int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+// The check exemption of the special mode (FLAGS bits 4 and 8).
+uint32_t c128_tolerate(const BARCODE_T& bc, uint32_t mask);
 int32_t c128_init();
 void c128_exit();
 

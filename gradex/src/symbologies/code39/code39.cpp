@@ -212,7 +212,7 @@ int32_t code39_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   ELEMS_T totals{};
   if (asp->BC < 12) {
     asp->CC = 0;
@@ -254,6 +254,7 @@ const SYMBDESC_T& code39_descriptor() {
       code39_build_text,
       code39_char_modules,
       {check_method(C39, 0), check_method(C39, 1)},
+      nullptr,
   };
   return descriptor;
 }

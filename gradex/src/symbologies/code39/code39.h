@@ -28,7 +28,7 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction);
 int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t code39_validate(Codewords codes);
 int32_t code39_build_text(TextBuffer& text, Codewords codes);
-int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip);
+int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
 uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword);
 int32_t code39_init();
 void code39_exit();

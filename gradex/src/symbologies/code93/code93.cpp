@@ -227,7 +227,7 @@ int32_t code93_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   const int32_t bc = asp->BC;
   aip->S = 0;
   int32_t i = 0;
@@ -285,6 +285,7 @@ const SYMBDESC_T& code93_descriptor() {
       code93_build_text,
       code93_char_modules,
       {check_method(C93, 0), check_method(C93, 1)},
+      nullptr,
   };
   return descriptor;
 }

@@ -577,6 +577,7 @@ const SYMBDESC_T& rss_descriptor() {
       rss_build_text,
       rss_char_modules,
       {check_method(RSS, 0), check_method(RSS, 1)},
+      nullptr,
   };
   return descriptor;
 }

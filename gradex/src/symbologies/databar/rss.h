@@ -115,7 +115,7 @@ int32_t rss_test_start(int32_t p, int32_t start);
 int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t rss_validate(Codewords codes);
 int32_t rss_build_text(TextBuffer& text, Codewords codes);
-int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip);
+int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
 
 // --- Per-character analysis from the profile -------------------------------------
 

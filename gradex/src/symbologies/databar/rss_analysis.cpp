@@ -512,7 +512,7 @@ void rss_analysis_reset() {
   g_finder_ink = g_char_ink = 0;
 }
 
-int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   ANSISCAN_T& as = *asp;
   CHARINFO_T* cip = as.CIP;
   const int32_t n = as.BC >= 2 ? build_edges(as, *aip) : 0;

@@ -20,7 +20,8 @@ const SYMBDESC_T& ean_descriptor() {
                                   ean_validate,
                                   ean_build_text,
                                   ean_char_modules,
-                                  {check_method(EAN, 0), check_method(EAN, 1)}};
+                                  {check_method(EAN, 0), check_method(EAN, 1)},
+                                  nullptr};
   return desc;
 }
 

@@ -33,7 +33,7 @@ int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
 int32_t ean_validate(Codewords codes);
 int32_t ean_build_text(TextBuffer& text, Codewords codes);
 uint32_t ean_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip);
+int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
 
 // --- Reading helpers (element ring) ----------------------------------------------
 

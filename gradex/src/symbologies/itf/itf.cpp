@@ -402,7 +402,7 @@ int32_t itf_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   if (asp->BC < 18) {
     asp->CC = 0;
     return 0;
@@ -453,6 +453,7 @@ const SYMBDESC_T& itf_descriptor() {
       itf_build_text,
       itf_char_modules,
       {check_method(ITF, 0), check_method(ITF, 1)},
+      nullptr,
   };
   return descriptor;
 }

@@ -217,7 +217,7 @@ int32_t msi_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   ELEMS_T totals{};
   const int32_t bc = asp->BC;
   if (bc < 15) {
@@ -276,6 +276,7 @@ const SYMBDESC_T& msi_descriptor() {
       msi_build_text,
       msi_char_modules,
       {check_method(MSI, 0), check_method(MSI, 1)},
+      nullptr,
   };
   return descriptor;
 }

@@ -409,7 +409,7 @@ TEST_F(Code128SpecialScanTest, ValidationAndAnalysisFollowTheScansFirstCodeword)
   std::copy(bars.begin(), bars.end(), scan.ASP->BIP);
   scan.ASP->BC = static_cast<uint16_t>(bars.size() - 1);
   ANSIINFO_T& info = *scan.COP->AIP;
-  ASSERT_EQ(c128_analyse_chars(scan.ASP, &info), 8);
+  ASSERT_EQ(c128_analyse_chars(scan.ASP, &info, scan.BCP), 8);
   std::vector<uint32_t> values;
   for (int i = 0; i < 8; ++i) values.push_back(scan.ASP->CIP[i].C);
   std::vector<uint32_t> expected = words;
@@ -422,8 +422,40 @@ TEST_F(Code128SpecialScanTest, ValidationAndAnalysisFollowTheScansFirstCodeword)
   symbconf(C128).START_RESULT = 5;
   scan.BCP->RAW->CW[0] = 105;
   EXPECT_EQ(c128_validate(view(*scan.BCP->RAW)), ESTOP);
-  c128_analyse_chars(scan.ASP, &info);
+  c128_analyse_chars(scan.ASP, &info, scan.BCP);
   EXPECT_NE(scan.ASP->CIP[0].C, static_cast<uint32_t>(kC128SpecialStart));
+}
+
+// A special symbol whose check character is one above the calculated one
+// passes the check only when both the special mode and its tolerance are
+// configured; other check failures and normal symbols keep the check bit.
+TEST(Code128Tolerance, SpecialCheckOneAboveTheCalculationPasses) {
+  struct Case {
+    int32_t flags;
+    uint32_t first;
+    int32_t calculated, read;
+    bool passes;
+  };
+  const Case cases[] = {
+      {4 | 8, kC128SpecialStart, 40, 41, true},  {4 | 8, kC128SpecialStart, 102, 0, true},
+      {4 | 8, kC128SpecialStart, 40, 42, false}, {4 | 8, kC128SpecialStart, 40, 40, false},
+      {4 | 8, 104, 40, 41, false},               {4, kC128SpecialStart, 40, 41, false},
+      {8, kC128SpecialStart, 40, 41, false},
+  };
+  reset_all_settings_for_tests();
+  for (const Case& c : cases) {
+    symbconf(C128).FLAGS = c.flags;
+    testing::OwnedBarcode b;
+    b.bc.SYMB = C128;
+    b.raw.COUNT = 1;
+    b.raw.CW[0] = c.first;
+    b.bc.CHKDIGIT[0].CDC = c.calculated;
+    b.bc.CHKDIGIT[0].CDR = c.read;
+    const uint32_t mask = code128_descriptor().tolerate(b.bc, ERRMASK_CD | ERRMASK_MARGIN);
+    EXPECT_EQ(mask, c.passes ? ERRMASK_MARGIN : ERRMASK_CD | ERRMASK_MARGIN)
+        << "flags " << c.flags << " first " << c.first << " " << c.calculated << "/" << c.read;
+  }
+  reset_all_settings_for_tests();
 }
 
 TEST(Code128Validation, FirstFailingRuleGivesTheCode) {
