@@ -6,6 +6,8 @@
 
 #include "base/error_codes.h"
 #include "base/settings.h"
+#include "symbologies/code128/code128_tables.h"
+#include "symbologies/ean/ean_tables.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -35,11 +37,11 @@ constexpr ResultBit kResultOrder[] = {
 
 uint32_t count_of(const BARCODE_T& bc) { return std::min<uint32_t>(bc.RAW->COUNT, CODESIZE - 1); }
 
-// EAN/UPC codeword values: centre guard 43, UPC-E end guard 45, add-on filler 58.
-constexpr uint32_t kEanCentreGuard = 43;
-constexpr uint32_t kUpcEEndGuard = 45;
-constexpr uint32_t kEanAddonFiller = 58;
-constexpr uint32_t kCode128Stop = 107;
+constexpr uint32_t kEanCentreGuard = ean::kCentreGuard;
+constexpr uint32_t kUpcEEndGuard = ean::kUpceEndGuard;
+constexpr uint32_t kEanAddonFiller = ean::kFiller;
+// The analysis closes a Code 128 symbol with the stop seen from its far end.
+constexpr uint32_t kCode128Stop = code128::kReversedStop;
 
 // Required add-on gap in modules for the main symbol's variant.
 float addon_gap_minimum(const BARCODE_T& bc) {
