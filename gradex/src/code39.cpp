@@ -1,6 +1,7 @@
 #include "code39.h"
 
 #include <algorithm>
+#include <array>
 
 #include "char_decode.h"
 #include "check_chars.h"
@@ -29,12 +30,16 @@ constexpr int32_t kStrucEndAtFirstStop = 8;
 
 uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
 
-int32_t lookup_key(uint32_t key) {
-  const auto& t = code39::kKeyTable;
-  const auto it = std::lower_bound(t.begin(), t.end(), key,
-                                   [](const code39::KeyEntry& e, uint32_t k) { return e.key < k; });
-  return (it != t.end() && it->key == key) ? it->character : kBadChar;
-}
+// The characters by their 8-bit key (the first eight elements' wide bits),
+// kBadChar where no character has that key: one look-up per character.
+constexpr std::array<int16_t, 256> kCharByKey = [] {
+  std::array<int16_t, 256> t{};
+  for (int16_t& c : t) c = kBadChar;
+  for (const code39::KeyEntry& e : code39::kKeyTable) t[e.key] = e.character;
+  return t;
+}();
+
+int32_t lookup_key(uint32_t key) { return key < kCharByKey.size() ? kCharByKey[key] : kBadChar; }
 
 int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
