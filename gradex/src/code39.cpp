@@ -124,10 +124,29 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
   return score;
 }
 
+namespace {
+
+// Whether the nine elements from p decode as a character at all: a
+// character has an odd number of wide elements, whichever end it is read
+// from, so nine elements that fail this fail in both directions.
+bool has_char_shape(int32_t p) {
+  const uint16_t t = char_width(p) / 8;
+  if (t == 0) return false;
+  int32_t wide = 0;
+  for (int32_t i = 0; i < code39::kElements; ++i) wide += element_width(p + i) > t ? 1 : 0;
+  return (wide & 1) != 0;
+}
+
+}  // namespace
+
 int32_t code39_test_start(int32_t p, int32_t start) {
   if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
+  // Test modes 2 and 3 score a first character that does not decode 0 in
+  // both directions.
+  const int32_t mode = (start >> 2) & 3;
+  if ((mode == 2 || mode == 3) && !has_char_shape(p + 1)) return 0;
   const int32_t f = code39_start_score(p, start, 1);
   const int32_t b = code39_start_score(p, start, 2);
   if (b > f) return 2;
