@@ -310,12 +310,14 @@ namespace {
 int32_t start_tests(int32_t q, bool only_unframed) {
   q = ring_pos(q);
   int32_t found = 0;
+  // The table once for all eight: this runs at nearly every element.
+  const SYMBDESC_T* const desc = &symbology(0);
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
     if (!conf.ENABLE || (only_unframed && i != RSS)) continue;
     if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
-    conf.START_RESULT = symbology(i).test_start(q, conf.START);
+    conf.START_RESULT = desc[i].test_start(q, conf.START);
     if (conf.START_RESULT > 0) ++found;
   }
   return found;
