@@ -151,6 +151,9 @@ void gtin_check_digit(char* d);
 int32_t rss_check_sequence(Codewords list, int32_t* finders);
 int32_t rss_expanded_text(TextBuffer& text, Codewords list);
 int32_t rss_expanded_string(TextBuffer& text, Codewords list);
+// A text that reports itself incomplete ("...|"): one row or half of a
+// multi-row symbol, an incomplete segment sequence, or a text error.
+bool rss_partial_text(const CODESTR& text);
 // The standard Expanded finder sequence for f finders (2..11), codes with
 // bits 31 and 28, bit 29 for a finder of the second kind, value 0..5.
 const uint32_t* rss_standard_sequence(int32_t f);
