@@ -49,9 +49,10 @@ inline constexpr int32_t kStartExpandedReversed = 0x08;
 inline constexpr int32_t kStartLimitedForward = 0x10;
 inline constexpr int32_t kStartLimitedReversed = 0x20;
 inline constexpr int32_t kStartExpandedFinderFirst = 0x40;
-// A row that begins with an extra bar after its quiet zone (the rows of a
-// stacked Expanded symbol that zint shifts by one module): it is read from
-// that bar on, as the start bits found there say.
+// A read that begins with a bar after its quiet zone (the rows of a stacked
+// Expanded symbol that zint shifts by one module, and every symbol swept
+// from its end, which is a bar): it is read from that bar on, as the start
+// bits found there say, and keeps the quiet zone as its start.
 inline constexpr int32_t kStartAfterBar = 0x80;
 
 // A pattern codeword: negative and not -1.
