@@ -9,6 +9,7 @@
 namespace gradex {
 
 ElementRing g_element_ring;
+uint64_t g_ring_edits = 0;
 
 namespace {
 
@@ -39,6 +40,7 @@ bool merges(uint16_t w, uint8_t t) {
 
 int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
   ElementRing& r = g_ring;
+  ++g_ring_edits;
   if (type == ELEM_SCAN_START) {
     // A new pass: nothing of the previous one carries over.
     r.merge_carry = 0;
@@ -81,6 +83,7 @@ void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
 }
 
 void restore_ring_span(const RingSpan& span) {
+  ++g_ring_edits;
   for (int32_t i = 0; i < span.count; ++i) {
     const int32_t pos = ring_pos(span.first + i);
     g_ring.width[pos] = span.width[i];
@@ -89,6 +92,9 @@ void restore_ring_span(const RingSpan& span) {
   }
 }
 
-void reset_element_ring_for_tests() { g_element_ring = ElementRing{}; }
+void reset_element_ring_for_tests() {
+  g_element_ring = ElementRing{};
+  ++g_ring_edits;
+}
 
 }  // namespace gradex

@@ -71,6 +71,11 @@ inline int32_t element_write_position() { return g_element_ring.write; }
 // from it tells a position that has been overwritten (4096 or more
 // elements stored after it) from a recent one.
 inline uint64_t ring_serial() { return g_element_ring.serial; }
+// Counts every change of the ring's entries (pushes, merges, restores,
+// resets), never going back: work derived from the ring alone stays valid
+// while this count stays the same.
+extern uint64_t g_ring_edits;
+inline uint64_t ring_edits() { return g_ring_edits; }
 // (a - b) modulo 4096: entries from b up to a.
 inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
 // Entries from pos up to the write position.

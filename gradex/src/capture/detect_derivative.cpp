@@ -18,9 +18,19 @@ struct Report {
 // Shifts v into the window and computes the newest differences.  Halving is
 // an arithmetic shift, so negative differences round towards minus infinity.
 [[gnu::always_inline]] inline void shift_in(DerivativeWindow& w, int32_t v) {
-  for (int k = 0; k < 6; ++k) w.x[k] = w.x[k + 1];
+  // Element by element rather than as loops, which the compiler turns into
+  // a memmove call per sample.
+  w.x[0] = w.x[1];
+  w.x[1] = w.x[2];
+  w.x[2] = w.x[3];
+  w.x[3] = w.x[4];
+  w.x[4] = w.x[5];
+  w.x[5] = w.x[6];
   w.x[6] = v;
-  for (int k = 0; k < 4; ++k) w.d1[k] = w.d1[k + 1];
+  w.d1[0] = w.d1[1];
+  w.d1[1] = w.d1[2];
+  w.d1[2] = w.d1[3];
+  w.d1[3] = w.d1[4];
   w.d1[4] = (w.x[6] - w.x[4]) >> 1;
   w.d2[2] = w.d2[3];
   w.d2[3] = w.d2[4];

@@ -5,6 +5,7 @@
 
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/databar/rss.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -187,17 +188,33 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 // an element wider than the three symbol elements after it together, or an
 // edgeless stretch.
 // A read of a few characters inside another symbol or in noise seldom has
-// them, and a better read may still follow in a later pass.  GS1 DataBar
-// needs no quiet zone (its finder patterns frame it), but a row or half
-// that reports itself incomplete ("...|") gives way to a whole symbol.
+// them, and a better read may still follow in a later pass.
 bool quiet_zone_beside(int32_t q, int32_t neighbours) {
   const uint8_t t = element_type(q);
   return is_end_element(t) || t == ELEM_SCAN_START ||
          element_width(q) > ring_width_sum(neighbours, 3);
 }
 
-bool stands_at_once(int32_t c, int32_t s, const CODESTR& text) {
-  if (c == RSS) return text.LEN == 0 || text.TEXT[text.LEN - 1] != '|';
+bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
+
+// A read from s to r (sweep order; r at most the limit e) that spans its
+// stretch of elements: at most a light element (its quiet zone) lies
+// between the scan-start or time-out element before it and s, and at most
+// the limit follows r.
+bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
+  const bool leading = begins_stretch(element_type(s)) || begins_stretch(element_type(s - 1)) ||
+                       (element_type(s - 1) == ELEM_LIGHT && begins_stretch(element_type(s - 2)));
+  return leading && ring_gap(e, r) <= 1;
+}
+
+// GS1 DataBar needs no quiet zone (its finder patterns frame it), but a
+// read that reports itself incomplete ("...|") stands at once only when it
+// spans its stretch, as a row of a stacked symbol does, which is all one
+// sweep of it can read; a half or a segment sequence that other elements
+// follow (a symbol read in part, or a fragment of another symbol) gives way
+// to a whole symbol.
+bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
+  if (c == RSS) return !rss_partial_text(text) || spans_its_stretch(s, r, e);
   return quiet_zone_beside(s, s + 1);
 }
 
@@ -253,7 +270,7 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
 
-  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, text))) {
+  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, r, e, text))) {
     hold_read(c, s, e);
     return ReadOutcome::kRejected;
   }
@@ -310,12 +327,14 @@ namespace {
 int32_t start_tests(int32_t q, bool only_unframed) {
   q = ring_pos(q);
   int32_t found = 0;
+  // The table once for all eight: this runs at nearly every element.
+  const SYMBDESC_T* const desc = &symbology(0);
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
     if (!conf.ENABLE || (only_unframed && i != RSS)) continue;
     if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
-    conf.START_RESULT = symbology(i).test_start(q, conf.START);
+    conf.START_RESULT = desc[i].test_start(q, conf.START);
     if (conf.START_RESULT > 0) ++found;
   }
   return found;

@@ -109,7 +109,8 @@ uint16_t scale_sample(uint16_t v, const TNEWREADERINFO& r) {
   if (v <= r.CALMIN) return 0;
   // A zero or inverted range counts as the full scale.
   const uint32_t ad = r.ADMAX > r.ADMIN ? static_cast<uint32_t>(r.ADMAX - r.ADMIN) : kFullScale;
-  const uint32_t cal = r.CALMAX > r.CALMIN ? static_cast<uint32_t>(r.CALMAX - r.CALMIN) : kFullScale;
+  const uint32_t cal =
+      r.CALMAX > r.CALMIN ? static_cast<uint32_t>(r.CALMAX - r.CALMIN) : kFullScale;
   const uint32_t scaled = static_cast<uint32_t>(v - r.CALMIN) * ad / cal;
   return static_cast<uint16_t>(std::min(kFullScale, scaled));
 }
@@ -147,8 +148,17 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   const int32_t span = reversed ? sample_distance(start, end) : sample_distance(end, start);
   const int32_t count = std::min<int64_t>(span, a.SIZ);
   const int32_t first_sample = reversed ? sample_prev(start) : start;
-  for (int32_t i = 0; i < count; ++i)
-    a.MEM[i] = scale_sample(ring_sample(sample_advance(first_sample, dir * i)), r);
+  const uint16_t* samples = sample_ring().samples;
+  // Equal converter and calibration ranges scale nothing but the offset, so
+  // the per-sample division is left out (it would give the same values).
+  const bool same_ranges = r.CALMAX > r.CALMIN && r.ADMAX - r.ADMIN == r.CALMAX - r.CALMIN;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t v = samples[sample_advance(first_sample, dir * i)];
+    a.MEM[i] =
+        same_ranges
+            ? static_cast<uint16_t>(std::min<uint32_t>(kFullScale, v > r.CALMIN ? v - r.CALMIN : 0))
+            : scale_sample(v, r);
+  }
   a.ANALOGUE_START = 0;
   a.ANALOGUE_COUNT = count;
   a.FIRST_BAR_OFFSET = k_left;
@@ -207,8 +217,9 @@ void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r) {
   ANSISCAN_T& as = *scan.ASP;
   ANSIINFO_T& info = *scan.COP->AIP;
   const bool symb = has_symbology(bc);
-  bc.LLVERR = (symb && !(bc.ERRMASK & ERRMASK_EDECFAIL)) ? symbology(bc.SYMB).validate(view(*bc.RAW))
-                                                         : EDECFAIL;
+  bc.LLVERR = (symb && !(bc.ERRMASK & ERRMASK_EDECFAIL))
+                  ? symbology(bc.SYMB).validate(view(*bc.RAW))
+                  : EDECFAIL;
   if (analyse_profile(scan) != 0) bc.ERRMASK |= ERRMASK_GLOBTHRESH;
   std::memset(as.CIP, 0, CODESIZE * sizeof(CHARINFO_T));
   int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info, &bc) : 0;

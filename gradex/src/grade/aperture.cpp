@@ -13,16 +13,15 @@ namespace {
 // Apertures (micrometres) that 1, 2, 3 ... averaged samples give on the
 // readers we know; the list whose first entry is the reader's RESOLUTION
 // applies.
-constexpr float kList100[] = {100, 125, 150, 175, 200, 225, 250, 281.25,
+constexpr float kList100[] = {100,   125,    150, 175,    200,   225,    250, 281.25,
                               312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
-constexpr float kList75[] = {75, 100, 125, 150, 175, 200, 250, 281.25,
+constexpr float kList75[] = {75,    100,    125, 150,    175,   200,    250, 281.25,
                              312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
 constexpr float kList125[] = {125, 150, 250, 375, 500};
 constexpr float kList200[] = {200, 250, 375, 500};
 constexpr float kList150[] = {150, 250, 333, 416, 500};
 
-constexpr std::span<const float> kReaderLists[] = {kList100, kList75, kList125, kList200,
-                                                   kList150};
+constexpr std::span<const float> kReaderLists[] = {kList100, kList75, kList125, kList200, kList150};
 
 std::span<const float> reader_list(uint16_t resolution) {
   for (auto list : kReaderLists)
@@ -134,8 +133,8 @@ int32_t filter_length(const TNEWREADERINFO& r, float target) {
     double pitch = r.SIZEOFSAMPLE / 1000;
     if (pitch <= 0) pitch = r.SIZEOFSAMPLE * 0.001;
     if (!(pitch > 0)) return 1;
-    return valid_taps(static_cast<double>(list.size()) +
-                      std::ceil((target - list.back()) / pitch) + 1);
+    return valid_taps(static_cast<double>(list.size()) + std::ceil((target - list.back()) / pitch) +
+                      1);
   }
   const double pitch = r.SIZEOFSAMPLE * 0.001;
   if (!(pitch > 0)) return 1;
@@ -184,6 +183,25 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   for (int32_t t = -h; t < h; ++t) push(original(t));
   const int32_t inner_first = even ? 1 : 0;
   const int32_t inner_last = even ? w - 2 : w - 1;
+  // Weights of 1.0 (the filter's plain mean) weigh each sample exactly, so
+  // the window's sum can run along instead of being summed again.
+  bool unit_weights = true;
+  for (int32_t k = 0; k < w; ++k)
+    unit_weights = unit_weights && weights[static_cast<size_t>(k)] == 16384;
+  if (unit_weights) {
+    uint32_t total = 0;  // the sum of the window's samples
+    for (int32_t k = 0; k < w - 1; ++k) total += ring[static_cast<size_t>(k)];
+    for (int64_t i = 0; i < count; ++i) {
+      const uint16_t v = original(i + h);
+      push(v);
+      total += v;
+      const uint16_t* window = ring.data() + next;
+      const uint32_t ends = even ? uint32_t{window[0]} + window[w - 1] : 0;
+      mem[i] = static_cast<uint16_t>((total - ends + ends / 2) / static_cast<uint32_t>(n));
+      total -= window[0];
+    }
+    return;
+  }
   for (int64_t i = 0; i < count; ++i) {
     push(original(i + h));
     const uint16_t* window = ring.data() + next;

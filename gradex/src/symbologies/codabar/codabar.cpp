@@ -110,8 +110,13 @@ void codabar_decodability(CHARINFO_T& ci, const ELEMS_T& m) {
 
 }  // namespace
 
-int32_t decode_codabar_char(int32_t p, int32_t direction) {
-  const bool backwards = direction == 2;
+namespace {
+
+// The key of the character at p read forwards or backwards, or kBadChar
+// when its widths give no character shape.  Reading backwards keeps the
+// bars and the spaces each a set of their own, so a shape that fails one
+// way fails the other way too; only the key differs.
+int32_t codabar_key(int32_t p, bool backwards) {
   // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
   uint32_t widest_bar = 0;
   uint32_t widest_space = 0;
@@ -141,7 +146,17 @@ int32_t decode_codabar_char(int32_t p, int32_t direction) {
   } else {
     return kBadChar;
   }
-  return lookup_char(key);
+  return static_cast<int32_t>(key);
+}
+
+int32_t char_of_key(int32_t key) {
+  return key == kBadChar ? kBadChar : lookup_char(static_cast<uint32_t>(key));
+}
+
+}  // namespace
+
+int32_t decode_codabar_char(int32_t p, int32_t direction) {
+  return char_of_key(codabar_key(p, direction == 2));
 }
 
 int32_t codabar_test_start(int32_t p, int32_t start) {
@@ -151,9 +166,10 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t k = (start >> 4) & 7;
   int32_t direction = 1;
-  const int32_t first = decode_codabar_char(p + 1, 1);
+  const int32_t key = codabar_key(p + 1, false);
+  const int32_t first = char_of_key(key);
   if (first == kBadChar) {
-    if (decode_codabar_char(p + 1, 2) != kBadChar) {
+    if (key != kBadChar && decode_codabar_char(p + 1, 2) != kBadChar) {
       direction = 2;
     } else if (mode >= 2) {
       return 0;

@@ -1,6 +1,7 @@
 #include "symbologies/code39/code39.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/codestr.h"
 #include "base/config.h"
@@ -29,12 +30,16 @@ constexpr int32_t kStrucEndAtFirstStop = 8;
 
 uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
 
-int32_t lookup_key(uint32_t key) {
-  const auto& t = code39::kKeyTable;
-  const auto it = std::lower_bound(t.begin(), t.end(), key,
-                                   [](const code39::KeyEntry& e, uint32_t k) { return e.key < k; });
-  return (it != t.end() && it->key == key) ? it->character : kBadChar;
-}
+// The characters by their 8-bit key (the first eight elements' wide bits),
+// kBadChar where no character has that key: one look-up per character.
+constexpr std::array<int16_t, 256> kCharByKey = [] {
+  std::array<int16_t, 256> t{};
+  for (int16_t& c : t) c = kBadChar;
+  for (const code39::KeyEntry& e : code39::kKeyTable) t[e.key] = e.character;
+  return t;
+}();
+
+int32_t lookup_key(uint32_t key) { return key < kCharByKey.size() ? kCharByKey[key] : kBadChar; }
 
 int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
@@ -119,10 +124,29 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
   return score;
 }
 
+namespace {
+
+// Whether the nine elements from p decode as a character at all: a
+// character has an odd number of wide elements, whichever end it is read
+// from, so nine elements that fail this fail in both directions.
+bool has_char_shape(int32_t p) {
+  const uint16_t t = char_width(p) / 8;
+  if (t == 0) return false;
+  int32_t wide = 0;
+  for (int32_t i = 0; i < code39::kElements; ++i) wide += element_width(p + i) > t ? 1 : 0;
+  return (wide & 1) != 0;
+}
+
+}  // namespace
+
 int32_t code39_test_start(int32_t p, int32_t start) {
   if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
+  // Test modes 2 and 3 score a first character that does not decode 0 in
+  // both directions.
+  const int32_t mode = (start >> 2) & 3;
+  if ((mode == 2 || mode == 3) && !has_char_shape(p + 1)) return 0;
   const int32_t f = code39_start_score(p, start, 1);
   const int32_t b = code39_start_score(p, start, 2);
   if (b > f) return 2;

@@ -437,6 +437,15 @@ int32_t rss_test_start(int32_t p, int32_t) {
 
 namespace {
 
+// An omnidirectional or Expanded read that ends on a bar (the last bar of
+// the symbol as swept) ends on the light element after it, the quiet zone
+// there, when the limit leaves room: in either sweep direction the read
+// then holds the quiet zones on both sides of the symbol (see rss_read for
+// the leading one).
+int32_t with_trailing_quiet_zone(int32_t r, int32_t e) {
+  return T(r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
+}
+
 int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t start = *direction;
   int32_t r = s;
@@ -454,7 +463,7 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
       const bool reversed = (start & kStartOmniReversed) != 0;
       if (reversed) rss_reverse_codewords(codes);
       *direction = reversed ? 2 : 1;
-      return r;
+      return with_trailing_quiet_zone(r, e);
     }
   }
   int32_t tries[2] = {start & (kStartExpandedForward | kStartExpandedReversed |
@@ -471,7 +480,7 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
       const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
       if (reversed) rss_reverse_codewords(codes);
       *direction = reversed ? 2 : 1;
-      return r;
+      return with_trailing_quiet_zone(r, e);
     }
   }
   codes.clear();

@@ -49,9 +49,10 @@ inline constexpr int32_t kStartExpandedReversed = 0x08;
 inline constexpr int32_t kStartLimitedForward = 0x10;
 inline constexpr int32_t kStartLimitedReversed = 0x20;
 inline constexpr int32_t kStartExpandedFinderFirst = 0x40;
-// A row that begins with an extra bar after its quiet zone (the rows of a
-// stacked Expanded symbol that zint shifts by one module): it is read from
-// that bar on, as the start bits found there say.
+// A read that begins with a bar after its quiet zone (the rows of a stacked
+// Expanded symbol that zint shifts by one module, and every symbol swept
+// from its end, which is a bar): it is read from that bar on, as the start
+// bits found there say, and keeps the quiet zone as its start.
 inline constexpr int32_t kStartAfterBar = 0x80;
 
 // A pattern codeword: negative and not -1.
@@ -151,6 +152,9 @@ void gtin_check_digit(char* d);
 int32_t rss_check_sequence(Codewords list, int32_t* finders);
 int32_t rss_expanded_text(TextBuffer& text, Codewords list);
 int32_t rss_expanded_string(TextBuffer& text, Codewords list);
+// A text that reports itself incomplete ("...|"): one row or half of a
+// multi-row symbol, an incomplete segment sequence, or a text error.
+bool rss_partial_text(const CODESTR& text);
 // The standard Expanded finder sequence for f finders (2..11), codes with
 // bits 31 and 28, bit 29 for a finder of the second kind, value 0..5.
 const uint32_t* rss_standard_sequence(int32_t f);

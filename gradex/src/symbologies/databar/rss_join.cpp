@@ -36,13 +36,8 @@ void copy_group(CODEINFO_T& overall, const CODEINFO_T& g) {
   overall.CDP[1] = g.CDP[1];
 }
 
-bool ends_incomplete(const CODESTR& t) {
-  const uint8_t n = codestr_length(t);
-  return n > 0 && t.TEXT[n - 1] == '|';
-}
-
 void append_bar(CODESTR& t) {
-  if (!ends_incomplete(t)) codestr_append(t, '|');
+  if (!rss_partial_text(t)) codestr_append(t, '|');
 }
 
 TextBuffer text_over(CODESTR& t) { return TextBuffer{0, kTextCapacity, t.TEXT}; }
@@ -261,7 +256,7 @@ int32_t join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int 
   if (count == 1) {
     copy_group(overall, groups[0]);
     won[0] = true;
-    return ends_incomplete(*overall.COOKED) ? 2 : 0;
+    return rss_partial_text(*overall.COOKED) ? 2 : 0;
   }
   const uint32_t c3 = cw(groups[0], 3);
   if (!is_pattern(c3) || (c3 & kLimitedBit)) {

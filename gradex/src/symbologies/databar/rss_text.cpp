@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/codestr.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
 
@@ -186,6 +187,11 @@ int32_t rss_expanded_text(TextBuffer& text, Codewords list) {
   }
   put(text, kInvalidExpanded);
   return k;
+}
+
+bool rss_partial_text(const CODESTR& text) {
+  const uint8_t n = codestr_length(text);
+  return n > 0 && text.TEXT[n - 1] == '|';
 }
 
 int32_t rss_build_text(TextBuffer& text, Codewords cw) {

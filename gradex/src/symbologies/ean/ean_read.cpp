@@ -437,6 +437,10 @@ uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
   for (int32_t i = 0; i < 4; ++i) w[i] = W(r ? q + 3 - i : q + i);
   const int32_t m = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7;
   if (m == 0) return kBad;
+  // t below lies in 2..5 exactly when 3m <= 2x < 11m for its pair sum x:
+  // most candidates fail this without a division.
+  const auto off_range = [m](int32_t x) { return 2 * x < 3 * m || 2 * x >= 11 * m; };
+  if (off_range(w[2] + w[3]) || off_range(w[1] + w[2])) return kBad;
   const int32_t t1 = ((w[2] + w[3]) * 2 / m + 1) / 2;
   const int32_t t2 = ((w[1] + w[2]) * 2 / m + 1) / 2;
   if (t1 < 2 || t1 > 5 || t2 < 2 || t2 > 5) return kBad;

@@ -49,9 +49,8 @@ struct PairThresholds {
   uint32_t even;
   uint32_t odd;
 };
-PairThresholds thresholds(int32_t p) {
-  return {alternate_sum(p) * 7u / 32, alternate_sum(p + 1) * 7u / 32};
-}
+uint32_t threshold_at(int32_t p) { return alternate_sum(p) * 7u / 32; }
+PairThresholds thresholds(int32_t p) { return {threshold_at(p), threshold_at(p + 1)}; }
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
@@ -302,10 +301,11 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 
 int32_t decode_itf_pair(int32_t p, int32_t direction) {
   const bool backwards = direction == 2;
-  const PairThresholds t = thresholds(p);
-  const int32_t even = decode_digit(p, t.even, backwards);
-  const int32_t odd = decode_digit(p + 1, t.odd, backwards);
-  if (even == kBadChar || odd == kBadChar) return kBadChar;
+  // The odd digit is not looked at when the even one already fails.
+  const int32_t even = decode_digit(p, threshold_at(p), backwards);
+  if (even == kBadChar) return kBadChar;
+  const int32_t odd = decode_digit(p + 1, threshold_at(p + 1), backwards);
+  if (odd == kBadChar) return kBadChar;
   // In a pair laid down backwards the even ring elements are the spaces.
   return backwards ? odd * 16 + even : even * 16 + odd;
 }

@@ -1,6 +1,7 @@
 #include "symbologies/msi/msi.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -115,6 +116,84 @@ int32_t msi_mapper(uint32_t pattern, const ELEMS_T& t) {
   return digit <= 9 ? digit : kBadChar;
 }
 
+// Whether the reads from candidates ahead of a limit fail in their walk.
+// Every read towards the same limit in the same direction decodes the same
+// digit positions (those 8 elements apart that end where the end pattern
+// fits before the limit), so one read's walk is a tail of another's: what
+// one walk found is kept per digit position while the ring, the limit and
+// the settings stay as they were.  This keeps a long run of MSI-like
+// elements, with a candidate at nearly every light element, from walking
+// the whole run again from each of them.
+class WalkMemo {
+ public:
+  // True when the walk from the digit position c towards e meets a digit
+  // that fails the read, or ends in an end pattern or trailing quiet zone
+  // that fails it.
+  bool walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc);
+
+ private:
+  void bind(int32_t e, int32_t struc);
+
+  uint64_t edits_ = ~uint64_t{0};
+  int32_t limit_ = kNoPosition;
+  int32_t struc_ = -1;
+  int32_t timeout_ = -1;
+  uint32_t generation_ = 0;
+  uint32_t stamp_[2][kRingSize] = {};
+  bool fails_[2][kRingSize] = {};
+};
+
+void WalkMemo::bind(int32_t e, int32_t struc) {
+  const int32_t timeout = general().timeout;
+  if (edits_ == ring_edits() && limit_ == e && struc_ == struc && timeout_ == timeout) return;
+  edits_ = ring_edits();
+  limit_ = e;
+  struc_ = struc;
+  timeout_ = timeout;
+  if (++generation_ == 0) {
+    for (auto& row : stamp_) std::fill(std::begin(row), std::end(row), 0u);
+    generation_ = 1;
+  }
+}
+
+bool digit_fails(int32_t v, int32_t struc) {
+  return (v == kBadChar && (struc & kStrucBadCharFails)) || (v > 9 && (struc & kStrucNonDigitFails));
+}
+
+bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc) {
+  bind(ring_pos(e), struc);
+  const int32_t d = dir - 1;
+  int32_t visited[kMaxCodewords];
+  int32_t n = 0;
+  int32_t pos = ring_pos(c);
+  bool fails = false;
+  while (n < static_cast<int32_t>(kMaxCodewords)) {
+    if (stamp_[d][pos] == generation_) {
+      fails = fails_[d][pos];
+      break;
+    }
+    visited[n++] = pos;
+    if (ring_gap(e, pos) < f + kDigitElements) {
+      const int32_t end = msi_start_stop(pos, dir);
+      fails = (end == kBadChar && (struc & kStrucBadCharFails)) ||
+              !msi_quiet_zone(pos + f, pos - kDigitElements, 1, (struc >> 4) & 3);
+      break;
+    }
+    if (digit_fails(decode_msi_digit(pos, dir), struc)) {
+      fails = true;
+      break;
+    }
+    pos = ring_pos(pos + kDigitElements);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    stamp_[d][visited[i]] = generation_;
+    fails_[d][visited[i]] = fails;
+  }
+  return fails;
+}
+
+WalkMemo g_walk_memo;
+
 }  // namespace
 
 int32_t decode_msi_digit(int32_t p, int32_t direction) {
@@ -168,6 +247,11 @@ int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   if (!codes.push(static_cast<uint32_t>(msi_start_stop(s + 1, dir)))) return s;
   int32_t c = dir == 1 ? s + 3 : s + 4;
   const int32_t f = dir == 1 ? 3 : 2;  // length of the end pattern
+  // The walk below reads floor((gap - f) / 8) digits before the end
+  // pattern and gives up once the list holds 99 codewords: a limit that far
+  // away can never be reached, so the digits need not be decoded.
+  if (ring_gap(e, c) >= f + kDigitElements * static_cast<int32_t>(kMaxCodewords - 1)) return s;
+  if (ring_gap(e, c) >= f && g_walk_memo.walk_fails(c, e, dir, f, struc)) return s;
   while (ring_gap(e, c) >= f) {
     if (codes.count >= kMaxCodewords) return s;
     if (ring_gap(e, c) < f + kDigitElements) {

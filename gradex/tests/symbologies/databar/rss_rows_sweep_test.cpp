@@ -98,14 +98,15 @@ std::vector<RowCase> row_cases() {
 
 // Every data row, both directions: a GS1 DataBar row whose check records
 // hold what it can check, incomplete (no decode for the verification) unless
-// it is the whole symbol.
+// it is the whole symbol, with the same quiet zones, swapped, either way.
 TEST_F(RssRowsSweepTest, EveryRowReadsAsAnIncompleteRowInBothDirections) {
   int rows_read = 0, bar_first = 0;
   for (const RowCase& c : row_cases()) {
     const synth::Symbol s = rss_test::encode(K::kDataBarExpandedStacked, c.data, c.pairs);
     const std::vector<int> rows = s.data_rows();
-    for (bool reversed : {false, true})
-      for (int row : rows) {
+    for (int row : rows) {
+      float forward_left = 0, forward_right = 0;
+      for (bool reversed : {false, true}) {
         SCOPED_TRACE(c.data + " pairs " + std::to_string(c.pairs) + " row " + std::to_string(row) +
                      (reversed ? " reversed" : " forward"));
         const synth::Runs runs = synth::runs(s, row);
@@ -131,8 +132,19 @@ TEST_F(RssRowsSweepTest, EveryRowReadsAsAnIncompleteRowInBothDirections) {
           EXPECT_EQ(overall().DECODE, 0);
           EXPECT_EQ(overall().OVERALL, 0);
         }
+        // The row's own quiet zones, within half a sample at 8 samples per
+        // module; its leading one is swept last in reverse.
+        const TRADSCAN_T& ts = *newest().TSP;
+        if (!reversed) {
+          forward_left = ts.LMAR.MODULES;
+          forward_right = ts.RMAR.MODULES;
+        } else {
+          EXPECT_NEAR(ts.LMAR.MODULES, forward_left, 0.07);
+          EXPECT_NEAR(ts.RMAR.MODULES, forward_right, 0.07);
+        }
         ++rows_read;
       }
+    }
   }
   EXPECT_GT(bar_first, 0);  // the table holds rows that begin with a bar
   EXPECT_GT(rows_read, 60);
