@@ -5,7 +5,6 @@
 
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/databar/rss.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -22,7 +21,6 @@ CodewordList g_work_list{0, kWorkCodewords, g_work_words};
 TextBuffer g_work_text{0, kWorkText, g_work_chars};
 
 constexpr uint32_t kStoredMax = CODESIZE - 1;  // codewords / characters a scan holds
-constexpr uint32_t kGuardBits = 0xFFFFFF;
 
 // A read that passed the finder's checks but not its symbology's
 // validation (or a check character the symbology always carries is wrong),
@@ -103,48 +101,26 @@ CODESTR stored_text(const TextBuffer& text) {
   return out;
 }
 
-uint16_t four_sevenths(uint16_t sum) { return static_cast<uint16_t>(sum * 4 / 7); }
-
-// A UPC-E read (8 codewords ending in the end guard 45) whose quiet zones
-// are not both wider than 4/7 of the four elements beside them stands only
-// when its check digit is right.
-bool upce_quiet_zones_hold(int32_t s, int32_t r, int32_t direction, const CODESTR& text) {
-  uint16_t left, left_ref, right, right_ref;
-  if (direction == 1) {
-    left = element_width(s);
-    left_ref = four_sevenths(ring_width_sum(s + 4, 4));
-    right = element_width(r);
-    right_ref = four_sevenths(ring_width_sum(r - 10, 4));
-  } else {
-    left = element_width(r);
-    left_ref = four_sevenths(ring_width_sum(r - 5, 4));
-    right = element_width(s);
-    right_ref = four_sevenths(ring_width_sum(s + 7, 4));
-  }
-  if (left > left_ref && right_ref < right) return true;
-  const CDFUNC_T& cd = symbology(EAN).CD[0];
-  const Codewords cw = view(g_work_list);
-  return static_cast<int8_t>(cd.CALC(cw, text)) == static_cast<int8_t>(cd.READ(cw, text));
-}
-
-bool is_upce_read(const SYMBCONF_T& conf) {
-  return (conf.FLAGS & 1) == 0 && g_work_list.count == 8 && g_work_words[7] == 45;
-}
-
-// Polarity of a read whose leading element is dark; false rejects it.
+// Polarity of a read whose leading element is dark, as its symbology
+// tells it; false rejects it.
 bool polarity_flags(int32_t c, uint16_t& flags) {
-  if (c == RSS) {
-    const uint32_t first = g_work_list.count > 0 ? g_work_words[0] : 0;
-    const bool guard = first != 0xFFFFFFFFu && (first & kGuardBits) == kGuardBits;
-    if (!guard) flags |= BARCODE_NEGATIVE;
-  } else if (c == MSI) {
-    flags |= BARCODE_NEGATIVE;
-  } else {
-    if (general().failnegs != 0) return false;
-    flags |= BARCODE_NEGATIVE;
-  }
+  const FinderRules* rules = symbology(c).FINDER;
+  const DarkLead lead = rules != nullptr && rules->dark_lead != nullptr
+                            ? rules->dark_lead(view(g_work_list))
+                            : DarkLead::kRefusableNegative;
+  if (lead == DarkLead::kRefusableNegative && general().failnegs != 0) return false;
+  if (lead != DarkLead::kPositive) flags |= BARCODE_NEGATIVE;
   flags |= BARCODE_LMDARK;
   return true;
+}
+
+bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
+
+// The symbology's own verdict on a read that passed the shared checks.
+bool symbology_lets_stand(int32_t c, const CODESTR& text, int32_t s, int32_t r) {
+  const FinderRules* rules = symbology(c).FINDER;
+  return rules == nullptr || rules->read_stands == nullptr ||
+         rules->read_stands(view(g_work_list), text, s, r, g_finder.read_direction);
 }
 
 void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
@@ -207,15 +183,17 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
   return leading && ring_gap(e, r) <= 1;
 }
 
-// GS1 DataBar needs no quiet zone (its finder patterns frame it), but a
-// read that reports itself incomplete ("...|") stands at once only when it
-// spans its stretch, as a row of a stacked symbol does, which is all one
-// sweep of it can read; a half or a segment sequence that other elements
-// follow (a symbol read in part, or a fragment of another symbol) gives way
-// to a whole symbol.
+// A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
+// that reports itself incomplete stands at once only when it spans its
+// stretch, as a row of a stacked symbol does, which is all one sweep of it
+// can read; a half or a segment sequence that other elements follow (a
+// symbol read in part, or a fragment of another symbol) gives way to a
+// whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
-  if (c == RSS) return !rss_partial_text(text) || spans_its_stretch(s, r, e);
-  return quiet_zone_beside(s, s + 1);
+  const SYMBDESC_T& desc = symbology(c);
+  if (!self_framed(desc)) return quiet_zone_beside(s, s + 1);
+  const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
+  return !partial || spans_its_stretch(s, r, e);
 }
 
 // Keeps the first rejected or unframed read aside.
@@ -264,8 +242,7 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
 
   uint16_t flags = 0;
   if (element_type(s) == ELEM_DARK && !polarity_flags(c, flags)) return kNone;
-  if (c == EAN && is_upce_read(conf) && !upce_quiet_zones_hold(s, r, g_finder.read_direction, text))
-    return kNone;
+  if (!symbology_lets_stand(c, text, s, r)) return kNone;
   CHKDIGIT_T checks[MAX_CDFUNC] = {bc->CHKDIGIT[0], bc->CHKDIGIT[1]};
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
@@ -332,7 +309,7 @@ int32_t start_tests(int32_t q, bool only_unframed) {
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
-    if (!conf.ENABLE || (only_unframed && i != RSS)) continue;
+    if (!conf.ENABLE || (only_unframed && !self_framed(desc[i]))) continue;
     if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
     conf.START_RESULT = desc[i].test_start(q, conf.START);
     if (conf.START_RESULT > 0) ++found;
@@ -368,7 +345,7 @@ SYMB_E salvage_symbology() {
   const int32_t* order = persistent().decorder;
   for (int i = kSymbologies - 1; i >= 0; --i) {
     const int32_t c = order[i];
-    if (in_table(c) && c != RSS && symbconf(c).START_RESULT > 0) return c;
+    if (in_table(c) && !self_framed(symbology(c)) && symbconf(c).START_RESULT > 0) return c;
   }
   return NOSYMB;
 }

@@ -57,6 +57,9 @@
 //    decode checks' ERRMASK bits of the graded decode bc, less what the
 //    symbology's own rules let pass.
 //
+//  FINDER: the symbology's own rules for the finder (FinderRules below);
+//    null when the shared ones are all it has.
+//
 // Check methods: CALC and READ get the codewords and the text; a codeword
 // method (FLAGS bit 1 clear) reads only the codewords, a text method only
 // the text.  The finder evaluates codeword methods on the whole work list
@@ -179,6 +182,31 @@ struct CDFUNC_T {
 inline constexpr int32_t CDF_ALWAYS = 1;
 inline constexpr int32_t CDF_TEXT = 2;
 
+// Polarity of a read whose leading element is dark.
+enum class DarkLead {
+  kRefusableNegative,  // a negative symbol, refused when `failnegs` is set
+  kNegative,           // a negative symbol whatever `failnegs` says
+  kPositive,           // a dark lead the symbology's own patterns begin with
+};
+
+// What the finder asks of a symbology beyond the shared rules.
+struct FinderRules {
+  // Polarity of a read whose leading element is dark, from its codewords
+  // (null: kRefusableNegative).
+  DarkLead (*dark_lead)(Codewords codes);
+  // A read from s to r (read in `direction`) that passed the shared checks
+  // stands only when this answers true (null: always).
+  bool (*read_stands)(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
+                      int32_t direction);
+  // The symbology's own patterns frame it: its reads need no quiet zone to
+  // stand, its start tests run even where nothing behind a quiet zone could
+  // stand, and no incomplete scan is salvaged as one of it.  Its reads whose
+  // text `partial` calls incomplete (one row or half of a multi-row symbol)
+  // stand at once only when they span their stretch of elements.
+  bool self_framed;
+  bool (*partial)(const CODESTR& text);
+};
+
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
   const char* NAME;  // also the configuration section name
@@ -193,6 +221,7 @@ struct SYMBDESC_T {
   uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7
   CDFUNC_T CD[MAX_CDFUNC];
   uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
+  const FinderRules* FINDER;                                  // may be null
 };
 
 // The eight descriptors, indexed by SYMB_E (0..7).

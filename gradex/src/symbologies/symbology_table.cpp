@@ -67,6 +67,7 @@ SYMBDESC_T default_symbology(int symb) {
           no_text,
           no_modules,
           {check_method(symb, 0), check_method(symb, 1)},
+          nullptr,
           nullptr};
 }
 

@@ -292,6 +292,7 @@ const SYMBDESC_T& codabar_descriptor() {
       codabar_char_modules,
       {check_method(CBAR, 0), check_method(CBAR, 1)},
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

@@ -627,6 +627,7 @@ const SYMBDESC_T& code128_descriptor() {
       c128_char_modules,
       {check_method(C128, 0), check_method(C128, 1)},
       c128_tolerate,
+      nullptr,
   };
   return descriptor;
 }

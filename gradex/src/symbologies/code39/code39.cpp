@@ -279,6 +279,7 @@ const SYMBDESC_T& code39_descriptor() {
       code39_char_modules,
       {check_method(C39, 0), check_method(C39, 1)},
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

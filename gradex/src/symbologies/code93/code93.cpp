@@ -286,6 +286,7 @@ const SYMBDESC_T& code93_descriptor() {
       code93_char_modules,
       {check_method(C93, 0), check_method(C93, 1)},
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

@@ -574,6 +574,21 @@ uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t c) {
   return cg.PATT;
 }
 
+namespace {
+
+// A read whose first codeword is a guard begins with the guard's dark
+// bar: a positive symbol.  Any other dark lead is a negative one.
+DarkLead rss_dark_lead(Codewords codes) {
+  const uint32_t first = codes.count > 0 ? codes[0] : 0;
+  const bool guard = first != rss::kUndecoded && (first & rss::kGuard) == rss::kGuard;
+  return guard ? DarkLead::kPositive : DarkLead::kNegative;
+}
+
+// Finder patterns frame GS1 DataBar; a row or half reports itself with "|".
+constexpr FinderRules kRssFinderRules{rss_dark_lead, nullptr, true, rss_partial_text};
+
+}  // namespace
+
 const SYMBDESC_T& rss_descriptor() {
   static const SYMBDESC_T descriptor = {
       "RSS",
@@ -587,6 +602,7 @@ const SYMBDESC_T& rss_descriptor() {
       rss_char_modules,
       {check_method(RSS, 0), check_method(RSS, 1)},
       nullptr,
+      &kRssFinderRules,
   };
   return descriptor;
 }

@@ -2,13 +2,56 @@
 #include "symbologies/ean/ean.h"
 
 #include "base/config.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/ean/ean_tables.h"
 
 namespace gradex {
 
 int32_t ean_init() { return 0; }
 
 void ean_exit() {}
+
+namespace {
+
+// FLAGS bit 0: UPC-E reads stand without the quiet-zone test below.
+constexpr int32_t kFlagUpceWithoutQuietTest = 1;
+
+uint16_t four_sevenths(uint16_t sum) { return static_cast<uint16_t>(sum * 4 / 7); }
+
+// A UPC-E read (8 codewords ending in the UPC-E end guard) whose quiet
+// zones are not both wider than 4/7 of the four elements beside them
+// stands only when its check digit is right.
+bool upce_quiet_zones_hold(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
+                           int32_t direction) {
+  uint16_t left, left_ref, right, right_ref;
+  if (direction == 1) {
+    left = element_width(s);
+    left_ref = four_sevenths(ring_width_sum(s + 4, 4));
+    right = element_width(r);
+    right_ref = four_sevenths(ring_width_sum(r - 10, 4));
+  } else {
+    left = element_width(r);
+    left_ref = four_sevenths(ring_width_sum(r - 5, 4));
+    right = element_width(s);
+    right_ref = four_sevenths(ring_width_sum(s + 7, 4));
+  }
+  if (left > left_ref && right_ref < right) return true;
+  const CDFUNC_T& cd = symbology(EAN).CD[0];
+  return static_cast<int8_t>(cd.CALC(codes, text)) == static_cast<int8_t>(cd.READ(codes, text));
+}
+
+bool ean_read_stands(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
+                     int32_t direction) {
+  const bool upce = (symbconf(EAN).FLAGS & kFlagUpceWithoutQuietTest) == 0 && codes.count == 8 &&
+                    codes[7] == ean::kUpceEndGuard;
+  return !upce || upce_quiet_zones_hold(codes, text, s, r, direction);
+}
+
+constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr};
+
+}  // namespace
 
 const SYMBDESC_T& ean_descriptor() {
   static const SYMBDESC_T desc = {kSymbologySectionNames[EAN],
@@ -21,7 +64,8 @@ const SYMBDESC_T& ean_descriptor() {
                                   ean_build_text,
                                   ean_char_modules,
                                   {check_method(EAN, 0), check_method(EAN, 1)},
-                                  nullptr};
+                                  nullptr,
+                                  &kEanFinderRules};
   return desc;
 }
 

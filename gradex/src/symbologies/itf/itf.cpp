@@ -454,6 +454,7 @@ const SYMBDESC_T& itf_descriptor() {
       itf_char_modules,
       {check_method(ITF, 0), check_method(ITF, 1)},
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

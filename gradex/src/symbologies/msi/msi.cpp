@@ -348,6 +348,16 @@ uint32_t msi_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
 int32_t msi_init() { return 0; }
 void msi_exit() {}
 
+namespace {
+
+// An MSI read with a dark lead is a negative symbol, even where negative
+// symbols are otherwise refused.
+DarkLead msi_dark_lead(Codewords) { return DarkLead::kNegative; }
+
+constexpr FinderRules kMsiFinderRules{msi_dark_lead, nullptr, false, nullptr};
+
+}  // namespace
+
 const SYMBDESC_T& msi_descriptor() {
   static const SYMBDESC_T descriptor = {
       "MSI",
@@ -361,6 +371,7 @@ const SYMBDESC_T& msi_descriptor() {
       msi_char_modules,
       {check_method(MSI, 0), check_method(MSI, 1)},
       nullptr,
+      &kMsiFinderRules,
   };
   return descriptor;
 }
