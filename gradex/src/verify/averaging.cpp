@@ -11,6 +11,8 @@
 #include "grade/profile_grading.h"
 #include "grade/traditional.h"
 #include "symbologies/databar/rss_join.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/itf/itf.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -140,7 +142,7 @@ AddonChoice ean_addon_winner(PSP v, const Grouping& g, int base) {
 
 // ITF: a longer read wins when more than two scans agree on it.
 int itf_length_winner(PSP v, const Grouping& g, int base) {
-  if ((symbconf(ITF).FLAGS & 16) != 0 || v->NUMSCANS < 2) return base;
+  if ((symbconf(ITF).FLAGS & kItfFlagNoLengthVote) != 0 || v->NUMSCANS < 2) return base;
   uint32_t best = codeword_count(*v->SIP[base].BCP->RAW);
   int w = base;
   for (int k = base + 1; k < v->NUMSCANS; ++k) {
@@ -338,7 +340,7 @@ int32_t average_verification(PSP v) {
   // The plain symbol beside its add-on decode counts as agreeing, but with
   // EAN/UPC flags bit 1 its own decode does not pass.  Applied after the
   // marking, which would otherwise give the grades back.
-  if (choice.plain >= 0 && (symbconf(EAN).FLAGS & 2)) {
+  if (choice.plain >= 0 && (symbconf(EAN).FLAGS & kEanFlagPlainBesideAddonFails)) {
     v->SIP[choice.plain].COP->APP->DECODE = 0;
     v->SIP[choice.plain].COP->APP->OVERALL = 0;
   }

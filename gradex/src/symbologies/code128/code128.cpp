@@ -28,14 +28,6 @@ constexpr int32_t kReversed = 2;
 constexpr int32_t kSpecialForwards = 5;
 constexpr int32_t kSpecialReversed = 6;
 
-// FLAGS bits.
-constexpr int32_t kFlagNoPackingCheck = 2;
-constexpr int32_t kFlagSpecialMode = 4;
-// With the special mode: a special symbol whose check character is one
-// above the calculated one passes the check.
-constexpr int32_t kFlagSpecialCheckPlusOne = 8;
-constexpr int32_t kFlagSpecialAnyLength = 16;
-
 // STRUC bits.
 constexpr int32_t kStrucBadCharFails = 1;
 constexpr int32_t kStrucMustEndOnStop = 4;
@@ -354,7 +346,7 @@ int32_t c128_special_start(int32_t p, int32_t start) {
 }
 
 int32_t c128_test_start(int32_t p, int32_t start) {
-  if (symbconf(C128).FLAGS & kFlagSpecialMode) {
+  if (symbconf(C128).FLAGS & kC128FlagSpecialMode) {
     const int32_t r = c128_special_start(p, start);
     if (r != 0) return r;
   }
@@ -440,7 +432,7 @@ int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
     }
     x = forwards ? q + 7 : q + 6;
   } else {
-    if (!(symbconf(C128).FLAGS & kFlagSpecialAnyLength) && codes.count != kSpecialEntries) return s;
+    if (!(symbconf(C128).FLAGS & kC128FlagSpecialAnyLength) && codes.count != kSpecialEntries) return s;
     if (codes.count >= kMaxCodewords) return s;
     if (!codes.push(static_cast<uint32_t>(forwards ? kC128SpecialStop : kC128SpecialStart))) return s;
     x = forwards ? q + 7 : q + 8;
@@ -479,7 +471,7 @@ int32_t c128_build_text(TextBuffer& text, Codewords codes) {
   for (uint32_t i = 0; i < stored; ++i) {
     if (!text.push(full.chars[i])) break;
   }
-  if (symbconf(C128).FLAGS & kFlagNoPackingCheck) return 0;
+  if (symbconf(C128).FLAGS & kC128FlagNoPackingCheck) return 0;
   // Packing is judged on the whole text: a long set-C symbol whose text is
   // cut to 99 characters is still packed as well as it can be.
   const int32_t reference = c128_reference_count(full.chars, full.length);
@@ -604,7 +596,7 @@ int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* de
 
 uint32_t c128_tolerate(const BARCODE_T& bc, uint32_t mask) {
   const int32_t flags = symbconf(C128).FLAGS;
-  const bool tolerant = (flags & kFlagSpecialMode) && (flags & kFlagSpecialCheckPlusOne);
+  const bool tolerant = (flags & kC128FlagSpecialMode) && (flags & kC128FlagSpecialCheckPlusOne);
   if (tolerant && decoded_special(&bc) &&
       (bc.CHKDIGIT[0].CDC + 1) % kC128CheckModulus == bc.CHKDIGIT[0].CDR)
     mask &= ~ERRMASK_CD;

@@ -16,6 +16,14 @@
 
 namespace gradex {
 
+// Code 128 configuration FLAGS bits.
+inline constexpr int32_t kC128FlagNoPackingCheck = 2;
+inline constexpr int32_t kC128FlagSpecialMode = 4;
+// With the special mode: a special symbol whose check character is one
+// above the calculated one passes the check.
+inline constexpr int32_t kC128FlagSpecialCheckPlusOne = 8;
+inline constexpr int32_t kC128FlagSpecialAnyLength = 16;
+
 inline constexpr int32_t kC128SpecialStart = 208;
 inline constexpr int32_t kC128SpecialStop = 209;
 // The modulus of the check character.

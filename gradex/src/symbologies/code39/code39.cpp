@@ -20,9 +20,6 @@ constexpr int32_t kBadChar = -1;
 constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharPitch = 10;  // nine elements and the intercharacter gap
 
-// '$' framing (Trioptic) is accepted by validation only with FLAGS bit 0.
-constexpr int32_t kFlagDollarFrame = 1;
-
 // STRUC bits.
 constexpr int32_t kStrucBadCharFails = 1;
 constexpr int32_t kStrucMustEndOnStop = 4;
@@ -213,7 +210,7 @@ int32_t code39_validate(Codewords codes) {
   }
   const int32_t first = as_signed(codes[0]);
   const int32_t last = as_signed(codes[n - 1]);
-  if (symbconf(C39).FLAGS & kFlagDollarFrame) {
+  if (symbconf(C39).FLAGS & kC39FlagDollarFrame) {
     if (first != '*' && first != '$') return ESTART;
     if (last != first) return ESTOP;
   } else {

@@ -13,6 +13,10 @@
 
 namespace gradex {
 
+// Code 39 configuration FLAGS bits.
+// '$' framing (Trioptic) is accepted by validation only with FLAGS bit 0.
+inline constexpr int32_t kC39FlagDollarFrame = 1;
+
 // The character whose nine elements start at ring position p, read
 // forwards (direction 1) or laid down backwards (direction 2); -1 when the
 // widths form no character.

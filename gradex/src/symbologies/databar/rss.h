@@ -26,6 +26,10 @@
 
 namespace gradex {
 
+// GS1 DataBar configuration FLAGS bits.
+// Bit 0: refuse Limited reads that start on a light element.
+inline constexpr int32_t kRssFlagNoLightStart = 1;
+
 namespace rss {
 
 inline constexpr uint32_t kValueMask = 0xFFFFFF;

@@ -16,8 +16,6 @@ constexpr int32_t kBlock = 42;
 constexpr int32_t kCharElements = 14;
 constexpr int32_t kCharModules = 26;
 constexpr int32_t kCheckModules = 18;
-// FLAGS bit 0: refuse Limited reads that start on a light element.
-constexpr int32_t kFlagNoLightStart = 1;
 
 int32_t W(int32_t x) { return element_width(ring_pos(x)); }
 uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
@@ -160,7 +158,7 @@ int32_t rss_limited_start_test(int32_t q) {
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction) {
   const uint8_t t = T(s + 1);
-  if ((symbconf(RSS).FLAGS & kFlagNoLightStart) && t == ELEM_LIGHT) return s;
+  if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
   uint32_t w[5] = {kLimitedLeftGuard | (t != ELEM_LIGHT ? kParityBit : 0), 0, 0, 0, 0};
   const int32_t x = direction == 1 ? s + 2 : s + 3;
   int32_t r = read_block(&w[1], x, dist(e, x), direction);

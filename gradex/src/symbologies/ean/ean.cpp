@@ -15,9 +15,6 @@ void ean_exit() {}
 
 namespace {
 
-// FLAGS bit 0: UPC-E reads stand without the quiet-zone test below.
-constexpr int32_t kFlagUpceWithoutQuietTest = 1;
-
 uint16_t four_sevenths(uint16_t sum) { return static_cast<uint16_t>(sum * 4 / 7); }
 
 // A UPC-E read (8 codewords ending in the UPC-E end guard) whose quiet
@@ -44,7 +41,7 @@ bool upce_quiet_zones_hold(Codewords codes, const CODESTR& text, int32_t s, int3
 
 bool ean_read_stands(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
                      int32_t direction) {
-  const bool upce = (symbconf(EAN).FLAGS & kFlagUpceWithoutQuietTest) == 0 && codes.count == 8 &&
+  const bool upce = (symbconf(EAN).FLAGS & kEanFlagUpceWithoutQuietTest) == 0 && codes.count == 8 &&
                     codes[7] == ean::kUpceEndGuard;
   return !upce || upce_quiet_zones_hold(codes, text, s, r, direction);
 }

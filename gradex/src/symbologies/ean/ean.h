@@ -18,6 +18,13 @@
 
 namespace gradex {
 
+// EAN/UPC configuration FLAGS bits.
+// Bit 0: UPC-E reads stand without the finder's UPC-E quiet-zone test.
+inline constexpr int32_t kEanFlagUpceWithoutQuietTest = 1;
+// The plain symbol beside an add-on decode counts as agreeing, but its own
+// decode does not pass.
+inline constexpr int32_t kEanFlagPlainBesideAddonFails = 2;
+
 // The EAN/UPC descriptor with its eight operations and check methods.
 const SYMBDESC_T& ean_descriptor();
 

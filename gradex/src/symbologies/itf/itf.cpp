@@ -24,11 +24,6 @@ constexpr int32_t kStrucBadCharFails = 1;
 constexpr int32_t kStrucMustEndOnPattern = 4;
 constexpr int32_t kStrucEndAtFirstStop = 8;
 
-// FLAGS bits.
-constexpr int32_t kFlagGeneralAnalysis = 2;
-constexpr int32_t kFlagItf14Analysis = 4;
-constexpr int32_t kFlagPatternsDecodable = 8;
-
 // Quiet-zone sides.
 constexpr int kLeading = 1;
 constexpr int kTrailing = 2;
@@ -258,7 +253,7 @@ int32_t itf14_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }
 
 int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
-  const bool patterns_decodable = symbconf(ITF).FLAGS & kFlagPatternsDecodable;
+  const bool patterns_decodable = symbconf(ITF).FLAGS & kItfFlagPatternsDecodable;
   const BARINFO_T* bip = asp->BIP;
   ELEMS_T totals{};
   CHARINFO_T& start = asp->CIP[0];
@@ -409,7 +404,7 @@ int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   }
   const int32_t flags = symbconf(ITF).FLAGS;
   const bool itf14_size = general().genspec != 0 && asp->BC >= 78 && asp->BC <= 87;
-  if (!(flags & kFlagGeneralAnalysis) && ((flags & kFlagItf14Analysis) || itf14_size)) {
+  if (!(flags & kItfFlagGeneralAnalysis) && ((flags & kItfFlagItf14Analysis) || itf14_size)) {
     return itf14_analysis(asp, aip);
   }
   return general_analysis(asp, aip);

@@ -15,6 +15,13 @@
 
 namespace gradex {
 
+// ITF configuration FLAGS bits.
+inline constexpr int32_t kItfFlagGeneralAnalysis = 2;
+inline constexpr int32_t kItfFlagItf14Analysis = 4;
+inline constexpr int32_t kItfFlagPatternsDecodable = 8;
+// A longer read does not win the averaging by the vote of more than two scans.
+inline constexpr int32_t kItfFlagNoLengthVote = 16;
+
 // The pair whose ten elements start at ring position p, read forwards
 // (direction 1) or laid down backwards (direction 2); -1 when the widths
 // form no pair.
