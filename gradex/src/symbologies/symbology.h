@@ -60,6 +60,9 @@
 //  FINDER: the symbology's own rules for the finder (FinderRules below);
 //    null when the shared ones are all it has.
 //
+//  AVERAGING: the symbology's own rules for averaging a verification
+//    (AveragingRules below); null when the shared ones are all it has.
+//
 // Check methods: CALC and READ get the codewords and the text; a codeword
 // method (FLAGS bit 1 clear) reads only the codewords, a text method only
 // the text.  The finder evaluates codeword methods on the whole work list
@@ -207,6 +210,33 @@ struct FinderRules {
   bool (*partial)(const CODESTR& text);
 };
 
+// The decode a verification takes: scan `winner`'s, and scan `plain`
+// (-1: none) whose group counts as agreeing beside it; with plain_fails
+// that scan's own decode does not pass.
+struct DecodeChoice {
+  int winner;
+  int plain;
+  bool plain_fails;
+};
+
+// What the averaging asks of a symbology beyond the shared rules, for a
+// verification whose first decoded scan (`base`) is of the symbology.
+// agreeing[k] is the number of scans whose decode equals scan k's (itself
+// included).
+struct AveragingRules {
+  // The decode the verification takes (null: base's).
+  DecodeChoice (*choose)(const POLYSCAN_T& v, const uint16_t* agreeing, int base);
+  // Instead of choosing, joins the groups' decodes (groups[0 .. count-1],
+  // one per set of equal decodes) into the overall record, sets won[g] for
+  // the groups used, and answers non-zero while the joined symbol is
+  // incomplete (null: choose).
+  int32_t (*join)(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count);
+  // Whether scan k, not among the agreeing ones, is a partial row of the
+  // multi-row symbol that the scans next to it hold, which counts as a scan
+  // not decoded (null: never).
+  bool (*partial_row)(const POLYSCAN_T& v, int k);
+};
+
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
   const char* NAME;  // also the configuration section name
@@ -222,6 +252,7 @@ struct SYMBDESC_T {
   CDFUNC_T CD[MAX_CDFUNC];
   uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
   const FinderRules* FINDER;                                  // may be null
+  const AveragingRules* AVERAGING;                            // may be null
 };
 
 // The eight descriptors, indexed by SYMB_E (0..7).

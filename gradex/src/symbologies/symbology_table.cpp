@@ -68,6 +68,7 @@ SYMBDESC_T default_symbology(int symb) {
           no_modules,
           {check_method(symb, 0), check_method(symb, 1)},
           nullptr,
+          nullptr,
           nullptr};
 }
 

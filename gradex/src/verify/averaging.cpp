@@ -10,9 +10,6 @@
 #include "grade/decode_checks.h"
 #include "grade/profile_grading.h"
 #include "grade/traditional.h"
-#include "symbologies/databar/rss_join.h"
-#include "symbologies/ean/ean.h"
-#include "symbologies/itf/itf.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -29,8 +26,6 @@ constexpr float ANSIPARM_T::*kGrades[8] = {
     &ANSIPARM_T::DECODE,       &ANSIPARM_T::OVERALL};
 
 bool decoded_cleanly(const SCANINFO_T& s) { return (s.BCP->ERRMASK & kFailBits) == 0; }
-
-uint32_t codeword_count(const RAWARRAY& r) { return std::min<uint32_t>(r.COUNT, CODESIZE - 1); }
 
 // Copies a decode (symbology, codewords, text, check records) into a record.
 void take_decode(CODEINFO_T& to, const CODEINFO_T& from) {
@@ -109,87 +104,13 @@ void average_group(PSP v, int group, const std::vector<int>& members) {
   average_tradinfo(*avg.TIP, records.data(), static_cast<int>(records.size()));
 }
 
-bool codewords_agree_over_shorter(const RAWARRAY& a, const RAWARRAY& b) {
-  uint32_t n = std::min(codeword_count(a), codeword_count(b));
-  return std::memcmp(a.CW, b.CW, n * sizeof(uint32_t)) == 0;
+const AveragingRules* averaging_rules(int32_t symb) {
+  return symb >= 0 && symb < kSymbologies ? symbology(symb).AVERAGING : nullptr;
 }
 
-struct AddonChoice {
-  int winner = 0;
-  int plain = -1;  // scan whose group counts as won beside the add-on group
-};
-
-// EAN/UPC: a decode with an add-on wins unless the add-on was seen once
-// and the plain symbol more often.
-AddonChoice ean_addon_winner(PSP v, const Grouping& g, int base) {
-  const RAWARRAY& first = *v->SIP[base].BCP->RAW;
-  int a = -1, p = -1;
-  for (int k = 0; k < v->NUMSCANS && (a < 0 || p < 0); ++k) {
-    const SCANINFO_T& s = v->SIP[k];
-    if (s.BCP->SYMB != EAN || !codewords_agree_over_shorter(*s.BCP->RAW, first)) continue;
-    if (codeword_count(*s.BCP->RAW) >= 16) {
-      if (a < 0) a = k;
-    } else if (p < 0) {
-      p = k;
-    }
-  }
-  if (a < 0) return {base, -1};
-  if (p < 0) return {a, -1};
-  size_t ca = g.members[v->SIP[a].ROW].size(), cp = g.members[v->SIP[p].ROW].size();
-  if (ca < 2 && ca < cp) return {p, -1};
-  return {a, p};
-}
-
-// ITF: a longer read wins when more than two scans agree on it.
-int itf_length_winner(PSP v, const Grouping& g, int base) {
-  if ((symbconf(ITF).FLAGS & kItfFlagNoLengthVote) != 0 || v->NUMSCANS < 2) return base;
-  uint32_t best = codeword_count(*v->SIP[base].BCP->RAW);
-  int w = base;
-  for (int k = base + 1; k < v->NUMSCANS; ++k) {
-    const SCANINFO_T& s = v->SIP[k];
-    uint32_t n = codeword_count(*s.BCP->RAW);
-    if (s.BCP->SYMB == ITF && n > best && g.members[s.ROW].size() > 2) {
-      w = k;
-      best = n;
-    }
-  }
-  return w;
-}
-
-// Whether the codewords s fit into t around their anchors (GS1 DataBar
-// finder and check codewords, bit 31 set).
-bool codewords_fit(const RAWARRAY& s, const RAWARRAY& t) {
-  const uint32_t ns = codeword_count(s), nt = codeword_count(t);
-  if (ns > nt) return false;
-  int anchors = 0, matches = 0;
-  for (uint32_t i = 1; i <= ns; ++i) {
-    uint32_t v = s.CW[i - 1];
-    if ((v & 0x80000000u) == 0 || v == BADCHAR) continue;
-    ++anchors;
-    for (uint32_t j = 1; j <= nt; ++j) {
-      if (t.CW[j - 1] != v) continue;
-      if (i > 1 && j > 1 && s.CW[i - 2] != t.CW[j - 2]) return false;
-      if (i + 1 < ns && j + 1 < nt && s.CW[i] != t.CW[j]) return false;
-      ++matches;
-    }
-  }
-  return anchors > 0 && matches == anchors;
-}
-
-bool is_partial_row(PSP v, int k) {
-  const SCANINFO_T& s = v->SIP[k];
-  if (s.BCP->SYMB != RSS) return false;
-  int before = k - 1;
-  while (before >= 0 && v->SIP[before].ROW == s.ROW) --before;
-  if (before >= 0 && v->SIP[before].BCP->SYMB == RSS &&
-      codewords_fit(*s.BCP->RAW, *v->SIP[before].BCP->RAW))
-    return true;
-  if (before >= 0 && v->SIP[before].BCP->SYMB != RSS) return false;
-  if (before < 0) return false;
-  int after = k + 1;
-  while (after < v->NUMSCANS && v->SIP[after].ROW == s.ROW) ++after;
-  if (after >= v->NUMSCANS || v->SIP[after].BCP->SYMB != RSS) return false;
-  return codewords_fit(*s.BCP->RAW, *v->SIP[after].BCP->RAW);
+bool is_partial_row(const POLYSCAN_T& v, int k) {
+  const AveragingRules* rules = averaging_rules(v.SIP[k].BCP->SYMB);
+  return rules != nullptr && rules->partial_row != nullptr && rules->partial_row(v, k);
 }
 
 void overall_measurements(PSP v, const Grouping& g) {
@@ -299,16 +220,19 @@ int32_t average_verification(PSP v) {
   const SYMB_E symb = v->SIP[base].BCP->SYMB;
   *all.SYMP = symb;
   int32_t incomplete = 0;
-  AddonChoice choice{base, -1};
-  if (symb == RSS) {
+  DecodeChoice choice{base, -1, false};
+  const AveragingRules* rules = averaging_rules(symb);
+  if (rules != nullptr && rules->join != nullptr) {
     std::unique_ptr<bool[]> won(new bool[static_cast<size_t>(g.groups)]());
-    incomplete = rss_join_rows(all, won.get(), &v->AVGE[1], g.groups);
+    incomplete = rules->join(all, won.get(), &v->AVGE[1], g.groups);
     for (int grp = 0; grp < g.groups; ++grp) g.won[grp] = won[grp];
   } else {
-    if (symb == EAN)
-      choice = ean_addon_winner(v, g, base);
-    else if (symb == ITF)
-      choice.winner = itf_length_winner(v, g, base);
+    if (rules != nullptr && rules->choose != nullptr) {
+      std::vector<uint16_t> agreeing(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k)
+        agreeing[k] = static_cast<uint16_t>(g.members[v->SIP[k].ROW].size());
+      choice = rules->choose(*v, agreeing.data(), base);
+    }
     take_decode(all, *v->SIP[choice.winner].COP);
     g.won[v->SIP[choice.winner].ROW] = true;
     if (choice.plain >= 0) g.won[v->SIP[choice.plain].ROW] = true;
@@ -332,15 +256,14 @@ int32_t average_verification(PSP v) {
       }
       // A partial row of a stacked symbol counts as not decoded; a failed
       // scan is counted so already.
-      if (clean && is_partial_row(v, k)) ++failed;
+      if (clean && is_partial_row(*v, k)) ++failed;
       s.COP->APP->DECODE = 0;
       s.COP->APP->OVERALL = 0;
     }
   }
-  // The plain symbol beside its add-on decode counts as agreeing, but with
-  // EAN/UPC flags bit 1 its own decode does not pass.  Applied after the
-  // marking, which would otherwise give the grades back.
-  if (choice.plain >= 0 && (symbconf(EAN).FLAGS & kEanFlagPlainBesideAddonFails)) {
+  // A plain decode that counts as agreeing but does not pass itself: applied
+  // after the marking, which would otherwise give the grades back.
+  if (choice.plain >= 0 && choice.plain_fails) {
     v->SIP[choice.plain].COP->APP->DECODE = 0;
     v->SIP[choice.plain].COP->APP->OVERALL = 0;
   }

@@ -293,6 +293,7 @@ const SYMBDESC_T& codabar_descriptor() {
       {check_method(CBAR, 0), check_method(CBAR, 1)},
       nullptr,
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

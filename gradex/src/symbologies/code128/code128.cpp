@@ -620,6 +620,7 @@ const SYMBDESC_T& code128_descriptor() {
       {check_method(C128, 0), check_method(C128, 1)},
       c128_tolerate,
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

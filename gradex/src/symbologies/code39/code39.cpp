@@ -277,6 +277,7 @@ const SYMBDESC_T& code39_descriptor() {
       {check_method(C39, 0), check_method(C39, 1)},
       nullptr,
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

@@ -287,6 +287,7 @@ const SYMBDESC_T& code93_descriptor() {
       {check_method(C93, 0), check_method(C93, 1)},
       nullptr,
       nullptr,
+      nullptr,
   };
   return descriptor;
 }

@@ -3,6 +3,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/databar/rss_join.h"
 #include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
@@ -587,6 +588,8 @@ DarkLead rss_dark_lead(Codewords codes) {
 // Finder patterns frame GS1 DataBar; a row or half reports itself with "|".
 constexpr FinderRules kRssFinderRules{rss_dark_lead, nullptr, true, rss_partial_text};
 
+constexpr AveragingRules kRssAveragingRules{nullptr, rss_join_rows, rss_partial_row};
+
 }  // namespace
 
 const SYMBDESC_T& rss_descriptor() {
@@ -603,6 +606,7 @@ const SYMBDESC_T& rss_descriptor() {
       {check_method(RSS, 0), check_method(RSS, 1)},
       nullptr,
       &kRssFinderRules,
+      &kRssAveragingRules,
   };
   return descriptor;
 }

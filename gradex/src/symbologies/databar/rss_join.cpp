@@ -292,4 +292,44 @@ int32_t rss_join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, 
   return r;
 }
 
+namespace {
+
+// Whether the codewords s fit into t around their anchors (GS1 DataBar
+// finder and check codewords, bit 31 set).
+bool codewords_fit(Codewords s, Codewords t) {
+  const uint32_t ns = s.count, nt = t.count;
+  if (ns > nt) return false;
+  int anchors = 0, matches = 0;
+  for (uint32_t i = 1; i <= ns; ++i) {
+    uint32_t v = s[i - 1];
+    if ((v & 0x80000000u) == 0 || v == BADCHAR) continue;
+    ++anchors;
+    for (uint32_t j = 1; j <= nt; ++j) {
+      if (t[j - 1] != v) continue;
+      if (i > 1 && j > 1 && s[i - 2] != t[j - 2]) return false;
+      if (i + 1 < ns && j + 1 < nt && s[i] != t[j]) return false;
+      ++matches;
+    }
+  }
+  return anchors > 0 && matches == anchors;
+}
+
+}  // namespace
+
+bool rss_partial_row(const POLYSCAN_T& v, int k) {
+  const SCANINFO_T& s = v.SIP[k];
+  if (s.BCP->SYMB != RSS) return false;
+  int before = k - 1;
+  while (before >= 0 && v.SIP[before].ROW == s.ROW) --before;
+  if (before >= 0 && v.SIP[before].BCP->SYMB == RSS &&
+      codewords_fit(view(*s.BCP->RAW), view(*v.SIP[before].BCP->RAW)))
+    return true;
+  if (before >= 0 && v.SIP[before].BCP->SYMB != RSS) return false;
+  if (before < 0) return false;
+  int after = k + 1;
+  while (after < v.NUMSCANS && v.SIP[after].ROW == s.ROW) ++after;
+  if (after >= v.NUMSCANS || v.SIP[after].BCP->SYMB != RSS) return false;
+  return codewords_fit(view(*s.BCP->RAW), view(*v.SIP[after].BCP->RAW));
+}
+
 }  // namespace gradex

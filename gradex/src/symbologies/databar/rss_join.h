@@ -12,4 +12,8 @@ namespace gradex {
 // non-zero when the multi-row symbol is incomplete.
 int32_t rss_join_rows(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count);
 
+// Whether scan k is a partial row of the symbol the GS1 DataBar scan before
+// it holds, or, when no scan comes before, of the one after it.
+bool rss_partial_row(const POLYSCAN_T& v, int k);
+
 }  // namespace gradex

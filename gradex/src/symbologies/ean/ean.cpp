@@ -1,6 +1,8 @@
 // The EAN/UPC symbology descriptor.
 #include "symbologies/ean/ean.h"
 
+#include <algorithm>
+
 #include "base/config.h"
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -48,6 +50,37 @@ bool ean_read_stands(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
 
 constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr};
 
+bool codewords_agree_over_shorter(Codewords a, Codewords b) {
+  const uint32_t n = std::min(a.count, b.count);
+  return std::equal(a.words, a.words + n, b.words);
+}
+
+// Codewords of a read with an add-on.
+constexpr uint32_t kWithAddon = 16;
+
+// A decode with an add-on wins unless the add-on was seen once and the
+// plain symbol more often; the plain one then counts as agreeing beside it.
+DecodeChoice ean_addon_winner(const POLYSCAN_T& v, const uint16_t* agreeing, int base) {
+  const Codewords first = view(*v.SIP[base].BCP->RAW);
+  int a = -1, p = -1;
+  for (int k = 0; k < v.NUMSCANS && (a < 0 || p < 0); ++k) {
+    const SCANINFO_T& s = v.SIP[k];
+    if (s.BCP->SYMB != EAN || !codewords_agree_over_shorter(view(*s.BCP->RAW), first)) continue;
+    if (view(*s.BCP->RAW).count >= kWithAddon) {
+      if (a < 0) a = k;
+    } else if (p < 0) {
+      p = k;
+    }
+  }
+  if (a < 0) return {base, -1, false};
+  if (p < 0) return {a, -1, false};
+  const uint16_t ca = agreeing[a], cp = agreeing[p];
+  if (ca < 2 && ca < cp) return {p, -1, false};
+  return {a, p, (symbconf(EAN).FLAGS & kEanFlagPlainBesideAddonFails) != 0};
+}
+
+constexpr AveragingRules kEanAveragingRules{ean_addon_winner, nullptr, nullptr};
+
 }  // namespace
 
 const SYMBDESC_T& ean_descriptor() {
@@ -62,7 +95,8 @@ const SYMBDESC_T& ean_descriptor() {
                                   ean_char_modules,
                                   {check_method(EAN, 0), check_method(EAN, 1)},
                                   nullptr,
-                                  &kEanFinderRules};
+                                  &kEanFinderRules,
+                                  &kEanAveragingRules};
   return desc;
 }
 

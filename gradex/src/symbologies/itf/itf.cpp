@@ -436,6 +436,28 @@ uint32_t itf_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
 int32_t itf_init() { return 0; }
 void itf_exit() {}
 
+namespace {
+
+// A longer read wins when more than two scans agree on it.
+DecodeChoice itf_length_winner(const POLYSCAN_T& v, const uint16_t* agreeing, int base) {
+  if ((symbconf(ITF).FLAGS & kItfFlagNoLengthVote) != 0 || v.NUMSCANS < 2) return {base, -1, false};
+  uint32_t best = view(*v.SIP[base].BCP->RAW).count;
+  int w = base;
+  for (int k = base + 1; k < v.NUMSCANS; ++k) {
+    const SCANINFO_T& s = v.SIP[k];
+    const uint32_t n = view(*s.BCP->RAW).count;
+    if (s.BCP->SYMB == ITF && n > best && agreeing[k] > 2) {
+      w = k;
+      best = n;
+    }
+  }
+  return {w, -1, false};
+}
+
+constexpr AveragingRules kItfAveragingRules{itf_length_winner, nullptr, nullptr};
+
+}  // namespace
+
 const SYMBDESC_T& itf_descriptor() {
   static const SYMBDESC_T descriptor = {
       "ITF",
@@ -450,6 +472,7 @@ const SYMBDESC_T& itf_descriptor() {
       {check_method(ITF, 0), check_method(ITF, 1)},
       nullptr,
       nullptr,
+      &kItfAveragingRules,
   };
   return descriptor;
 }

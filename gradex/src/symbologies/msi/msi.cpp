@@ -372,6 +372,7 @@ const SYMBDESC_T& msi_descriptor() {
       {check_method(MSI, 0), check_method(MSI, 1)},
       nullptr,
       &kMsiFinderRules,
+      nullptr,
   };
   return descriptor;
 }
