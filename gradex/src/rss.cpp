@@ -1,5 +1,7 @@
 #include "rss.h"
 
+#include <algorithm>
+
 #include "check_chars.h"
 #include "element_ring.h"
 #include "rss_tables.h"
@@ -421,18 +423,51 @@ bool starts_after_bar(int32_t p) {
   return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1) != 0;
 }
 
+// The Limited start tests with the left guard at p + 1 (forward) and at
+// p + 2 (reversed). Each takes the guard, the 14 widths after it and the
+// element after those; the two share 13 widths and 13 pair sums, so one
+// read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
+// one of its 14 widths exceeds the time-out.
+int32_t limited_start_bits(int32_t p) {
+  uint16_t w[17];
+  for (int32_t j = 0; j < 17; ++j) w[j] = static_cast<uint16_t>(W(p + 1 + j));
+  const int32_t timeout = general().timeout;
+  bool over = false;
+  int64_t inner = 0, pmax = 0, pmin = 0xFFFF;
+  for (int32_t j = 2; j <= 14; ++j) {
+    over |= w[j] > timeout;
+    inner += w[j];
+    const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
+    pmax = pair > pmax ? pair : pmax;
+    pmin = pair < pmin ? pair : pmin;
+  }
+  if (over) return 0;
+  int32_t r = 0;
+  const int64_t a_forward = inner + w[1];
+  if (w[1] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
+    if (rss_limited_start_verdict(w[0], a_forward, std::min(pmin, pair), std::max(pmax, pair)) == 0)
+      r |= kStartLimitedForward;
+  }
+  if (w[15] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
+    if (rss_limited_start_verdict(w[1], inner + w[15], std::min(pmin, pair),
+                                  std::max(pmax, pair)) == 0) {
+      // The reversed read's module from the widths after the outer guard.
+      const int32_t m = static_cast<uint16_t>(a_forward) / 26;
+      const int32_t g = w[0];
+      if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 int32_t rss_test_start(int32_t p, int32_t) {
   int32_t r = finder_start_bits(p);
   if (starts_after_bar(p)) r |= kStartAfterBar;
-  if (rss_limited_start_test(p + 1) == 0) r |= kStartLimitedForward;
-  if (rss_limited_start_test(p + 2) == 0) {
-    const int32_t m = sum16(p + 2, 14) / 26;
-    const int32_t g = W(p + 1);
-    if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
-  }
-  return r;
+  return r | limited_start_bits(p);
 }
 
 namespace {

@@ -101,7 +101,7 @@ int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
 int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
 
 // Limited.
-int32_t rss_limited_start_test(int32_t q);
+int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);
