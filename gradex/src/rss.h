@@ -91,6 +91,7 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 // --- Reading from the element ring ------------------------------------------------
 
 int32_t rss_detect_finder(int32_t q);
+int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
 uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
                        bool parity);
