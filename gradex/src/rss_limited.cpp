@@ -25,13 +25,14 @@ int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); 
 
 int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 
+// The three character sums are summed as integers: far below 2^53, so
+// they are the sums a double accumulation would give.
 bool window_ok(int32_t x) {
-  double l = 0, c = 0, r = 0;
-  for (int32_t i = 0; i < kCharElements; ++i) {
-    l += W(x + i);
-    c += W(x + kCharElements + i);
-    r += W(x + 2 * kCharElements + i);
-  }
+  int64_t sums[3] = {0, 0, 0};
+  for (int32_t k = 0; k < 3; ++k)
+    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += W(x + k * kCharElements + i);
+  const double l = static_cast<double>(sums[0]), c = static_cast<double>(sums[1]),
+               r = static_cast<double>(sums[2]);
   if (l == 0 || r == 0) return false;
   const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
   return v > 16.5 && v < 19.5;
