@@ -1,5 +1,7 @@
 #include "symbologies/databar/rss.h"
 
+#include <algorithm>
+
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
@@ -135,15 +137,24 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity) {
 
 // --- Finders and characters ---------------------------------------------------
 
-int32_t rss_detect_finder(int32_t q) {
+// The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
+// like ring_width_sum.
+int32_t rss_finder_bits(const uint16_t* w) {
   // Elements without width (an emptied ring) are no finder.
   int32_t r = 0;
-  int64_t s4 = sum16(q + 1, 4), s2 = sum16(q + 1, 2);
+  int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
+  int64_t s2 = static_cast<uint16_t>(w[1] + w[2]);
   if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 1;
-  s4 = sum16(q, 4);
-  s2 = sum16(q + 2, 2);
+  s4 = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]);
+  s2 = static_cast<uint16_t>(w[2] + w[3]);
   if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
   return r;
+}
+
+int32_t rss_detect_finder(int32_t q) {
+  uint16_t w[5];
+  for (int32_t i = 0; i < 5; ++i) w[i] = static_cast<uint16_t>(W(q + i));
+  return rss_finder_bits(w);
 }
 
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity) {
@@ -398,42 +409,85 @@ void rss_exit() {}
 
 namespace {
 
+// The start tests at p read the widths w[j] = W(p + j), j = 0 .. 17, once.
+constexpr int32_t kStartWindow = 18;
+
+struct StartWindow {
+  uint16_t w[kStartWindow];
+  explicit StartWindow(int32_t p) {
+    for (int32_t j = 0; j < kStartWindow; ++j) w[j] = static_cast<uint16_t>(W(p + j));
+  }
+};
+
 // An Expanded row that begins with a finder right after the candidate.
-bool finder_first(int32_t p) {
-  const int32_t f = rss_detect_finder(p + 2);
+bool finder_first(int32_t p, const uint16_t* w) {
+  const int32_t f = rss_finder_bits(w + 2);
   const uint8_t t = T(p + 2);
   return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
 }
 
 // The start bits of the finder tests (omnidirectional and Expanded) at p.
-int32_t finder_start_bits(int32_t p) {
-  const int32_t f = rss_detect_finder(p + 10);
+int32_t finder_start_bits(int32_t p, const uint16_t* w) {
+  const int32_t f = rss_finder_bits(w + 10);
   const uint8_t d = T(p + 10);
   int32_t r = 0;
   if (f & 1) r = d != ELEM_DARK ? 5 : 10;
   if (f & 2) r |= d == ELEM_LIGHT ? 10 : 5;
-  if (f == 0 && finder_first(p)) r |= kStartExpandedFinderFirst;
+  if (f == 0 && finder_first(p, w)) r |= kStartExpandedFinderFirst;
   return r;
 }
 
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
-bool starts_after_bar(int32_t p) {
-  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1) != 0;
+bool starts_after_bar(int32_t p, const uint16_t* w) {
+  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1, w + 1) != 0;
+}
+
+// The Limited start tests with the left guard at p + 1 (forward) and at
+// p + 2 (reversed). Each takes the guard, the 14 widths after it and the
+// element after those; the two share 13 widths and 13 pair sums, so one
+// read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
+// one of its 14 widths exceeds the time-out.
+int32_t limited_start_bits(const uint16_t* w) {
+  const int32_t timeout = general().timeout;
+  bool over = false;
+  int64_t inner = 0, pmax = 0, pmin = 0xFFFF;
+  for (int32_t j = 2; j <= 14; ++j) {
+    over |= w[j] > timeout;
+    inner += w[j];
+    const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
+    pmax = pair > pmax ? pair : pmax;
+    pmin = pair < pmin ? pair : pmin;
+  }
+  if (over) return 0;
+  int32_t r = 0;
+  const int64_t a_forward = inner + w[1];
+  if (w[1] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
+    if (rss_limited_start_verdict(w[0], a_forward, std::min(pmin, pair), std::max(pmax, pair)) == 0)
+      r |= kStartLimitedForward;
+  }
+  if (w[15] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
+    if (rss_limited_start_verdict(w[1], inner + w[15], std::min(pmin, pair),
+                                  std::max(pmax, pair)) == 0) {
+      // The reversed read's module from the widths after the outer guard.
+      const int32_t m = static_cast<uint16_t>(a_forward) / 26;
+      const int32_t g = w[0];
+      if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
+    }
+  }
+  return r;
 }
 
 }  // namespace
 
 int32_t rss_test_start(int32_t p, int32_t) {
-  int32_t r = finder_start_bits(p);
-  if (starts_after_bar(p)) r |= kStartAfterBar;
-  if (rss_limited_start_test(p + 1) == 0) r |= kStartLimitedForward;
-  if (rss_limited_start_test(p + 2) == 0) {
-    const int32_t m = sum16(p + 2, 14) / 26;
-    const int32_t g = W(p + 1);
-    if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
-  }
-  return r;
+  const StartWindow window(p);
+  const uint16_t* w = window.w;
+  int32_t r = finder_start_bits(p, w);
+  if (starts_after_bar(p, w)) r |= kStartAfterBar;
+  return r | limited_start_bits(w + 1);
 }
 
 namespace {
@@ -472,7 +526,7 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
                       0};
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) && finder_first(s)) tries[1] = kStartExpandedFinderFirst;
+  if (!(start & kStartExpandedFinderFirst) && finder_first(s, StartWindow(s).w)) tries[1] = kStartExpandedFinderFirst;
   for (int32_t t : tries) {
     if (t == 0) continue;
     codes.clear();
@@ -497,7 +551,7 @@ int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   // The symbol begins with the bar after s: read from there, but the
   // symbol keeps s, its quiet zone, as its start.
   const int32_t bar = ring_pos(s + 1);
-  *direction = finder_start_bits(bar);
+  *direction = finder_start_bits(bar, StartWindow(bar).w);
   const int32_t from_bar = read_at(codes, bar, e, direction, struc);
   if (from_bar == bar) {
     *direction = start;

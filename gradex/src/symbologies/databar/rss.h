@@ -95,6 +95,7 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 // --- Reading from the element ring ------------------------------------------------
 
 int32_t rss_detect_finder(int32_t q);
+int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
 uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
                        bool parity);
@@ -105,7 +106,7 @@ int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
 int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
 
 // Limited.
-int32_t rss_limited_start_test(int32_t q);
+int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);

@@ -23,13 +23,14 @@ int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); 
 
 int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 
+// The three character sums are summed as integers: far below 2^53, so
+// they are the sums a double accumulation would give.
 bool window_ok(int32_t x) {
-  double l = 0, c = 0, r = 0;
-  for (int32_t i = 0; i < kCharElements; ++i) {
-    l += W(x + i);
-    c += W(x + kCharElements + i);
-    r += W(x + 2 * kCharElements + i);
-  }
+  int64_t sums[3] = {0, 0, 0};
+  for (int32_t k = 0; k < 3; ++k)
+    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += W(x + k * kCharElements + i);
+  const double l = static_cast<double>(sums[0]), c = static_cast<double>(sums[1]),
+               r = static_cast<double>(sums[2]);
   if (l == 0 || r == 0) return false;
   const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
   return v > 16.5 && v < 19.5;
@@ -139,19 +140,16 @@ int32_t rss_limited_check_value(const int32_t* n) {
   return kLimitedCheckIndex[k];
 }
 
-int32_t rss_limited_start_test(int32_t q) {
-  const int32_t timeout = general().timeout;
-  int64_t a = 0, pmax = 0, pmin = 0;
-  for (int32_t i = 1; i <= 14; ++i) {
-    if (W(q + i) > timeout) return -1;
-    a += W(q + i);
-    const int64_t pair = static_cast<uint16_t>(W(q + i) + W(q + i + 1));
-    if (i == 1 || pair > pmax) pmax = pair;
-    if (i == 1 || pair < pmin) pmin = pair;
-  }
-  if (pmax >= 19 * a / 52 || 5 * a / 52 >= pmax || pmin >= 7 * a / 52) return -2;
-  const int64_t g = W(q);
-  if (3 * a / 52 < pmin && a / 52 < g && g < 3 * a / 52) return 0;
+// The Limited start verdict on the left guard width g, the sum a of the
+// 14 widths of the left character after it and the least and greatest of
+// their 14 adjacent pair sums (the last pair ends on the element after the
+// character): the pairs and the guard must fit the character's 26 modules.
+// The bounds floor(k * a / 52) are compared without division:
+// floor(k * a / 52) < x <=> k * a < 52 * x and
+// x < floor(k * a / 52) <=> 52 * (x + 1) <= k * a for integers x and k * a >= 0.
+int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax) {
+  if (52 * (pmax + 1) > 19 * a || 5 * a >= 52 * pmax || 52 * (pmin + 1) > 7 * a) return -2;
+  if (3 * a < 52 * pmin && a < 52 * g && 52 * (g + 1) <= 3 * a) return 0;
   return -2;
 }
 
