@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/settings.h"
 #include "gradex.h"
-#include "settings.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gradex.h"
+#include "support/graded_reader.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ const Case kCases[] = {
     {"MSI", synth::Symbology::kMsi, "12345678", 2.5, "EAN-13"},
 };
 
-TNEWREADERINFO g_reader = [] {
-  TNEWREADERINFO r{};
-  r.SIZEOFSAMPLE = 33000;
-  r.RESOLUTION = 1;
-  r.WAVELENGTH = 660;
-  r.CALMAX = 65280;
-  r.ADMAX = 65280;
-  return r;
-}();
+TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 bool g_grade = true;  // false: the decode callback drops the scan before grading
 int g_decoded = 0;
 

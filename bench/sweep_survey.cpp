@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gradex.h"
-#include "zint_text.h"
-#include "graded_reader.h"
+#include "support/graded_reader.h"
+#include "support/zint_text.h"
 
 namespace {
 

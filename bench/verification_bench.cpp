@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gradex.h"
-#include "graded_reader.h"
+#include "support/graded_reader.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
-# gradex_test_suite(<name> <dir> LIBS ...): every *_test.cpp under <dir> goes into one
-# GoogleTest executable <name>, whose cases CTest discovers.  New test files need no
+# gradex_test_suite(<name> <dir>... LIBS ...): every *_test.cpp in the <dir>s goes into
+# one GoogleTest executable <name>, whose cases CTest discovers.  New test files need no
 # CMake edit.
-function(gradex_test_suite name dir)
+function(gradex_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_test.c)
+  set(_patterns "")
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    list(APPEND _patterns ${dir}/*_test.cpp ${dir}/*_test.c)
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_patterns})
   if(NOT _srcs)
     return()
   endif()

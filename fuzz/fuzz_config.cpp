@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config.h"
-#include "settings.h"
+#include "base/config.h"
+#include "base/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char path[] = "/tmp/fuzz_config_XXXXXX";

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "records.h"
-#include "rss.h"
-#include "rss_join.h"
-#include "symbology.h"
+#include "base/records.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_join.h"
+#include "symbologies/symbology.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/records.h"
 #include "gradex.h"
-#include "records.h"
-#include "scan_file.h"
+#include "store/scan_file.h"
 
 namespace {
 

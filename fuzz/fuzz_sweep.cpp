@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gradex.h"
-#include "graded_reader.h"
+#include "support/graded_reader.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/records.h"
 #include "gradex.h"
-#include "records.h"
-#include "scan_file.h"
+#include "store/scan_file.h"
 #include "tltags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

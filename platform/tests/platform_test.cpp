@@ -1,12 +1,17 @@
 // The Linux layer: folders from the environment, directory listing, files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "testsupport/env_guard.h"
 
 namespace {
@@ -44,6 +49,40 @@ TEST(Files, ListsByExtensionWithoutRegardToCase) {
   EXPECT_FALSE(platform::read_file(dir + "/c.txt", 0).has_value());
   EXPECT_FALSE(platform::read_file(dir + "/none", 10).has_value());
   EXPECT_TRUE(platform::is_directory(dir));
+}
+
+// The target changes only on commit, through a link it is the linked file
+// that is replaced, and no temporary file stays behind either way.
+TEST(ReplacingFile, ReplacesTheTargetOnlyOnCommit) {
+  std::string dir = ::testing::TempDir() + "platform_replace";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  const std::string real = dir + "/real.txt", link = dir + "/link.txt";
+  std::ofstream(real) << "old";
+  ASSERT_EQ(::symlink("real.txt", link.c_str()), 0);
+  {
+    platform::ReplacingFile abandoned(link.c_str());
+    ASSERT_NE(abandoned.stream(), nullptr);
+    std::fputs("half", abandoned.stream());
+  }
+  EXPECT_EQ(platform::read_file(real, 10).value_or(""), "old");
+  {
+    platform::ReplacingFile file(link.c_str());
+    ASSERT_NE(file.stream(), nullptr);
+    std::fputs("new", file.stream());
+    ASSERT_TRUE(file.close());
+    std::FILE* more = file.reopen_for_append();
+    ASSERT_NE(more, nullptr);
+    std::fputs("er", more);
+    ASSERT_TRUE(file.close());
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_EQ(platform::read_file(real, 10).value_or(""), "newer");
+  EXPECT_EQ(platform::read_file(link, 10).value_or(""), "newer");
+  struct stat st {};
+  EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(platform::list_files(dir, "").size(), 2u);  // no temporary file left
+  EXPECT_EQ(platform::ReplacingFile((dir + "/missing/x.txt").c_str()).stream(), nullptr);
 }
 
 TEST(DynLib, MissingLibraryReportsAnError) {

@@ -1,0 +1,100 @@
+#include "base/element_ring.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "base/settings.h"
+
+namespace gradex {
+
+ElementRing g_element_ring;
+uint64_t g_ring_edits = 0;
+
+namespace {
+
+ElementRing& g_ring = g_element_ring;
+
+bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
+
+// A new pass starts: every entry is emptied (no width, no sample, the
+// scan-start type) before the pass's scan-start element is stored, so that
+// reading past either end of the pass never finds another pass's elements.
+void empty_entries() {
+  ElementRing& r = g_ring;
+  std::fill(std::begin(r.width), std::end(r.width), uint16_t{0});
+  std::fill(std::begin(r.sample), std::end(r.sample), kNoPosition);
+  std::fill(std::begin(r.type), std::end(r.type), uint8_t{ELEM_SCAN_START});
+}
+
+// A narrow edge element is merged when it can take back the element stored
+// before it: no carry is pending and that element is itself edge-ended.
+bool merges(uint16_t w, uint8_t t) {
+  const int32_t smallbar = general().smallbar;
+  if (smallbar <= 0 || !is_edge_element(t) || w >= smallbar) return false;
+  if (g_ring.merge_count > 0 || g_ring.serial == 0) return false;
+  return is_edge_element(g_ring.type[ring_pos(g_ring.write - 1)]);
+}
+
+}  // namespace
+
+int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
+  ElementRing& r = g_ring;
+  ++g_ring_edits;
+  if (type == ELEM_SCAN_START) {
+    // A new pass: nothing of the previous one carries over.
+    r.merge_carry = 0;
+    r.merge_count = 0;
+    empty_entries();
+  } else if (merges(width, type)) {
+    r.write = ring_pos(r.write - 1);
+    --r.serial;
+    r.merge_carry = static_cast<uint16_t>(r.merge_carry + width + r.width[r.write]);
+    ++r.merge_count;
+    return -1;
+  }
+  const int32_t pos = r.write;
+  r.type[pos] = type;
+  r.width[pos] = static_cast<uint16_t>(width + r.merge_carry);
+  r.sample[pos] = sample;
+  r.write = ring_pos(pos + 1);
+  ++r.serial;
+  r.merge_carry = 0;
+  r.merge_count = 0;
+  return pos;
+}
+
+void reverse_words(uint32_t* first, uint32_t* last) {
+  if (first == nullptr || last == nullptr) return;
+  while (first < last) std::swap(*first++, *last--);
+}
+
+RingMarks& ring_marks() { return g_ring.marks; }
+
+void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
+  span.first = ring_pos(first);
+  span.count = std::clamp(count, 0, kRingSize);
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(first + i);
+    span.width[i] = g_ring.width[pos];
+    span.sample[i] = g_ring.sample[pos];
+    span.type[i] = g_ring.type[pos];
+  }
+}
+
+void restore_ring_span(const RingSpan& span) {
+  ++g_ring_edits;
+  for (int32_t i = 0; i < span.count; ++i) {
+    const int32_t pos = ring_pos(span.first + i);
+    g_ring.width[pos] = span.width[i];
+    g_ring.sample[pos] = span.sample[i];
+    g_ring.type[pos] = span.type[i];
+  }
+}
+
+void reset_element_ring_for_tests() {
+  g_element_ring = ElementRing{};
+  ++g_ring_edits;
+}
+
+}  // namespace gradex

@@ -1,0 +1,173 @@
+// The detection driver: buffered sweeps analysed by one pass per selected
+// method in the configured order, or one method run per sample while
+// streaming.
+#include "capture/detection.h"
+
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/sample_ring.h"
+#include "base/settings.h"
+#include "capture/detection_methods.h"
+
+namespace gradex {
+
+namespace {
+
+// The sweep being buffered.  Its start is a sample number, so its length
+// is counted apart from ring positions: a sweep longer than the ring is
+// analysed as its last ABUFSIZE samples.
+struct SweepState {
+  bool started = false;
+  uint64_t start = 0;
+  bool processed = true;  // no sweep to analyse until samples arrive
+};
+
+SweepState& sweep_state() {
+  static SweepState state;
+  return state;
+}
+
+// The samples from the sweep start up to the read position.
+SweepSpan current_sweep() {
+  const SampleRing& ring = sample_ring();
+  uint64_t first = sweep_state().start;
+  if (first < ring.oldest()) first = ring.oldest();
+  return SweepSpan{&ring, first, static_cast<int32_t>(ring.read - first)};
+}
+
+// The methods a sweep runs: selected in the flags and listed in dorder,
+// each once, in dorder's order.
+struct MethodList {
+  int32_t method[kDetectionMethods] = {};
+  int32_t count = 0;
+};
+
+MethodList methods_to_run(int32_t flags) {
+  MethodList list;
+  bool listed[kDetectionMethods + 1] = {};
+  for (int32_t m : persistent().dorder) {
+    if (m < 1 || m > kDetectionMethods || listed[m] || (flags & method_bit(m)) == 0) continue;
+    listed[m] = true;
+    list.method[list.count++] = m;
+  }
+  return list;
+}
+
+int32_t run_passes(int32_t flags, const SweepSpan& sweep) {
+  if (flags == 0) flags = kDefaultDetectionFlags;
+  const MethodList list = methods_to_run(flags);
+  PassRecord pass{list.count, flags, 0};
+  int32_t answer = -1;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t m = list.method[i];
+    --pass.passes_left;
+    pass.method_bit = method_bit(m);
+    push_frame(ELEM_SCAN_START, sweep.position(0), pass);
+    if (run_method(m, sweep, pass) == 0) {  // decoded at a time-out element
+      pass.passes_left = 0;
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
+      return 0;
+    }
+    answer = push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
+    if (answer == 0 && pass.passes_left != 0) {  // decoded at the scan end
+      pass.passes_left = 0;
+      push_frame(ELEM_SCAN_END, sweep.end_position(), pass, sweep.count);
+      return 0;
+    }
+  }
+  return answer;
+}
+
+// The one method streaming runs.
+int32_t streaming_method_bit(int32_t flags) {
+  if (flags & method_bit(5)) return method_bit(5);
+  if (flags & method_bit(4)) return method_bit(4);
+  return method_bit(1);
+}
+
+// A streamed sweep starts like a buffered pass: its edges are measured
+// from its first sample, and the derivative window is primed with that
+// sample so that nothing of the previous sweep is left in it.
+void start_streamed_sweep(const PassRecord& pass) {
+  begin_edge_positions(pass.method_bit);
+  if (pass.method_bit != method_bit(1)) return;
+  const SampleRing& ring = sample_ring();
+  const int32_t first = ring.at_number(ring.read);
+  const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
+  for (int i = 0; i < 7; ++i) derivative_step(first, at, pass, derivative_threshold(1), false);
+}
+
+void stream_step(int32_t flags) {
+  SampleRing& ring = sample_ring();
+  SweepState& sweep = sweep_state();
+  const PassRecord pass{0, flags, streaming_method_bit(flags)};
+  const int32_t available = ring_available();
+  if (available > 0) {
+    if (sweep.processed) start_streamed_sweep(pass);
+    sweep.processed = false;
+    for (int32_t i = 0; i < available; ++i) {
+      const uint64_t number = ring.read;
+      const int32_t at = ring_take(1);
+      const int32_t v = ring.at_number(number);
+      if (pass.method_bit == method_bit(5)) {
+        level_step(v, at, pass, level_decay(5));
+      } else if (pass.method_bit == method_bit(4)) {
+        level_step(v, at, pass, level_decay(4));
+      } else {
+        // The element's marker, two samples back, is never one overwritten.
+        const uint64_t oldest = ring.oldest();
+        const uint64_t marker = number >= oldest + 2 ? number - 2 : oldest;
+        derivative_step(v, static_cast<int32_t>(marker & (kSampleRingSize - 1)), pass,
+                        derivative_threshold(1));
+      }
+    }
+  } else if (!sweep.processed) {
+    push_frame(ELEM_SCAN_END, sample_read_position(), pass,
+               static_cast<int64_t>(ring.read - std::max(sweep.start, ring.oldest())));
+    sweep.processed = true;
+    sweep.start = ring.read;
+  }
+}
+
+}  // namespace
+
+int32_t detect(int32_t flags, bool end_of_sweep) {
+  SweepState& sweep = sweep_state();
+  if (!sweep.started) {
+    sweep.started = true;
+    sweep.start = sample_ring().read;
+  }
+  if (flags & kStreamingFlag) {
+    stream_step(flags);
+    return 0;
+  }
+  if (!end_of_sweep) {
+    sweep.processed = false;
+    ring_take(ring_available());
+    return 0;
+  }
+  if (sweep.processed) return -1;
+  const int32_t answer = run_passes(flags, current_sweep());
+  sweep.start = sample_ring().read;
+  sweep.processed = true;
+  return answer;
+}
+
+int32_t feed_bytes(const uint8_t* samples, int32_t count, int32_t flags) {
+  if (count > 0) ring_put_bytes(samples, count);
+  return detect(flags, count <= 0);
+}
+
+int32_t feed_words(const uint16_t* samples, int32_t count, int32_t flags) {
+  if (count > 0) ring_put_words(samples, count);
+  return detect(flags, count <= 0);
+}
+
+void reset_detection_for_tests() {
+  sample_ring() = SampleRing{};
+  sweep_state() = SweepState{};
+  detector() = DetectorState{};
+}
+
+}  // namespace gradex

@@ -1,0 +1,436 @@
+#include "find/finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/settings.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/symbology.h"
+
+namespace gradex {
+
+namespace {
+
+FinderState g_finder;
+
+// The work buffers of a read attempt, sized for the longest read the ring
+// can hold; the cut to what a scan stores happens on accept.
+uint32_t g_work_words[kWorkCodewords];
+uint8_t g_work_chars[kWorkText];
+CodewordList g_work_list{0, kWorkCodewords, g_work_words};
+TextBuffer g_work_text{0, kWorkText, g_work_chars};
+
+constexpr uint32_t kStoredMax = CODESIZE - 1;  // codewords / characters a scan holds
+
+// A read that passed the finder's checks but not its symbology's
+// validation (or a check character the symbology always carries is wrong),
+// or a clean read without a quiet zone at its candidate: kept aside while
+// the finder looks on (see find_symbol).  What is kept is where and how it
+// was read; reads depend only on the ring and the settings, so it is read
+// again when it stands, which also leaves the decoder's own state (that its
+// analysis of the scan uses) as that read sets it.
+struct HeldRead {
+  bool held = false;
+  uint64_t start_serial = 0;  // ring_serial() number of its first element
+  uint64_t pass = 0;          // the pass it was read in
+  int32_t method_bit = 0;     // that pass's detection method
+  int32_t symb = NOSYMB;
+  int32_t start = 0;          // candidate and limit of the read
+  int32_t limit = 0;
+  int32_t start_result = 0;   // the symbology's start result then
+};
+
+// The pass of the held read as it ended, when a later pass has begun since:
+// put back into the ring before the read is read again.
+RingSpan g_held_pass;
+
+HeldRead g_held;
+
+int32_t g_method_bit = 0;  // the running pass's method
+
+enum class ReadOutcome { kNone, kClean, kRejected };
+
+bool in_table(int32_t c) { return c >= 0 && c < kSymbologies; }
+
+bool is_end_element(uint8_t t) { return t == ELEM_TIMEOUT || t == ELEM_SCAN_END; }
+
+uint64_t serial_of(int32_t pos) {
+  return ring_serial() - static_cast<uint64_t>(elements_since(pos));
+}
+
+// Elements from the finder position up to the write position, both the
+// finder position and the element just pushed included.
+uint64_t elements_ahead() {
+  const uint64_t now = ring_serial();
+  return now > g_finder.position_serial ? now - g_finder.position_serial : 0;
+}
+
+void move_finder_to(int32_t pos) {
+  g_finder.position = ring_pos(pos);
+  g_finder.position_serial = serial_of(pos);
+}
+
+// A finder position whose element has been overwritten (4096 or more
+// elements stored after it, e.g. a start pending without a time-out) is
+// given up: the finder goes on from the oldest element the ring holds.
+void drop_overwritten_position() {
+  if (elements_ahead() <= static_cast<uint64_t>(kRingSize)) return;
+  g_finder.start_pending = false;
+  g_finder.position_serial = ring_serial() - kRingSize;
+  g_finder.position = ring_pos(static_cast<int32_t>(g_finder.position_serial % kRingSize));
+}
+
+void advance_finder() {
+  g_finder.position = ring_pos(g_finder.position + 1);
+  ++g_finder.position_serial;
+}
+
+// The quiet-zone precondition of the start tests: the candidate is at least
+// as wide as the next two elements together, or ends a stretch without edges.
+bool quiet_zone_candidate(int32_t q) {
+  const uint16_t next_two = ring_width_sum(q + 1, 2);
+  return element_width(q) >= next_two || is_end_element(element_type(q));
+}
+
+// The work text as a scan stores it: at most 99 characters.
+CODESTR stored_text(const TextBuffer& text) {
+  CODESTR out{};
+  const uint32_t n = std::min(text.length, kStoredMax);
+  out.LEN = static_cast<uint8_t>(n);
+  std::memcpy(out.TEXT, text.chars, n);
+  return out;
+}
+
+// Polarity of a read whose leading element is dark, as its symbology
+// tells it; false rejects it.
+bool polarity_flags(int32_t c, uint16_t& flags) {
+  const FinderRules* rules = symbology(c).FINDER;
+  const DarkLead lead = rules != nullptr && rules->dark_lead != nullptr
+                            ? rules->dark_lead(view(g_work_list))
+                            : DarkLead::kRefusableNegative;
+  if (lead == DarkLead::kRefusableNegative && general().failnegs != 0) return false;
+  if (lead != DarkLead::kPositive) flags |= BARCODE_NEGATIVE;
+  flags |= BARCODE_LMDARK;
+  return true;
+}
+
+bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
+
+// The symbology's own verdict on a read that passed the shared checks.
+bool symbology_lets_stand(int32_t c, const CODESTR& text, int32_t s, int32_t r) {
+  const FinderRules* rules = symbology(c).FINDER;
+  return rules == nullptr || rules->read_stands == nullptr ||
+         rules->read_stands(view(g_work_list), text, s, r, g_finder.read_direction);
+}
+
+void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
+                const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s, int32_t r) {
+  for (int j = 0; j < MAX_CDFUNC; ++j) bc->CHKDIGIT[j] = checks[j];
+  bc->FORMERR = err;
+  bc->SYMB = c;
+  const uint32_t n = std::min(g_work_list.count, kStoredMax);
+  std::memset(bc->RAW, 0, sizeof(RAWARRAY));
+  bc->RAW->COUNT = n;
+  std::memcpy(bc->RAW->CW, g_work_words, n * sizeof(uint32_t));
+  *bc->COOKED = text;
+  bc->BC = static_cast<uint16_t>(ring_gap(r, s));
+  if (g_finder.read_direction == 1) {
+    flags &= ~BARCODE_REVERSED;
+    bc->BARCODE_START = s;
+    bc->BARCODE_END = r;
+  } else {
+    flags |= BARCODE_REVERSED;
+    bc->BARCODE_START = r;
+    bc->BARCODE_END = s;
+    if (bc->BC & 1) flags ^= BARCODE_LMDARK;
+  }
+  bc->FLAGS = flags;
+}
+
+// A read is clean when the symbology's validation finds nothing wrong with
+// the codewords a scan keeps and every check character the symbology always
+// carries is right.  (A text error is the read's own verdict and stays with
+// it, as the configuration's `fmterr` decides.)
+bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
+  const SYMBDESC_T& desc = symbology(c);
+  const Codewords stored{g_work_words, std::min(g_work_list.count, kStoredMax)};
+  if (desc.validate(stored) != 0) return false;
+  for (int j = 0; j < MAX_CDFUNC; ++j)
+    if ((desc.CD[j].FLAGS & 1) && checks[j].CDR != checks[j].CDC) return false;
+  return true;
+}
+
+// A read stands at once only behind a quiet zone where the finder found it:
+// an element wider than the three symbol elements after it together, or an
+// edgeless stretch.
+// A read of a few characters inside another symbol or in noise seldom has
+// them, and a better read may still follow in a later pass.
+bool quiet_zone_beside(int32_t q, int32_t neighbours) {
+  const uint8_t t = element_type(q);
+  return is_end_element(t) || t == ELEM_SCAN_START ||
+         element_width(q) > ring_width_sum(neighbours, 3);
+}
+
+bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
+
+// A read from s to r (sweep order; r at most the limit e) that spans its
+// stretch of elements: at most a light element (its quiet zone) lies
+// between the scan-start or time-out element before it and s, and at most
+// the limit follows r.
+bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
+  const bool leading = begins_stretch(element_type(s)) || begins_stretch(element_type(s - 1)) ||
+                       (element_type(s - 1) == ELEM_LIGHT && begins_stretch(element_type(s - 2)));
+  return leading && ring_gap(e, r) <= 1;
+}
+
+// A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
+// that reports itself incomplete stands at once only when it spans its
+// stretch, as a row of a stacked symbol does, which is all one sweep of it
+// can read; a half or a segment sequence that other elements follow (a
+// symbol read in part, or a fragment of another symbol) gives way to a
+// whole symbol.
+bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
+  const SYMBDESC_T& desc = symbology(c);
+  if (!self_framed(desc)) return quiet_zone_beside(s, s + 1);
+  const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
+  return !partial || spans_its_stretch(s, r, e);
+}
+
+// Keeps the first rejected or unframed read aside.
+void hold_read(int32_t c, int32_t s, int32_t e) {
+  if (g_held.held) return;
+  g_held = HeldRead{true, serial_of(s), g_finder.pass, g_method_bit, c, s, e,
+                    symbconf(c).START_RESULT};
+  g_held_pass.count = 0;
+}
+
+// At the end of the held read's pass, while the ring still holds it.
+void save_held_pass(int32_t pass_end) {
+  if (!g_held.held || g_held.pass != g_finder.pass) return;
+  save_ring_span(g_held_pass, g_finder.pass_start, ring_gap(pass_end, g_finder.pass_start) + 1);
+}
+
+// The held read stands at the last pass's scan-end element, or at a
+// time-out of the last pass when that pass read it, so long as the ring
+// still holds its elements.
+bool held_read_stands(uint8_t type) {
+  if (!g_held.held) return false;
+  if (ring_serial() - g_held.start_serial >= static_cast<uint64_t>(kRingSize)) return false;
+  return type == ELEM_SCAN_END || g_held.pass == g_finder.pass;
+}
+
+// One symbology's attempt at the symbol from s: a clean read goes into bc
+// (its end position in `end`), a rejected one is held.
+ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& end,
+                     bool hold_unclean = true) {
+  SYMBCONF_T& conf = symbconf(c);
+  const SYMBDESC_T& desc = symbology(c);
+  g_work_list.clear();
+  g_work_text.clear();
+  g_finder.read_direction = conf.START_RESULT;
+
+  const int32_t r = ring_pos(desc.read(g_work_list, s, e, &g_finder.read_direction, conf.STRUC));
+  constexpr ReadOutcome kNone = ReadOutcome::kNone;
+  if (r == s) return kNone;
+  if (g_work_list.count > g_work_list.capacity) return kNone;
+  if (g_work_list.count < conf.LENGTH[0] || g_work_list.count > conf.LENGTH[1]) return kNone;
+
+  const int32_t err = desc.build_text(g_work_text, view(g_work_list));
+  if (g_work_text.length > g_work_text.capacity) return kNone;
+  if (err != 0 && conf.FMTERR) return kNone;
+  const CODESTR text = stored_text(g_work_text);
+
+  uint16_t flags = 0;
+  if (element_type(s) == ELEM_DARK && !polarity_flags(c, flags)) return kNone;
+  if (!symbology_lets_stand(c, text, s, r)) return kNone;
+  CHKDIGIT_T checks[MAX_CDFUNC] = {bc->CHKDIGIT[0], bc->CHKDIGIT[1]};
+  for (int j = 0; j < MAX_CDFUNC; ++j)
+    if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
+
+  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, r, e, text))) {
+    hold_read(c, s, e);
+    return ReadOutcome::kRejected;
+  }
+  store_read(bc, c, err, flags, text, checks, s, r);
+  end = r;
+  return ReadOutcome::kClean;
+}
+
+// The held read, read again into the scan after the start tests at its
+// candidate (which some decoders' reads build on, as they did then); false
+// when it no longer reads (it always does).
+bool take_held_read(BARCODE_T* bc) {
+  g_held.held = false;
+  if (g_held.pass != g_finder.pass) restore_ring_span(g_held_pass);
+  run_start_tests(g_held.start);
+  symbconf(g_held.symb).START_RESULT = g_held.start_result;
+  int32_t end = g_held.start;
+  return try_read(bc, g_held.symb, g_held.start, g_held.limit, end, false) == ReadOutcome::kClean;
+}
+
+void fill_salvage(int32_t p) {
+  g_finder.salvage.start = g_finder.position;
+  g_finder.salvage.end = ring_pos(p);
+  g_finder.salvage.flags = 0;
+  g_finder.salvage.symb = salvage_symbology();
+}
+
+// After a decode the finder moves on as `skiptotmo` says.
+void skip_after_decode(int32_t r, int32_t p) {
+  switch (general().skiptotmo) {
+    case 0:
+      move_finder_to(r);
+      break;
+    case 1:
+      move_finder_to(p);
+      break;
+    case 2:
+      move_finder_to(p);
+      g_finder.locked = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+const FinderState& finder_state() { return g_finder; }
+
+namespace {
+
+// The start tests at q; with only_unframed, those of the symbologies whose
+// reads need no quiet zone to stand (see stands_at_once).
+int32_t start_tests(int32_t q, bool only_unframed) {
+  q = ring_pos(q);
+  int32_t found = 0;
+  // The table once for all eight: this runs at nearly every element.
+  const SYMBDESC_T* const desc = &symbology(0);
+  for (int i = 0; i < kSymbologies; ++i) {
+    SYMBCONF_T& conf = symbconf(i);
+    conf.START_RESULT = 0;
+    if (!conf.ENABLE || (only_unframed && !self_framed(desc[i]))) continue;
+    if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
+    conf.START_RESULT = desc[i].test_start(q, conf.START);
+    if (conf.START_RESULT > 0) ++found;
+  }
+  return found;
+}
+
+// Once a read is held, another read can only take its place by standing at
+// once, which needs a quiet zone at its candidate (GS1 DataBar aside): the
+// other candidates are not worth reading.  This keeps the cost of a sweep
+// of noise or random bars, where nearly every element starts something,
+// from growing with every pass.
+int32_t start_tests_worth_running(int32_t q) {
+  return start_tests(q, g_held.held && !quiet_zone_beside(q, q + 1));
+}
+
+}  // namespace
+
+int32_t run_start_tests(int32_t q) { return start_tests(q, false); }
+
+int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
+  s = ring_pos(s);
+  e = ring_pos(e);
+  for (int32_t c : persistent().decorder) {
+    if (!in_table(c) || symbconf(c).START_RESULT <= 0) continue;
+    int32_t r = s;
+    if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
+  }
+  return s;
+}
+
+SYMB_E salvage_symbology() {
+  const int32_t* order = persistent().decorder;
+  for (int i = kSymbologies - 1; i >= 0; --i) {
+    const int32_t c = order[i];
+    if (in_table(c) && !self_framed(symbology(c)) && symbconf(c).START_RESULT > 0) return c;
+  }
+  return NOSYMB;
+}
+
+int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
+  p = ring_pos(p);
+  const uint8_t type = element_type(p);
+  const bool at_end = is_end_element(type);
+  const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
+  if (type == ELEM_SCAN_START) {
+    ++g_finder.pass;
+    g_finder.pass_start = p;
+  }
+  g_method_bit = method_bit;
+  if (sweep_ends)
+    g_finder.locked = false;
+  else if (g_finder.locked)
+    return FIND_LOCKED;
+
+  // A pass is read on its own: nothing before its scan-start element.
+  if (type == ELEM_SCAN_START) {
+    move_finder_to(p);
+    g_finder.start_pending = false;
+  }
+  drop_overwritten_position();
+  const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
+  while (elements_ahead() >= minbars) {
+    if (!g_finder.start_pending && start_tests_worth_running(g_finder.position) > 0)
+      g_finder.start_pending = true;
+    if (g_finder.start_pending) {
+      if (!at_end) return FIND_PENDING;
+      g_finder.start_pending = false;
+      const int32_t r = read_symbol(bc, g_finder.position, p);
+      if (r != g_finder.position) {
+        skip_after_decode(r, p);
+        g_finder.salvage = SalvageRecord{};
+        g_held.held = false;
+        g_finder.decoded_method_bit = method_bit;
+        return FIND_DECODED;
+      }
+      if (g_finder.salvage.empty()) fill_salvage(p);
+    }
+    advance_finder();
+  }
+
+  int32_t answer = FIND_NOTHING;
+  if (passes_left == 0 && at_end && held_read_stands(type)) {
+    g_finder.decoded_method_bit = g_held.method_bit;
+    if (take_held_read(bc)) {
+      g_finder.salvage = SalvageRecord{};
+      answer = FIND_DECODED;
+    }
+  }
+  if (answer == FIND_NOTHING && passes_left == 0 && at_end && !g_finder.salvage.empty())
+    answer = FIND_INCOMPLETE;
+  if (answer != FIND_NOTHING) {
+    move_finder_to(p);
+    g_finder.start_pending = false;
+    if (general().skiptotmo == 2) g_finder.locked = true;
+  }
+  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(p);
+  if (sweep_ends) g_held.held = false;  // nothing of a sweep carries over
+  return answer;
+}
+
+int32_t take_salvage(BARCODE_T* bc) {
+  SalvageRecord& rec = g_finder.salvage;
+  if (rec.start == kNoPosition || rec.end == kNoPosition) return -1;
+  bc->BARCODE_START = rec.start;
+  bc->BARCODE_END = rec.end;
+  bc->FLAGS = rec.flags;
+  bc->BC = static_cast<uint16_t>(ring_gap(rec.end, rec.start));
+  bc->SYMB = rec.symb;
+  bc->RAW->COUNT = 0;
+  bc->COOKED->LEN = 0;
+  rec = SalvageRecord{};
+  return 0;
+}
+
+void reset_finder_for_tests() {
+  g_finder = FinderState{};
+  g_held.held = false;
+  g_finder.position = element_write_position();
+  g_finder.position_serial = ring_serial();
+  for (int i = 0; i < kSymbologies; ++i) symbconf(i).START_RESULT = 0;
+}
+
+}  // namespace gradex

@@ -1,0 +1,146 @@
+#include "find/scan_driver.h"
+
+#include "base/core_state.h"
+#include "base/element_ring.h"
+#include "base/error_codes.h"
+#include "find/accept.h"
+#include "find/finder.h"
+
+namespace gradex {
+
+namespace {
+
+// Where the finder decodes when the verification has no slot for the next
+// scan (a loaded verification whose SCANUPTO was not brought into range):
+// the finder keeps running, and whatever it decodes is dropped.
+struct ScratchScan {
+  RAWARRAY raw{};
+  CODESTR text{};
+  BARCODE_T bc{};
+  ScratchScan() {
+    bc.RAW = &raw;
+    bc.COOKED = &text;
+    bc.SYMB = NOSYMB;
+  }
+};
+
+BARCODE_T* scratch_barcode() {
+  static ScratchScan scratch;
+  return &scratch.bc;
+}
+
+void empty_marks() { ring_marks() = RingMarks{}; }
+
+void set_detection_marks(BARCODE_T* bc, const PassRecord& pass) {
+  bc->DMASK = pass.flags;
+  bc->DTYPE = pass.method_bit;
+}
+
+// A salvaged scan in a later slot carries the symbology and text of the
+// run's first scan.
+void take_first_scan_decode(PSP psp, int slot, BARCODE_T* bc) {
+  if (slot == 0) return;
+  const BARCODE_T* first = psp->SIP[0].BCP;
+  bc->SYMB = first->SYMB;
+  *bc->COOKED = *first->COOKED;
+}
+
+// Case B: the last pass ended without a decode; the scan spans the pass
+// from the element after its scan-start element to its scan-end element.
+void salvage_pass(PSP psp, int slot, BARCODE_T* bc) {
+  const RingMarks& m = ring_marks();
+  take_first_scan_decode(psp, slot, bc);
+  bc->RAW->COUNT = 0;
+  for (CHKDIGIT_T& cd : bc->CHKDIGIT) cd.CDR = cd.CDC = CDNOCHK;
+  bc->BARCODE_START = ring_pos(m.scan_start + 1);
+  bc->BARCODE_END = m.scan_end;
+  bc->BC = static_cast<uint16_t>(ring_gap(bc->BARCODE_END, bc->BARCODE_START));
+}
+
+bool marks_set() {
+  const RingMarks& m = ring_marks();
+  return m.scan_start != kNoPosition && m.scan_end != kNoPosition;
+}
+
+// DECODE_T and, when it gives a reader description, the accept step.
+void hand_over(int slot, BARCODE_T* bc) {
+  const TREADERINFOPTR reader = call_decode(bc);
+  if (reader == nullptr) {
+    core().input_enabled = true;
+    return;
+  }
+  // The callback may have changed the verification; take the slot afresh.
+  PSP psp = core().current;
+  if (psp == nullptr || slot >= psp->MAXSCANS) return;
+  accept_scan(slot, *reader, psp->SIP[slot]);
+}
+
+}  // namespace
+
+int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  CoreState& st = core();
+  PSP psp = st.current;
+  if (psp == nullptr) return -1;
+  const int32_t pos = push_element(width, sample, type);
+  if (pos < 0) return 5;
+  if (!st.input_enabled) return -1;
+
+  const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
+  const bool has_slot = slot < psp->MAXSCANS;
+  BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : scratch_barcode();
+
+  RingMarks& marks = ring_marks();
+  if (type == ELEM_SCAN_START) {
+    marks.scan_start = pos;
+    marks.scan_end = kNoPosition;
+  } else if (type == ELEM_SCAN_END) {
+    marks.scan_end = pos;
+  }
+
+  const int32_t r = find_symbol(bc, pos, pass.passes_left, pass.method_bit);
+  bool salvaged = false;
+  if (r == FIND_DECODED) {
+    st.input_enabled = false;
+    empty_marks();
+    bc->ERRMASK = error_mask(bc->FORMERR);
+    set_detection_marks(bc, pass);
+    // A read held from an earlier pass names that pass's method.
+    bc->DTYPE = finder_state().decoded_method_bit;
+  }
+  if (r == FIND_INCOMPLETE && (pass.flags & 1) && take_salvage(bc) == 0) {
+    if (has_slot) take_first_scan_decode(psp, slot, bc);
+    salvaged = true;
+  }
+  if ((r == FIND_INCOMPLETE || r == FIND_NOTHING) && type == ELEM_SCAN_END &&
+      pass.passes_left == 0 && marks_set()) {
+    if (has_slot) salvage_pass(psp, slot, bc);
+    salvaged = true;
+  }
+
+  if (!has_slot) {
+    // Dropped as if DECODE_T had refused it.
+    if (r == FIND_DECODED || salvaged) {
+      empty_marks();
+      st.input_enabled = true;
+    }
+    return r;
+  }
+
+  if (salvaged) {
+    if (call_misscan(bc) == 0) {
+      st.input_enabled = true;
+      return -1;
+    }
+    bc->FLAGS = 0;
+    bc->ERRMASK = ERRMASK_EDECFAIL;
+    set_detection_marks(bc, pass);
+    bc->RAW->COUNT = 0;
+    empty_marks();
+  } else if (r != FIND_DECODED) {
+    return r;
+  }
+  hand_over(slot, bc);
+  return r;
+}
+
+}  // namespace gradex

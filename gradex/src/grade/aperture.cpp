@@ -1,0 +1,250 @@
+#include "grade/aperture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "base/settings.h"
+
+namespace gradex {
+
+namespace {
+
+// Apertures (micrometres) that 1, 2, 3 ... averaged samples give on the
+// readers we know; the list whose first entry is the reader's RESOLUTION
+// applies.
+constexpr float kList100[] = {100,   125,    150, 175,    200,   225,    250, 281.25,
+                              312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
+constexpr float kList75[] = {75,    100,    125, 150,    175,   200,    250, 281.25,
+                             312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
+constexpr float kList125[] = {125, 150, 250, 375, 500};
+constexpr float kList200[] = {200, 250, 375, 500};
+constexpr float kList150[] = {150, 250, 333, 416, 500};
+
+constexpr std::span<const float> kReaderLists[] = {kList100, kList75, kList125, kList200, kList150};
+
+std::span<const float> reader_list(uint16_t resolution) {
+  for (auto list : kReaderLists)
+    if (list.front() == static_cast<float>(resolution)) return list;
+  return {};
+}
+
+// A computed tap count as a valid filter length: NaN and anything below 1
+// give 1 (no filter), anything above the table gives the table's length.
+int32_t valid_taps(double n) {
+  if (!(n >= 1.0)) return 1;
+  if (n >= kMaxFilterTaps) return kMaxFilterTaps;
+  return static_cast<int32_t>(n);
+}
+
+float x_dimension(const CODEINFO_T& scan) {
+  if (scan.TIP == nullptr) return 0.0f;
+  return static_cast<float>(scan.TIP->Z * scan.UNITSIZE * 0.001);
+}
+
+uint16_t itf14_aperture(float x) {
+  if (x < 166) return aperture_for_x(x);
+  if (x < 494.5f) return 150;
+  if (x < 635) return 250;
+  return 500;
+}
+
+uint16_t gs1_128_aperture(float x) {
+  if (!(x >= 100)) return 0;
+  if (x < 166) return 75;
+  if (x < 494.5f) return 150;
+  return 250;
+}
+
+uint16_t databar_aperture(float x) {
+  if (!(x >= 100)) return 0;
+  if (x < 166) return 75;
+  if (x <= 494.5f) return 150;
+  return 250;
+}
+
+bool text_is(const CODESTR* text, int length) { return text != nullptr && text->LEN == length; }
+
+bool starts_with_fnc1(const CODESTR* text) {
+  return text != nullptr && text->LEN > 0 && text->TEXT[0] == 0x80;
+}
+
+struct RunFilter {
+  bool valid = false;
+  uint16_t aperture = 0;
+  uint16_t resolution = 0;
+  int32_t sample_size = 0;
+  int32_t taps = 1;
+  bool chosen = true;  // by a scan with a measured X dimension
+};
+RunFilter g_run;
+
+uint16_t truncated_aperture(float a) {
+  if (!(a > 0.0f)) return 0;
+  if (a >= 65535.0f) return 65535;
+  return static_cast<uint16_t>(a);
+}
+
+}  // namespace
+
+uint16_t aperture_for_x(float x) {
+  if (!(x >= 100)) return 0;  // also X <= 0 and a NaN
+  if (x < 180) return 75;
+  if (x < 330) return 125;
+  if (x < 635) return 250;
+  return 500;
+}
+
+uint16_t reference_aperture(const CODEINFO_T& scan) {
+  const SYMB_E symb = scan.SYMP != nullptr ? *scan.SYMP : NOSYMB;
+  const float x = x_dimension(scan);
+  const bool genspec = general().genspec != 0;
+  switch (symb) {
+    case EAN:
+      return (general().wide_aperture != 0 && x > 494.5f) ? 250 : 150;
+    case C39:
+    case CBAR:
+    case C93:
+      return aperture_for_x(x);
+    case ITF:
+      return (genspec && text_is(scan.COOKED, 14)) ? itf14_aperture(x) : aperture_for_x(x);
+    case C128:
+      return (genspec && starts_with_fnc1(scan.COOKED)) ? gs1_128_aperture(x) : aperture_for_x(x);
+    case RSS:
+      return databar_aperture(x);
+    case MSI:
+      return 200;
+    default:
+      return 0;
+  }
+}
+
+int32_t filter_length(const TNEWREADERINFO& r, float target) {
+  const int32_t nfilt = general().nfilt;
+  if (nfilt > 0) return std::min(nfilt, kMaxFilterTaps);
+  if (!(target == target)) return 1;  // NaN: no aperture to emulate
+
+  auto list = reader_list(r.RESOLUTION);
+  if (!list.empty()) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (target <= list[i]) return static_cast<int32_t>(i + 1);
+    // Beyond the list, one more tap per sample pitch.  The pitch is taken in
+    // whole micrometres; a reader finer than that uses its exact pitch.
+    double pitch = r.SIZEOFSAMPLE / 1000;
+    if (pitch <= 0) pitch = r.SIZEOFSAMPLE * 0.001;
+    if (!(pitch > 0)) return 1;
+    return valid_taps(static_cast<double>(list.size()) + std::ceil((target - list.back()) / pitch) +
+                      1);
+  }
+  const double pitch = r.SIZEOFSAMPLE * 0.001;
+  if (!(pitch > 0)) return 1;
+  return valid_taps(std::trunc(std::ceil((target - r.RESOLUTION) / pitch) + 1));
+}
+
+float effective_aperture(uint16_t res, float s, int32_t n) {
+  if (n < 1) n = 1;
+  auto list = reader_list(res);
+  if (!list.empty()) {
+    const auto len = static_cast<int32_t>(list.size());
+    if (n <= len) return list[static_cast<size_t>(n - 1)];
+    return static_cast<float>(n - len) * s + list.back();
+  }
+  const float nf = static_cast<float>(n);
+  return (static_cast<float>(res) - s) / std::sqrt(nf) + nf * s;
+}
+
+void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
+  if (n < 2 || coef == nullptr || profile.MEM == nullptr) return;
+  n = std::min(n, kMaxFilterTaps);
+  const int64_t count =
+      std::clamp<int64_t>(profile.ANALOGUE_COUNT, 0, static_cast<int64_t>(profile.SIZ));
+  if (count == 0) return;
+
+  // The window is centred on the sample it replaces, so that filtering
+  // moves no edge: h samples on each side, the two outermost at half
+  // weight when n is even.  Beyond the profile's ends the end samples
+  // repeat.  Samples ahead of the current one are still unfiltered in
+  // place; the window of originals is kept twice over in a ring of 2w, so
+  // that it always lies in one piece (slot j and slot j + w hold the same
+  // sample).
+  const int32_t h = n / 2;
+  const int32_t w = 2 * h + 1;
+  const bool even = n % 2 == 0;
+  uint16_t* mem = profile.MEM;
+  std::array<int32_t, kMaxFilterTaps + 1> weights;
+  for (int32_t k = 0; k < w; ++k) weights[static_cast<size_t>(k)] = coef[std::min(k, n - 1)];
+  std::array<uint16_t, 2 * (kMaxFilterTaps + 1)> ring;
+  int32_t next = 0;  // the slot the next sample goes to; afterwards the oldest
+  const auto push = [&](uint16_t v) {
+    ring[static_cast<size_t>(next)] = ring[static_cast<size_t>(next + w)] = v;
+    next = next + 1 == w ? 0 : next + 1;
+  };
+  const auto original = [&](int64_t j) { return mem[std::clamp<int64_t>(j, 0, count - 1)]; };
+  for (int32_t t = -h; t < h; ++t) push(original(t));
+  const int32_t inner_first = even ? 1 : 0;
+  const int32_t inner_last = even ? w - 2 : w - 1;
+  // Weights of 1.0 (the filter's plain mean) weigh each sample exactly, so
+  // the window's sum can run along instead of being summed again.
+  bool unit_weights = true;
+  for (int32_t k = 0; k < w; ++k)
+    unit_weights = unit_weights && weights[static_cast<size_t>(k)] == 16384;
+  if (unit_weights) {
+    uint32_t total = 0;  // the sum of the window's samples
+    for (int32_t k = 0; k < w - 1; ++k) total += ring[static_cast<size_t>(k)];
+    for (int64_t i = 0; i < count; ++i) {
+      const uint16_t v = original(i + h);
+      push(v);
+      total += v;
+      const uint16_t* window = ring.data() + next;
+      const uint32_t ends = even ? uint32_t{window[0]} + window[w - 1] : 0;
+      mem[i] = static_cast<uint16_t>((total - ends + ends / 2) / static_cast<uint32_t>(n));
+      total -= window[0];
+    }
+    return;
+  }
+  for (int64_t i = 0; i < count; ++i) {
+    push(original(i + h));
+    const uint16_t* window = ring.data() + next;
+    uint32_t sum = 0;
+    for (int32_t k = inner_first; k <= inner_last; ++k)
+      sum += static_cast<uint32_t>((weights[static_cast<size_t>(k)] * window[k]) >> 14);
+    uint32_t ends = 0;
+    if (even) {
+      ends = static_cast<uint32_t>((weights[0] * window[0]) >> 14) +
+             static_cast<uint32_t>((weights[static_cast<size_t>(w - 1)] * window[w - 1]) >> 14);
+    }
+    mem[i] = static_cast<uint16_t>((sum + ends / 2) / static_cast<uint32_t>(n));
+  }
+}
+
+int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
+                        uint16_t& run_aperture, bool measured_x, bool* chosen_now) {
+  if (chosen_now != nullptr) *chosen_now = false;
+  if (r.SIZEOFSAMPLE <= 0) {
+    run_aperture = r.RESOLUTION;
+    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1, true};
+    return 1;
+  }
+  // A later scan of a run reuses the run's tap count once a scan with an X
+  // dimension chose it; until then every scan chooses its own, and the
+  // first with an X chooses for the run.
+  if (follow_on && g_run.valid && g_run.chosen) {
+    // The tap count goes with the run; the stored aperture is truncated and
+    // would not always give the same count again.
+    if (g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
+        g_run.sample_size == r.SIZEOFSAMPLE)
+      return g_run.taps;
+    return filter_length(r, run_aperture);
+  }
+  if (follow_on && !g_run.valid) return filter_length(r, run_aperture);
+  const int32_t n = filter_length(r, reference);
+  const auto s = static_cast<float>(r.SIZEOFSAMPLE * 0.001);
+  run_aperture = truncated_aperture(effective_aperture(r.RESOLUTION, s, n));
+  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n, measured_x};
+  if (chosen_now != nullptr) *chosen_now = follow_on && measured_x;
+  return n;
+}
+
+void forget_run_filter_for_tests() { g_run = RunFilter{}; }
+
+}  // namespace gradex

@@ -1,0 +1,290 @@
+#include "grade/profile_edges.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/settings.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr float kFullScale = 65280.0f;
+
+int sign(int32_t v) { return (v > 0) - (v < 0); }
+
+// trunc(x) as a sample count: 0 for a NaN or anything not above 0, at most
+// `limit`.
+int32_t whole_samples(float x, int32_t limit) {
+  if (!(x > 0.0f)) return 0;
+  if (x >= static_cast<float>(limit)) return limit;
+  return static_cast<int32_t>(x);
+}
+
+float fraction(int32_t num, int32_t den) {
+  return den == 0 ? 0.0f : static_cast<float>(num) / static_cast<float>(den);
+}
+
+// Walks outwards from the symbol through its first (last) bar and then
+// through the quiet zone; answers where the quiet zone ends and whether a
+// mark of the other polarity bounds it inside the profile.
+struct Bound {
+  int32_t at;
+  bool edge;
+};
+
+Bound leading_bound(const uint16_t* mem, int32_t n, int32_t i, uint16_t th, bool dark) {
+  auto bar = [&](uint16_t v) { return dark ? v >= th : v <= th; };
+  while (i > 0 && bar(mem[i])) --i;
+  while (i > 0 && !bar(mem[i])) --i;
+  if (!bar(mem[i])) return {i, false};
+  return {i < n - 1 ? i + 1 : i, true};
+}
+
+Bound trailing_bound(const uint16_t* mem, int32_t n, int32_t j, uint16_t th, bool dark) {
+  auto bar = [&](uint16_t v) { return dark ? v >= th : v <= th; };
+  while (j < n - 1 && bar(mem[j])) ++j;
+  while (j < n - 1 && !bar(mem[j])) ++j;  // stops at the profile's last sample
+  if (!bar(mem[j])) return {j, false};
+  return {j > 0 ? j - 1 : j, true};
+}
+
+// A sample exactly at the threshold ends the current element only when the
+// profile goes on to the other side after the run of threshold samples it
+// starts; otherwise the run belongs to the element it continues.  Samples
+// after the first of such a run never end an element.
+bool threshold_run_crosses(const uint16_t* mem, int32_t l, int32_t end, uint16_t th, bool dark) {
+  if (mem[l - 1] == th) return false;
+  int32_t t = l + 1;
+  while (t < end && mem[t] == th) ++t;
+  if (t >= end) return false;
+  return dark ? mem[t] > th : mem[t] < th;
+}
+
+// Pass 2: the first sample between the two peaks where the profile passes
+// the value midway between them, with the edge's fractional position.
+bool midway_edge(const uint16_t* mem, int32_t n, int32_t from, int32_t to, int32_t mid,
+                 bool rising, float& edge) {
+  from = std::max(from, 1);
+  to = std::min(to, n - 1);
+  for (int32_t g = from; g <= to; ++g) {
+    const int32_t prev = mem[g - 1];
+    const int32_t cur = mem[g];
+    const bool passes = rising ? (prev < mid && cur >= mid) : (prev > mid && cur <= mid);
+    if (passes) {
+      edge = static_cast<float>(g - 1) + fraction(mid - prev, cur - prev);
+      return true;
+    }
+  }
+  return false;
+}
+
+struct TurningPoint {
+  uint16_t value;
+  bool maximum;
+  float left;  // rise above (fall below) the extreme opposite point before it
+};
+// The core runs on one thread; an element has at most a profile's samples.
+std::array<TurningPoint, ABUFSIZE> g_turning;
+
+}  // namespace
+
+int32_t profile_samples(const ANALOGUE_T& profile) {
+  if (profile.MEM == nullptr || profile.ANALOGUE_COUNT <= 0) return 0;
+  return static_cast<int32_t>(
+      std::min<int64_t>(profile.ANALOGUE_COUNT, static_cast<int64_t>(profile.SIZ)));
+}
+
+uint16_t turning_point_ern(const uint16_t* samples, int32_t count, bool dark, float weight,
+                           uint16_t fallback) {
+  count = std::clamp<int32_t>(count, 0, ABUFSIZE);
+  int32_t points = 0;
+  int slope = 0;
+  for (int32_t t = 1; t < count; ++t) {
+    const int d = sign(static_cast<int32_t>(samples[t]) - samples[t - 1]);
+    if (d == 0) continue;
+    if (slope != 0 && d != slope && points < ABUFSIZE)
+      g_turning[static_cast<size_t>(points++)] = {samples[t - 1], slope > 0, 0.0f};
+    slope = d;
+  }
+  if (points < 2) return fallback;
+
+  // A dark element's inner points are its maxima, measured against its
+  // lowest minima; a light element's the other way round.
+  const bool inner_is_max = dark;
+  auto depth = [&](uint16_t inner, uint16_t opposite) {
+    return dark ? static_cast<float>(inner) - opposite : static_cast<float>(opposite) - inner;
+  };
+  auto more_extreme = [&](uint16_t a, uint16_t b) { return dark ? a < b : a > b; };
+
+  bool have = false;
+  uint16_t extreme = 0;
+  for (int32_t p = 0; p < points; ++p) {
+    TurningPoint& tp = g_turning[static_cast<size_t>(p)];
+    if (tp.maximum == inner_is_max) {
+      tp.left = have ? depth(tp.value, extreme) : 0.0f;
+    } else if (!have || more_extreme(tp.value, extreme)) {
+      extreme = tp.value;
+      have = true;
+    }
+  }
+  const float reference = weight * kFullScale;
+  float best = 0.0f;
+  have = false;
+  for (int32_t p = points - 1; p >= 0; --p) {
+    const TurningPoint& tp = g_turning[static_cast<size_t>(p)];
+    if (tp.maximum != inner_is_max) {
+      if (!have || more_extreme(tp.value, extreme)) {
+        extreme = tp.value;
+        have = true;
+      }
+      continue;
+    }
+    const float right = have ? depth(tp.value, extreme) : 0.0f;
+    const float larger = std::max(tp.left, right);
+    const float smaller = std::min(tp.left, right);
+    const float scale = reference > 0.0f ? std::min(1.0f, smaller / reference)
+                                         : (smaller > 0.0f ? 1.0f : 0.0f);
+    best = std::max(best, larger * scale);
+  }
+  return static_cast<uint16_t>(std::min(best, 65535.0f));
+}
+
+EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOGUE_T& profile,
+                              const EdgeSearch& search) {
+  EdgeResult result;
+  capacity = std::min(capacity, kMaxElementRecords);
+  if (records == nullptr || capacity <= 0) return result;
+  const int32_t n = profile_samples(profile);
+  if (n == 0) {
+    records[0] = BARINFO_T{};
+    return result;
+  }
+  const uint16_t* mem = profile.MEM;
+  const uint16_t th = search.threshold;
+  const int32_t first = std::clamp(profile.FIRST_BAR_OFFSET, 0, n - 1);
+  const int32_t last = std::clamp(profile.LAST_BAR_OFFSET, first, n - 1);
+
+  // 1. Quiet-zone bounds; the quiet zones are analysed over at most their
+  // nominal extent, the L and R samples beyond still count into their widths.
+  const Bound lead = leading_bound(mem, n, first, th, search.lead_dark);
+  const Bound trail = trailing_bound(mem, n, last, th, search.trail_dark);
+  result.left_edge = lead.edge;
+  result.right_edge = trail.edge;
+  records[0] = BARINFO_T{};
+  records[0].START = lead.at;
+  const int32_t skip_left =
+      whole_samples(static_cast<float>(first - lead.at) - search.quiet_left, n);
+  const int32_t skip_right =
+      whole_samples(static_cast<float>(trail.at - last) - search.quiet_right, n);
+  const int32_t i = lead.at + skip_left;
+  const int32_t j = std::max(trail.at - skip_right, i);
+
+  // 2. Segmentation at the threshold (pass 1).
+  bool dark = !(mem[i] >= th);
+  uint16_t peak = mem[i];
+  int32_t peak_pos = i + 1;
+  uint16_t inner = dark ? 0 : 65535;
+  int slope = dark ? -1 : 1;
+  float u = static_cast<float>(skip_left);
+  int32_t k = 0;
+  bool stopped = false;
+  for (int32_t l = i + 1; l < j; ++l) {
+    const int32_t prev = mem[l - 1];
+    const int32_t cur = mem[l];
+    const int d = sign(cur - prev);
+    if (d != 0 && d != slope) {
+      if ((dark && prev > inner) || (!dark && prev < inner)) inner = static_cast<uint16_t>(prev);
+      slope = d;
+    }
+    bool ends = dark ? cur >= th : cur <= th;
+    if (ends && cur == th) ends = threshold_run_crosses(mem, l, j, th, dark);
+    if (!ends) {
+      u += 1.0f;
+      if (dark ? cur < peak : cur > peak) {
+        peak = static_cast<uint16_t>(cur);
+        peak_pos = l;
+      }
+      continue;
+    }
+    u += fraction(th - prev, cur - prev);
+    BARINFO_T& b = records[k];
+    b.WIDTH = u;
+    b.PEAK = peak;
+    b.INFLECTION = inner;
+    b.ERN = static_cast<uint16_t>(std::abs(peak - inner));
+    b.PEAKPOS = peak_pos;
+    u = fraction(cur - th, cur - prev);
+    if (++k == capacity) {
+      stopped = true;
+      break;
+    }
+    dark = !dark;
+    records[k] = BARINFO_T{};
+    records[k].START = l;
+    peak = static_cast<uint16_t>(cur);
+    peak_pos = l;
+    inner = dark ? 0 : 65535;
+  }
+
+  // 3. The last record.
+  if (stopped) {
+    k = capacity - 1;
+  } else {
+    if ((dark && peak > inner) || (!dark && peak < inner)) inner = peak;
+    BARINFO_T& b = records[k];
+    b.WIDTH = u;
+    b.PEAK = peak;
+    b.INFLECTION = inner;
+    b.ERN = static_cast<uint16_t>(std::abs(peak - inner));
+    b.PEAKPOS = j;
+  }
+
+  // 4. Edge placement (pass 2).  The pass-1 edges are the running sums of
+  // the pass-1 widths from record 0's start; a boundary where the midway
+  // value is never passed keeps its pass-1 edge, so that no stretch of the
+  // profile is counted in two records.
+  const GeneralSettings& g = general();
+  const bool global_edges = g.useglobth != 0;
+  const float ern_weight = static_cast<float>(g.ernA) / 1000.0f;
+  double pass1_edge = records[0].START;
+  float last_edge = static_cast<float>(records[0].START);
+  for (int32_t m = 0; m < k; ++m) {
+    BARINFO_T& b = records[m];
+    const BARINFO_T& next = records[m + 1];
+    pass1_edge += b.WIDTH;
+    const int32_t mid = (b.PEAK + next.PEAK) / 2;
+    float edge = 0.0f;
+    if (!midway_edge(mem, n, b.PEAKPOS, next.PEAKPOS, mid, next.PEAK >= b.PEAK, edge))
+      edge = static_cast<float>(pass1_edge);
+    if (!global_edges) {
+      b.WIDTH = edge - last_edge;
+      // The next element starts at this edge.  (Adding the width to this
+      // element's truncated start would lose up to a sample per element.)
+      records[m + 1].START = static_cast<int32_t>(edge);
+    }
+    if (g.newern != 0) {
+      const int32_t begin = std::clamp(b.START, 0, n);
+      const int32_t count = whole_samples(b.WIDTH, n - begin);
+      b.ERN = turning_point_ern(mem + begin, count, b.PEAK < mid, ern_weight, b.ERN);
+    }
+    last_edge = global_edges ? static_cast<float>(pass1_edge) : edge;
+  }
+
+  // 5. The last record runs to the end of the analysed stretch.
+  records[k].WIDTH = static_cast<float>(j) - last_edge + static_cast<float>(skip_right);
+  // Edges are placed between sample indices, where sample l stands for the
+  // middle of its interval [l, l + 1); the outer ends of the quiet zones are
+  // interval bounds (the start of record 0's first sample, the end of the
+  // last sample analysed), so each quiet zone gains the half sample between.
+  if (k > 0) {
+    records[0].WIDTH += 0.5f;
+    records[k].WIDTH += 0.5f;
+  }
+  result.last = k;
+  return result;
+}
+
+}  // namespace gradex

@@ -1,0 +1,301 @@
+#include "symbologies/codabar/codabar.h"
+
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/codabar/codabar_tables.h"
+#include "symbologies/two_width.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr int32_t kBadChar = -1;
+constexpr uint32_t kMaxCodewords = CODESIZE - 1;
+constexpr int32_t kCharPitch = 8;  // seven elements and the intercharacter gap
+
+// STRUC bits.
+constexpr int32_t kStrucBadCharFails = 1;
+constexpr int32_t kStrucMustEndOnStop = 4;
+constexpr int32_t kStrucEndAtFirstStop = 8;
+
+int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
+
+bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
+
+uint16_t char_width(int32_t p) { return ring_width_sum(p, codabar::kElements); }
+
+bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+
+// Quiet zone of width q beside a character of width w: mode 2 asks for
+// 5/13 and mode 3 for 10/13 of the character (about 5 and 10 modules).
+bool quiet_zone_too_small(uint32_t q, uint32_t w, int32_t mode) {
+  if (mode == 2) return q < (w / 13) * 5;
+  if (mode == 3) return q < (w / 13) * 10;
+  return false;
+}
+
+int32_t lookup_char(uint32_t key) {
+  const PATTERNKEY_T* p = lookup_pattern(static_cast<int32_t>(key), codabar::kPatternTable.data(),
+                                         codabar::kPatternTable.size());
+  return p ? p->VALUE : kBadChar;
+}
+
+// Element i (0..6) of the character at p in reading order.
+uint32_t width_in_order(int32_t p, int32_t i, bool backwards) {
+  return element_width(backwards ? p + 6 - i : p + i);
+}
+
+// The analysis' character mapper: three wide bars need three narrow spaces.
+int32_t codabar_lookup(uint32_t pattern, const ELEMS_T& tallies) {
+  if (tallies.WB.C == 3 && tallies.NS.C != 3) return kBadChar;
+  return lookup_char(pattern);
+}
+
+// Narrow/wide split of one character's seven element records; its tallies
+// go into totals while they are still sums.
+void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
+  ELEMS_T tallies{};
+  ci.S = sum_widths(e, codabar::kElements);
+  ci.WB = sum_bar_widths(e, codabar::kElements);
+  const float widest_bar = max_alternate_width(e, codabar::kElements);
+  ci.RTB = widest_bar * 0.625f;
+  const uint32_t bars =
+      split_narrow_wide(2, 0, codabar::kElements, ci.RTB, ci.E[1][1], ci.E[0][1], tallies, e);
+  float space_threshold = 0;
+  float ref = widest_bar;
+  if (tallies.WB.C == 1) {
+    const float widest_space = max_alternate_width(e + 1, 5);
+    space_threshold = widest_space * 0.625f;
+    ci.RTS = space_threshold;
+    ref = widest_space;
+  } else if (tallies.WB.C == 3) {
+    ci.RTS = max_alternate_width(e + 1, 5) * 0.375f;
+    const float narrowest_space = min_alternate_width(e + 1, 5);
+    space_threshold = narrowest_space * (8.0f / 3.0f);
+    ref = narrowest_space;
+  } else {
+    ci.RTS = 0;
+  }
+  const uint32_t spaces = split_narrow_wide(2, 1, codabar::kElements, space_threshold, ci.E[1][0],
+                                            ci.E[0][0], tallies, e);
+  elems_merge(totals, tallies);
+  elems_mean(tallies);
+  if (tallies.WS.C == 0) ci.E[1][0] = ref;
+  ci.A = tallies;
+  ci.C = static_cast<uint32_t>(codabar_lookup(bars | spaces, tallies));
+}
+
+// Decodability against the symbol's mean widths of the four classes.
+void codabar_decodability(CHARINFO_T& ci, const ELEMS_T& m) {
+  if (as_signed(ci.C) == kBadChar) {
+    ci.V = 0;
+    return;
+  }
+  const float a = margin_ratio(ci.RTB, ci.E[0][1], m.NB.A);
+  const float b = margin_ratio(ci.RTB, ci.E[1][1], m.WB.A);
+  float d = 0;
+  float w = 1;
+  if (ci.A.WS.C != 0) {
+    d = margin_ratio(ci.RTS, ci.E[0][0], m.NS.A);
+    w = margin_ratio(ci.RTS, ci.E[1][0], m.WS.A);
+  } else {
+    d = margin_ratio(ci.RTS, ci.E[1][0], m.NS.A);
+  }
+  ci.V = std::min({a, b, d, w});
+}
+
+}  // namespace
+
+namespace {
+
+// The key of the character at p read forwards or backwards, or kBadChar
+// when its widths give no character shape.  Reading backwards keeps the
+// bars and the spaces each a set of their own, so a shape that fails one
+// way fails the other way too; only the key differs.
+int32_t codabar_key(int32_t p, bool backwards) {
+  // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
+  uint32_t widest_bar = 0;
+  uint32_t widest_space = 0;
+  for (int32_t i = 0; i < codabar::kElements; ++i) {
+    uint32_t& widest = i % 2 == 0 ? widest_bar : widest_space;
+    widest = std::max<uint32_t>(widest, element_width(p + i));
+  }
+  const uint32_t bar_threshold = widest_bar * 5 / 8;
+  uint32_t key = 0;
+  int wide_bars = 0;
+  for (int32_t i = 0; i < codabar::kElements; i += 2) {
+    if (width_in_order(p, i, backwards) >= bar_threshold) {
+      key |= 1u << (6 - i);
+      ++wide_bars;
+    }
+  }
+  if (wide_bars == 1) {
+    const uint32_t space_threshold = widest_space * 5 / 8;
+    for (int32_t i = 1; i < codabar::kElements; i += 2) {
+      if (width_in_order(p, i, backwards) >= space_threshold) key |= 1u << (6 - i);
+    }
+  } else if (wide_bars == 3) {
+    const uint32_t least_space = widest_space * 3 / 8;
+    for (int32_t i = 1; i < codabar::kElements; i += 2) {
+      if (width_in_order(p, i, backwards) < least_space) return kBadChar;
+    }
+  } else {
+    return kBadChar;
+  }
+  return static_cast<int32_t>(key);
+}
+
+int32_t char_of_key(int32_t key) {
+  return key == kBadChar ? kBadChar : lookup_char(static_cast<uint32_t>(key));
+}
+
+}  // namespace
+
+int32_t decode_codabar_char(int32_t p, int32_t direction) {
+  return char_of_key(codabar_key(p, direction == 2));
+}
+
+int32_t codabar_test_start(int32_t p, int32_t start) {
+  if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+    return 0;
+  }
+  const int32_t mode = (start >> 2) & 3;
+  const int32_t k = (start >> 4) & 7;
+  int32_t direction = 1;
+  const int32_t key = codabar_key(p + 1, false);
+  const int32_t first = char_of_key(key);
+  if (first == kBadChar) {
+    if (key != kBadChar && decode_codabar_char(p + 1, 2) != kBadChar) {
+      direction = 2;
+    } else if (mode >= 2) {
+      return 0;
+    }
+  } else if (!is_start_stop(first) && mode == 3) {
+    return 0;
+  }
+  // With mode 0 the first character counts as one of the following ones.
+  const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
+  for (int32_t i = 0, c = p + 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
+    if (decode_codabar_char(c, direction) == kBadChar) return 0;
+  }
+  return direction;
+}
+
+int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t dir = (*direction == 2) ? 2 : 1;
+  // A start, a gap, a stop and the trailing element take 16 elements; a
+  // shorter stretch holds no symbol and is not read past its limit.
+  if (ring_gap(e, s) < 2 * kCharPitch) return s;
+  codes.count = 0;
+  if (!codes.push(static_cast<uint32_t>(decode_codabar_char(s + 1, dir)))) return s;
+  uint32_t prev_width = char_width(s + 1);
+  int32_t c = s + 1 + kCharPitch;
+  for (;;) {
+    if (codes.count >= kMaxCodewords) return s;
+    const uint32_t cur_width = char_width(c);
+    const uint32_t gap = element_width(c + codabar::kElements);
+    // Consecutive characters agree in width within 4:3.
+    if (3 * cur_width > 4 * prev_width || 3 * prev_width > 4 * cur_width) return s;
+    const int32_t ch = decode_codabar_char(c, dir);
+    if (!codes.push(static_cast<uint32_t>(ch))) return s;
+    if (ch == kBadChar && (struc & kStrucBadCharFails)) return s;
+    if ((struc & kStrucEndAtFirstStop) && is_start_stop(ch)) break;
+    if (ring_gap(e, c) < 2 * kCharPitch - 1) break;
+    // The gap is no wider than either character and at least a 32nd of each.
+    if (gap > cur_width || gap > prev_width || gap < cur_width / 32 || gap < prev_width / 32) {
+      return s;
+    }
+    prev_width = cur_width;
+    c += kCharPitch;
+  }
+  if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.words[codes.count - 1]))) {
+    return s;
+  }
+  const uint32_t h = char_width(c);
+  const int32_t q = c + codabar::kElements;  // the trailing quiet zone
+  if (!timed_out(q)) {
+    const int32_t mode = (struc >> 4) & 3;
+    const uint32_t qw = element_width(q);
+    if (mode == 1 && ring_width_sum(q - 2, 2) > qw) return s;
+    if (quiet_zone_too_small(qw, h, mode)) return s;
+  }
+  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  *direction = dir;
+  return ring_pos(q);
+}
+
+int32_t codabar_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  if (n < 3) return ENOCHARS;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
+  }
+  if (!is_start_stop(as_signed(codes[0]))) return ESTART;
+  if (!is_start_stop(as_signed(codes[n - 1]))) return ESTOP;
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    if (is_start_stop(as_signed(codes[i]))) return EUSS;
+  }
+  return 0;
+}
+
+int32_t codabar_build_text(TextBuffer& text, Codewords codes) {
+  // Every codeword as a character, start and stop included.
+  for (uint32_t i = 0; i < codes.count; ++i) {
+    if (!text.push(static_cast<uint8_t>(codes[i]))) break;
+  }
+  return 0;
+}
+
+int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+  ELEMS_T totals{};
+  if (asp->BC < 10) {
+    asp->CC = 0;
+    return 0;
+  }
+  // Element record 0 is the leading quiet zone; characters start eight apart.
+  int32_t count = 0;
+  for (int32_t k = 1; k <= static_cast<int32_t>(asp->BC) - codabar::kElements && count < CODESIZE;
+       k += kCharPitch) {
+    codabar_char_info(asp->CIP[count++], totals, &asp->BIP[k]);
+  }
+  elems_mean(totals);
+  aip->Z = elems_narrow_width(totals);
+  aip->N = elems_ratio(totals);
+  aip->G = elems_gain(totals, aip->Z);
+  aip->S = 0;
+  for (int32_t i = 0; i < count; ++i) codabar_decodability(asp->CIP[i], totals);
+  asp->CC = static_cast<uint16_t>(count);
+  return count;
+}
+
+uint32_t codabar_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
+  return table_char_modules(cg, codeword, codabar::kPatternTable, kCharPitch, codabar::kElements);
+}
+
+int32_t codabar_init() { return 0; }
+void codabar_exit() {}
+
+const SYMBDESC_T& codabar_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      "Codabar",
+      codabar_analyse_chars,
+      codabar_init,
+      codabar_exit,
+      codabar_test_start,
+      codabar_read,
+      codabar_validate,
+      codabar_build_text,
+      codabar_char_modules,
+      {check_method(CBAR, 0), check_method(CBAR, 1)},
+      nullptr,
+      nullptr,
+      nullptr,
+  };
+  return descriptor;
+}
+
+}  // namespace gradex

@@ -1,0 +1,285 @@
+#include "symbologies/code39/code39.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/codestr.h"
+#include "base/config.h"
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code39/code39_tables.h"
+#include "symbologies/two_width.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr int32_t kBadChar = -1;
+constexpr uint32_t kMaxCodewords = CODESIZE - 1;
+constexpr int32_t kCharPitch = 10;  // nine elements and the intercharacter gap
+
+// STRUC bits.
+constexpr int32_t kStrucBadCharFails = 1;
+constexpr int32_t kStrucMustEndOnStop = 4;
+constexpr int32_t kStrucEndAtFirstStop = 8;
+
+uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
+
+// The characters by their 8-bit key (the first eight elements' wide bits),
+// kBadChar where no character has that key: one look-up per character.
+constexpr std::array<int16_t, 256> kCharByKey = [] {
+  std::array<int16_t, 256> t{};
+  for (int16_t& c : t) c = kBadChar;
+  for (const code39::KeyEntry& e : code39::kKeyTable) t[e.key] = e.character;
+  return t;
+}();
+
+int32_t lookup_key(uint32_t key) { return key < kCharByKey.size() ? kCharByKey[key] : kBadChar; }
+
+int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
+
+bool is_stop(int32_t c, int32_t first) { return c == '*' || (c == '$' && first == '$'); }
+
+// An element at least `timeout` wide always passes a quiet-zone test.
+bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+
+// Quiet zone of width q in front of (or after) a character of width w;
+// mode 2 asks for 5/16 and mode 3 for 5/8 of the character's width.
+bool quiet_zone_too_small(uint16_t q, uint16_t w, int32_t mode) {
+  if (mode == 2) return q < (w / 16) * 5;
+  if (mode == 3) return q < (w / 8) * 5;
+  return false;
+}
+
+// Start-character test mode 2: how much the first character looks like a
+// start character; '%' and 'P' are '$' and '*' read the wrong way round.
+int32_t loose_start_score(int32_t c) {
+  switch (c) {
+    case kBadChar: return 0;
+    case '*': return 6;
+    case '$': return 4;
+    case '%':
+    case 'P': return 1;
+    default: return 2;
+  }
+}
+
+// Start-character test mode 3: only a real start character counts.
+int32_t strict_start_score(int32_t c) {
+  if (c == '*') return 4;
+  if (c == '$') return 2;
+  return 0;
+}
+
+int32_t character_mapper(uint32_t pattern, const ELEMS_T& tallies) {
+  if (tallies.WB.C + tallies.WS.C != 3) return kBadChar;
+  const PATTERNKEY_T* p = lookup_pattern(static_cast<int32_t>(pattern), code39::kPatternTable.data(),
+                                         code39::kPatternTable.size());
+  return p ? p->VALUE : kBadChar;
+}
+
+}  // namespace
+
+int32_t decode_code39_char(int32_t p, int32_t direction) {
+  const uint16_t t = char_width(p) / 8;
+  if (t == 0) return kBadChar;
+  const bool backwards = direction == 2;
+  uint32_t key = 0;
+  bool even_wide = true;  // an even number of wide elements so far
+  for (int32_t i = 0; i < code39::kElements - 1; ++i) {
+    const bool wide = element_width(backwards ? p + 8 - i : p + i) > t;
+    key = key * 2 + (wide ? 1 : 0);
+    if (wide) even_wide = !even_wide;
+  }
+  // Three wide elements in all: the last is wide exactly when the others
+  // hold an even number of them.
+  const bool last_wide = element_width(backwards ? p : p + 8) > t;
+  if (last_wide != even_wide) return kBadChar;
+  return lookup_key(key);
+}
+
+int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
+  const int32_t mode = (start >> 2) & 3;
+  int32_t following = (start >> 4) & 7;
+  int32_t c = p + 1;
+  const uint16_t w = char_width(c);
+  int32_t score = 0;
+  if (mode == 2 || mode == 3) {
+    const int32_t ch = decode_code39_char(c, direction);
+    score = mode == 2 ? loose_start_score(ch) : strict_start_score(ch);
+    if (score == 0) return 0;
+  }
+  if (mode != 0) c += kCharPitch;
+  for (; following > 0; --following, c += kCharPitch) {
+    if (decode_code39_char(c, direction) == kBadChar) continue;
+    ++score;
+    const uint16_t v = char_width(c);
+    if (w < v / 2 || v < w / 2) return 0;
+  }
+  return score;
+}
+
+namespace {
+
+// Whether the nine elements from p decode as a character at all: a
+// character has an odd number of wide elements, whichever end it is read
+// from, so nine elements that fail this fail in both directions.
+bool has_char_shape(int32_t p) {
+  const uint16_t t = char_width(p) / 8;
+  if (t == 0) return false;
+  int32_t wide = 0;
+  for (int32_t i = 0; i < code39::kElements; ++i) wide += element_width(p + i) > t ? 1 : 0;
+  return (wide & 1) != 0;
+}
+
+}  // namespace
+
+int32_t code39_test_start(int32_t p, int32_t start) {
+  if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+    return 0;
+  }
+  // Test modes 2 and 3 score a first character that does not decode 0 in
+  // both directions.
+  const int32_t mode = (start >> 2) & 3;
+  if ((mode == 2 || mode == 3) && !has_char_shape(p + 1)) return 0;
+  const int32_t f = code39_start_score(p, start, 1);
+  const int32_t b = code39_start_score(p, start, 2);
+  if (b > f) return 2;
+  if (f > b) return 1;
+  return f == 0 ? 0 : 1;
+}
+
+int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t dir = (*direction == 2) ? 2 : 1;
+  // The first two characters are read before any limit test: both must lie
+  // before e (a start, a stop and the trailing element take 20 elements).
+  if (ring_gap(e, s) < 2 * kCharPitch) return s;
+  codes.count = 0;
+  if (!codes.push(static_cast<uint32_t>(decode_code39_char(s + 1, dir)))) return s;
+  const int32_t first = as_signed(codes.words[0]);
+  int32_t c = s + 1 + kCharPitch;
+  bool have_stop = false;
+  uint32_t stop_count = 0;
+  int32_t stop_pos = 0;
+  for (;;) {
+    if (codes.count >= kMaxCodewords) return s;
+    const int32_t ch = decode_code39_char(c, dir);
+    if (!codes.push(static_cast<uint32_t>(ch))) return s;
+    if (ch == kBadChar) {
+      if (have_stop) {
+        codes.count = stop_count;
+        c = stop_pos;
+        break;
+      }
+      if (struc & kStrucBadCharFails) return s;
+    } else if (is_stop(ch, first) && codes.count >= 3) {
+      if (struc & kStrucEndAtFirstStop) break;
+      have_stop = true;
+      stop_count = codes.count;
+      stop_pos = c;
+    }
+    if (ring_gap(e, c) < 2 * kCharPitch - 1) break;
+    c += kCharPitch;
+  }
+  if ((struc & kStrucMustEndOnStop) && !is_stop(as_signed(codes.words[codes.count - 1]), '$')) {
+    return s;
+  }
+  const uint16_t h = char_width(c);
+  const int32_t q = c + code39::kElements;  // the trailing quiet zone
+  if (!timed_out(q)) {
+    const int32_t mode = (struc >> 4) & 3;
+    const uint16_t qw = element_width(q);
+    if (mode == 1 && ring_width_sum(q - 2, 2) > qw) return s;
+    if (quiet_zone_too_small(qw, h, mode)) return s;
+  }
+  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  *direction = dir;
+  return ring_pos(q);
+}
+
+int32_t code39_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  if (n == 0) return ENOCHARS;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
+  }
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    if (codes[i] == '*') return EUSS;
+  }
+  const int32_t first = as_signed(codes[0]);
+  const int32_t last = as_signed(codes[n - 1]);
+  if (symbconf(C39).FLAGS & kC39FlagDollarFrame) {
+    if (first != '*' && first != '$') return ESTART;
+    if (last != first) return ESTOP;
+  } else {
+    if (first != '*') return ESTART;
+    if (last != '*') return ESTOP;
+  }
+  return 0;
+}
+
+int32_t code39_build_text(TextBuffer& text, Codewords codes) {
+  // Every codeword as a character, without the leading and then the
+  // trailing '*'; '$' framing characters stay.
+  uint32_t first = 0;
+  uint32_t end = std::min<uint32_t>(codes.count, kTextCapacity);
+  if (end > first && codes[first] == '*') ++first;
+  if (end > first && codes[end - 1] == '*') --end;
+  for (uint32_t i = first; i < end; ++i) {
+    if (!text.push(static_cast<uint8_t>(codes[i]))) break;
+  }
+  return 0;
+}
+
+int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+  ELEMS_T totals{};
+  if (asp->BC < 12) {
+    asp->CC = 0;
+    return 0;
+  }
+  // Element record 0 is the leading quiet zone; characters start ten apart.
+  int32_t count = 0;
+  for (int32_t k = 1; k <= static_cast<int32_t>(asp->BC) - code39::kElements && count < CODESIZE;
+       k += kCharPitch) {
+    decode_two_width(asp->CIP[count++], totals, &asp->BIP[k], code39::kElements, 8.0f,
+                     character_mapper);
+  }
+  elems_mean(totals);
+  aip->Z = elems_narrow_width(totals);
+  aip->N = elems_ratio(totals);
+  aip->G = elems_gain(totals, aip->Z);
+  aip->S = 0;
+  for (int32_t i = 0; i < count; ++i) two_width_decodability(asp->CIP[i], aip->Z, aip->N);
+  asp->CC = static_cast<uint16_t>(count);
+  return count;
+}
+
+uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
+  return table_char_modules(cg, codeword, code39::kPatternTable, kCharPitch, code39::kElements);
+}
+
+int32_t code39_init() { return 0; }
+void code39_exit() {}
+
+const SYMBDESC_T& code39_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      kSymbologySectionNames[C39],
+      code39_analyse_chars,
+      code39_init,
+      code39_exit,
+      code39_test_start,
+      code39_read,
+      code39_validate,
+      code39_build_text,
+      code39_char_modules,
+      {check_method(C39, 0), check_method(C39, 1)},
+      nullptr,
+      nullptr,
+      nullptr,
+  };
+  return descriptor;
+}
+
+}  // namespace gradex

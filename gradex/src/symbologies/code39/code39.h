@@ -1,0 +1,43 @@
+// Code 39 decoder: the eight operations of the "Code 39" descriptor.
+//
+// Codewords are the characters' 8-bit codes ('*' 42, '$' 36, 'A' 65 ...), one
+// per character read, start and stop included; -1 marks a character that
+// could not be decoded.  A character occupies nine elements of the element
+// ring and is followed by a one-element gap, so characters start ten
+// elements apart.
+#pragma once
+
+#include <cstdint>
+
+#include "symbologies/symbology.h"
+
+namespace gradex {
+
+// Code 39 configuration FLAGS bits.
+// '$' framing (Trioptic) is accepted by validation only with FLAGS bit 0.
+inline constexpr int32_t kC39FlagDollarFrame = 1;
+
+// The character whose nine elements start at ring position p, read
+// forwards (direction 1) or laid down backwards (direction 2); -1 when the
+// widths form no character.
+int32_t decode_code39_char(int32_t p, int32_t direction);
+
+// Start-pattern test at the candidate element p (normally the leading
+// quiet zone): 0 nothing, 1 a symbol read forwards, 2 one swept in reverse.
+int32_t code39_test_start(int32_t p, int32_t start);
+// How strongly the characters after p look like a symbol read in the given
+// direction; 0 when they do not.
+int32_t code39_start_score(int32_t p, int32_t start, int32_t direction);
+
+int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t code39_validate(Codewords codes);
+int32_t code39_build_text(TextBuffer& text, Codewords codes);
+int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword);
+int32_t code39_init();
+void code39_exit();
+
+// The complete descriptor, check methods included.
+const SYMBDESC_T& code39_descriptor();
+
+}  // namespace gradex

@@ -1,0 +1,295 @@
+#include "symbologies/code93/code93.h"
+
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/code93/code93_tables.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr int32_t kBadChar = -1;
+constexpr uint32_t kMaxCodewords = CODESIZE - 1;
+constexpr int32_t kPitch = code93::kElements;
+constexpr int32_t kStart = code93::kStartStop;
+constexpr int32_t kStop = code93::kReversedStop;
+constexpr int32_t kUndecodable = 255;
+
+// STRUC bits.
+constexpr int32_t kStrucBadCharFails = 1;
+constexpr int32_t kStrucMustEndOnStop = 4;
+constexpr int32_t kStrucEndAtFirstStop = 8;
+
+constexpr int kLeading = 1;
+constexpr int kTrailing = 2;
+
+// The analysis' working arrays, one set per character position.
+constexpr int kThresholds = 6;
+constexpr int kDistances = 4;
+float g_thresholds[CODESIZE][kThresholds];
+float g_distances[CODESIZE][kDistances];
+uint16_t g_classes[CODESIZE][kDistances];
+
+int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
+
+bool is_frame(int32_t v) { return v == kStart || v == kStop; }
+
+int32_t lookup_key(uint32_t key) {
+  const auto& t = code93::kKeyTable;
+  const auto it = std::lower_bound(t.begin(), t.end(), key,
+                                   [](const code93::KeyEntry& e, uint32_t k) { return e.key < k; });
+  return (it != t.end() && it->key == key) ? it->value : kBadChar;
+}
+
+// Quiet zone z beside the character at q: mode 1 asks for the two elements
+// next to it on the symbol side, modes 2 and 3 for 5 and 10 modules.
+bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+  const uint32_t qw = element_width(z);
+  if (qw >= static_cast<uint32_t>(general().timeout)) return true;
+  const uint32_t w = ring_width_sum(q, kPitch);
+  switch (mode) {
+    case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
+    case 2: return qw >= (w / 9) * 5;
+    case 3: return qw >= (w / 9) * 10;
+    default: return true;
+  }
+}
+
+int32_t code93_class_mapper(const uint16_t* classes, float) {
+  const uint32_t key = classes[0] * 4096u + classes[1] * 256u + classes[2] * 16u + classes[3];
+  return lookup_key(key);
+}
+
+// The smallest distance to a threshold, in half modules.
+void code93_decodability(CHARINFO_T& ci) {
+  const float t = threshold_margin(ci.TN, ci.RT, kDistances, kThresholds);
+  ci.V = ci.S > 0 ? t * code93::kModules * 2 / ci.S : 0;
+}
+
+void analyse_char(CHARINFO_T& ci, int32_t position, const BARINFO_T* elems) {
+  ci.RT = g_thresholds[position];
+  ci.TN = g_distances[position];
+  ci.TI = g_classes[position];
+  decode_similar_edges(ci, elems, kDistances, kThresholds, code93::kModules, false,
+                       code93_class_mapper);
+  code93_decodability(ci);
+}
+
+// The character a value stands for alone.
+uint8_t plain_char(int32_t v) {
+  static constexpr char kSymbols[] = "-. $/+%";
+  if (v >= 0 && v <= 9) return static_cast<uint8_t>('0' + v);
+  if (v >= 10 && v <= 35) return static_cast<uint8_t>('A' + v - 10);
+  if (v >= 36 && v <= 42) return static_cast<uint8_t>(kSymbols[v - 36]);
+  return kUndecodable;
+}
+
+// The character a shift value gives with the value w after it.
+uint8_t shifted_char(int32_t shift, int32_t w) {
+  if (w < 10 || w > 35) return kUndecodable;
+  switch (shift) {
+    case 43: return static_cast<uint8_t>(w - 9);
+    case 45: return static_cast<uint8_t>(w + 23);
+    case 46: return static_cast<uint8_t>(w + 87);
+    default: break;
+  }
+  if (w <= 14) return static_cast<uint8_t>(w + 17);   // 27 .. 31
+  if (w <= 19) return static_cast<uint8_t>(w + 44);   // ';' .. '?'
+  if (w <= 24) return static_cast<uint8_t>(w + 71);   // '[' .. '_'
+  if (w <= 28) return static_cast<uint8_t>(w + 98);   // '{' .. '~'
+  switch (w) {
+    case 30: return 0;
+    case 31: return '@';
+    case 32: return '`';
+    default: return 127;  // 29, 33 .. 35
+  }
+}
+
+bool is_shift(int32_t v) { return v >= 43 && v <= 46; }
+
+}  // namespace
+
+int32_t decode_code93_char(int32_t p, int32_t direction) {
+  const int32_t w = ring_width_sum(p, kPitch);
+  const int32_t h = 3 * w / 18;  // one and a half modules
+  const int32_t m = w / 9;       // one module
+  if (m == 0) return kBadChar;
+  const bool backwards = direction == 2;
+  uint32_t key = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t a = backwards ? p + 4 - i : p + i;
+    const int32_t e = element_width(a) + element_width(a + 1);
+    // About k modules give class k; truncation towards zero.
+    const int32_t cls = (e - h) / m + 2;
+    if (cls < 0 || cls > 15) return kBadChar;  // no key digit
+    key = key * 16 + static_cast<uint32_t>(cls);
+  }
+  return lookup_key(key);
+}
+
+int32_t code93_test_start(int32_t p, int32_t start) {
+  if (!code93_quiet_zone(p, p + 1, kLeading, start & 3)) return 0;
+  const int32_t mode = (start >> 2) & 3;
+  int32_t following = (start >> 4) & 7;
+  int32_t direction = 1;
+  int32_t c = p + 1;
+  if (mode == 1) {
+    c = p + 1 + kPitch;
+  } else if (mode >= 2) {
+    const int32_t first = decode_code93_char(p + 1, 1);
+    if (first == kBadChar) return 0;
+    if (first == kStop) {
+      direction = 2;
+      c = p + 2 + kPitch;  // past the termination bar and the stop
+    } else if (first == kStart || mode == 2) {
+      c = p + 1 + kPitch;
+    } else {
+      return 0;
+    }
+  }
+  for (; following > 0; --following, c += kPitch) {
+    if (decode_code93_char(c, direction) == kBadChar) return 0;
+  }
+  return direction;
+}
+
+int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t dir = (*direction == 2) ? 2 : 1;
+  // Start, one data character, C, K, stop, the termination bar and the
+  // trailing element: 32 elements at least.
+  if (ring_gap(e, s) < 5 * kPitch + 2) return s;
+  int32_t c = dir == 1 ? s + 1 : s + 2;
+  codes.count = 0;
+  int32_t v = decode_code93_char(c, dir);
+  if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
+  if (dir == 2 && v == kStart) v = kStop;  // the stop comes first
+  if (!codes.push(static_cast<uint32_t>(v))) return s;
+  c += kPitch;
+  const int32_t room = dir == 1 ? kPitch + 1 : kPitch;  // a character, and the termination bar
+  for (;;) {
+    if (codes.count >= kMaxCodewords) return s;
+    v = decode_code93_char(c, dir);
+    c += kPitch;
+    if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
+    // The far frame character: the stop read forwards, the start read
+    // backwards (both decode as 47); 48 read backwards is taken as the start.
+    bool frame = false;
+    if (v == kStart) {
+      if (dir == 1) v = kStop;
+      frame = true;
+    } else if (v == kStop) {
+      if (dir == 2) v = kStart;
+      frame = true;
+    }
+    if (!codes.push(static_cast<uint32_t>(v))) return s;
+    if (frame && (struc & kStrucEndAtFirstStop)) break;
+    if (ring_gap(e, c) < room) break;
+  }
+  if (codes.count < 5) return s;
+  if (dir == 1) {
+    if (ring_gap(e, c) < 1) return s;  // no room for the termination bar
+    c += 1;
+  }
+  if ((struc & kStrucMustEndOnStop) && !is_frame(v)) return s;
+  if (!code93_quiet_zone(c, c - kPitch, kTrailing, (struc >> 4) & 3)) return s;
+  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  *direction = dir;
+  return ring_pos(c);
+}
+
+int32_t code93_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
+  }
+  if (n == 0 || !is_frame(as_signed(codes[n - 1]))) return ESTOP;
+  if (as_signed(codes[0]) != kStart) return ESTART;
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    if (is_frame(as_signed(codes[i]))) return EUSS;
+  }
+  if (n < 4) return ETOOSHORT;
+  return 0;
+}
+
+int32_t code93_build_text(TextBuffer& text, Codewords codes) {
+  // The data characters between the start and the check characters C, K;
+  // a shift takes the value after it along, C included.
+  for (uint32_t i = 1; i + 3 < codes.count; ++i) {
+    const int32_t v = as_signed(codes[i]);
+    uint8_t ch = plain_char(v);
+    if (is_shift(v)) ch = shifted_char(v, as_signed(codes[++i]));
+    if (!text.push(ch)) break;
+  }
+  return 0;
+}
+
+int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+  const int32_t bc = asp->BC;
+  aip->S = 0;
+  int32_t i = 0;
+  int32_t k = 1;
+  for (; k < bc - 7 && i < CODESIZE - 1; k += kPitch) {
+    analyse_char(asp->CIP[i], i, &asp->BIP[k]);
+    aip->S += asp->CIP[i].S;
+    ++i;
+  }
+  // The stop character and the termination bar after it, when the decode
+  // holds their records.
+  if (k + kPitch <= bc) {
+    CHARINFO_T& stop = asp->CIP[i];
+    analyse_char(stop, i, &asp->BIP[k]);
+    if (as_signed(stop.C) == kStart) stop.C = kStop;
+    const float bar = asp->BIP[k + kPitch].WIDTH;
+    stop.S += bar;
+    stop.WB += bar;
+    aip->S += stop.S;
+    ++i;
+  }
+  aip->G = aip->N = aip->Z = 0;
+  asp->CC = static_cast<uint16_t>(i);
+  return i;
+}
+
+uint32_t code93_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
+  const int32_t v = as_signed(codeword);
+  const bool stop = v == kStop;
+  cg.COUNT = stop ? 7 : 6;
+  cg.CMODS = stop ? 10 : 9;
+  if (v < 0 || v >= code93::kValues) {
+    cg.SELEM = 0;  // no character
+    cg.PATT = 0;
+  } else {
+    cg.SELEM = cg.COUNT;
+    cg.PATT = code93::kModulePatterns[v];
+  }
+  cg.DKTOT = dark_module_count(cg.PATT, cg.CMODS);
+  return cg.PATT;
+}
+
+int32_t code93_init() { return 0; }
+void code93_exit() {}
+
+const SYMBDESC_T& code93_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      "Code 93",
+      code93_analyse_chars,
+      code93_init,
+      code93_exit,
+      code93_test_start,
+      code93_read,
+      code93_validate,
+      code93_build_text,
+      code93_char_modules,
+      {check_method(C93, 0), check_method(C93, 1)},
+      nullptr,
+      nullptr,
+      nullptr,
+  };
+  return descriptor;
+}
+
+}  // namespace gradex

@@ -1,0 +1,89 @@
+// Code 93 character tables, generated at compile time from the element
+// widths of the character set (six elements, bar first, each 1 to 4
+// modules, nine modules in all).
+// The widths reproduce the Code 93 character set table of ANSI/AIM BC5 (USS Code 93).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "symbologies/pattern_table.h"
+
+namespace gradex::code93 {
+
+inline constexpr int kElements = 6;
+inline constexpr int kModules = 9;
+inline constexpr int kValues = 49;
+inline constexpr int32_t kStartStop = 47;
+// The termination bar and the stop character laid down backwards, as a
+// forward read sees them at the first character of a reversed sweep.
+inline constexpr int32_t kReversedStop = 48;
+
+// Element widths in modules by character value: 0-9, 'A'-'Z', '-', '.',
+// space, '$', '/', '+', '%', the shifts ($), (%), (/), (+), start/stop, and
+// the reversed stop with its termination bar in front.
+inline constexpr const char* kElementWidths[kValues] = {
+    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211",
+    "141111", "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212",
+    "112311", "122112", "132111", "111123", "111222", "111321", "121122", "131121", "212112",
+    "212211", "211122", "211221", "221121", "222111", "112122", "112221", "122121", "123111",
+    "121131", "311112", "311211", "321111", "112131", "113121", "211131", "121221", "312111",
+    "311121", "122211", "111141", "114111",
+};
+
+constexpr int width_at(const char* w, int i) { return w[i] - '0'; }
+
+constexpr bool well_formed(const char* w) {
+  int modules = 0;
+  for (int i = 0; i < kElements; ++i) {
+    if (w[i] < '1' || w[i] > '4') return false;
+    modules += width_at(w, i);
+  }
+  return w[kElements] == '\0' && modules == kModules;
+}
+
+static_assert(std::all_of(std::begin(kElementWidths), std::end(kElementWidths), well_formed),
+              "every Code 93 character has six elements of one to four modules, nine in all");
+
+// The four similar-edge distances in modules as hexadecimal digits, the
+// distance of elements 1 and 2 highest.
+constexpr uint16_t similar_edge_key(const char* w) {
+  uint16_t key = 0;
+  for (int i = 0; i < 4; ++i) key = static_cast<uint16_t>(key * 16 + width_at(w, i) + width_at(w, i + 1));
+  return key;
+}
+
+struct KeyEntry {
+  uint16_t key;
+  int8_t value;
+};
+
+inline constexpr std::array<KeyEntry, kValues> kKeyTable = sorted_by_key<kValues>(
+    [](size_t v) { return KeyEntry{similar_edge_key(kElementWidths[v]), static_cast<int8_t>(v)}; },
+    kEntryKey);
+static_assert(keys_distinct(kKeyTable, kEntryKey), "Code 93 similar-edge keys are distinct");
+static_assert(similar_edge_key(kElementWidths[kStartStop]) == 0x2225 &&
+              similar_edge_key(kElementWidths[kReversedStop]) == 0x2552);
+
+// Module pattern of a character, the first module highest, 1 = light.
+constexpr uint32_t module_pattern(const char* w) {
+  uint32_t bits = 0;
+  for (int i = 0; i < kElements; ++i) {
+    for (int m = 0; m < width_at(w, i); ++m) bits = bits * 2 + (i % 2 == 1 ? 1 : 0);
+  }
+  return bits;
+}
+
+// Nine modules for values 0 to 47; the stop character with its one-module
+// termination bar (ten modules) for 48.
+inline constexpr std::array<uint32_t, kValues> kModulePatterns = [] {
+  std::array<uint32_t, kValues> t{};
+  for (int v = 0; v < kStartStop + 1; ++v) t[v] = module_pattern(kElementWidths[v]);
+  t[kReversedStop] = module_pattern(kElementWidths[kStartStop]) * 2;
+  return t;
+}();
+
+static_assert(kModulePatterns[0] == 0x0EB && kModulePatterns[kReversedStop] == 0x142);
+
+}  // namespace gradex::code93

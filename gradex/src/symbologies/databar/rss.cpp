@@ -1,0 +1,787 @@
+#include "symbologies/databar/rss.h"
+
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/databar/rss_join.h"
+#include "symbologies/databar/rss_tables.h"
+
+namespace gradex {
+
+using namespace rss;
+
+namespace {
+
+int32_t W(int32_t x) { return element_width(ring_pos(x)); }
+uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
+int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
+int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
+
+// C(n, k) computed directly, 0 outside 0 <= k <= n.
+int64_t direct_binomial(int32_t n, int32_t k) {
+  if (n < 0 || k < 0 || k > n) return 0;
+  if (k > n - k) k = n - k;
+  int64_t c = 1;
+  for (int32_t i = 1; i <= k; ++i) c = c * (n - k + i) / i;
+  return c;
+}
+
+}  // namespace
+
+// --- Value and width arithmetic ------------------------------------------------
+
+int32_t rss_value(const int32_t* widths, int32_t n, int32_t max_width, int32_t no_narrow) {
+  return set_value(widths, n, max_width, no_narrow);
+}
+
+bool rss_widths(int32_t value, int32_t modules, int32_t n, int32_t max_width, int32_t no_narrow,
+                int32_t* widths) {
+  if (value < 0 || n < 1 || n > 16 || modules < n || modules > 64 || max_width < 1) return false;
+  int64_t val = value;
+  uint32_t narrow_mask = 0;
+  int32_t bar = 0;
+  for (; bar < n - 1; ++bar) {
+    int32_t w = 1;
+    int64_t sub = 0;
+    narrow_mask |= 1u << bar;
+    for (;; ++w, narrow_mask &= ~(1u << bar)) {
+      // The remaining elements need a module each.
+      if (w > modules - (n - bar - 1)) return false;
+      sub = direct_binomial(modules - w - 1, n - bar - 2);
+      if (!no_narrow && narrow_mask == 0 && modules - w - (n - bar - 1) >= n - bar - 1)
+        sub -= direct_binomial(modules - w - (n - bar), n - bar - 2);
+      if (n - bar - 1 > 1) {
+        int64_t less = 0;
+        for (int32_t mx = modules - w - (n - bar - 2); mx > max_width; --mx)
+          less += direct_binomial(modules - w - mx - 1, n - bar - 3);
+        sub -= less * (n - 1 - bar);
+      } else if (modules - w > max_width) {
+        --sub;
+      }
+      val -= sub;
+      if (val < 0) break;
+    }
+    val += sub;
+    modules -= w;
+    widths[bar] = w;
+  }
+  widths[bar] = modules;
+  // A value beyond the sets leaves an impossible last element or a set of
+  // another value.
+  for (int32_t i = 0; i < n; ++i)
+    if (widths[i] < 1 || widths[i] > max_width) return false;
+  return set_value(widths, n, max_width, no_narrow) == value;
+}
+
+namespace {
+
+struct CharKind {
+  const Group* groups;
+  int32_t count;
+  int32_t elements_per_set;
+  bool first_on_even;    // first set on elements 1, 3, 5 ... (inside characters)
+  bool expanded;         // no_narrow swapped
+  int32_t values;
+};
+
+CharKind char_kind(uint32_t c) {
+  if (c & kLimitedBit) return {kLimitedGroups.data(), 7, 7, false, false, kLimitedValues};
+  if (c & kExpandedBit) return {kExpandedGroups.data(), 5, 4, false, true, kExpandedValues};
+  if (c & kParityBit) return {kInsideGroups.data(), 4, 4, true, false, kInsideValues};
+  return {kOutsideGroups.data(), 5, 4, false, false, kOutsideValues};
+}
+
+void reverse_ints(int32_t* w, int32_t n) {
+  for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+    const int32_t t = w[i];
+    w[i] = w[j];
+    w[j] = t;
+  }
+}
+
+}  // namespace
+
+int32_t rss_value_to_widths(uint32_t c, int32_t* widths) {
+  if (c == kUndecoded || (c & kPatternBit)) return 0;
+  const CharKind k = char_kind(c);
+  const int32_t v = static_cast<int32_t>(value_of(c));
+  if (v >= k.values) return 0;
+  int32_t g = 0;
+  for (int32_t i = 0; i < k.count; ++i)
+    if (k.groups[i].g <= v) g = i;
+  const Group& row = k.groups[g];
+  const int32_t rest = v - row.g;
+  int32_t first[7]{}, second[7]{};
+  const int32_t nn1 = k.expanded ? 0 : 1;
+  if (!rss_widths(rest / row.t, row.mod1, k.elements_per_set, row.wide1, nn1, first) ||
+      !rss_widths(rest % row.t, row.mod2, k.elements_per_set, row.wide2, 1 - nn1, second))
+    return 0;
+  const int32_t n = 2 * k.elements_per_set;
+  for (int32_t i = 0; i < k.elements_per_set; ++i) {
+    widths[2 * i + (k.first_on_even ? 1 : 0)] = first[i];
+    widths[2 * i + (k.first_on_even ? 0 : 1)] = second[i];
+  }
+  if (c & kReversedBit) reverse_ints(widths, n);
+  return n;
+}
+
+uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity) {
+  uint32_t p = 0;
+  bool dark = !parity;
+  for (int32_t i = 0; i < n; ++i, dark = !dark)
+    for (int32_t m = 0; m < widths[i] && m < 32; ++m) p = (p << 1) | (dark ? 1u : 0u);
+  return p;
+}
+
+// --- Finders and characters ---------------------------------------------------
+
+// The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
+// like ring_width_sum.
+int32_t rss_finder_bits(const uint16_t* w) {
+  // Elements without width (an emptied ring) are no finder.
+  int32_t r = 0;
+  int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
+  int64_t s2 = static_cast<uint16_t>(w[1] + w[2]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 1;
+  s4 = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]);
+  s2 = static_cast<uint16_t>(w[2] + w[3]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
+  return r;
+}
+
+int32_t rss_detect_finder(int32_t q) {
+  uint16_t w[5];
+  for (int32_t i = 0; i < 5; ++i) w[i] = static_cast<uint16_t>(W(q + i));
+  return rss_finder_bits(w);
+}
+
+uint32_t rss_finder_value(int32_t q, bool backwards, bool parity) {
+  int64_t p[4];
+  for (int i = 0; i < 4; ++i) p[i] = W(q + i) + W(q + i + 1);
+  const int64_t base = backwards ? p[1] + p[3] : p[0] + p[2];
+  const int64_t x = (1000 * base + 7) / 14;
+  if (x == 0) return kUndecoded;
+  int64_t m[4];
+  for (int i = 0; i < 4; ++i) m[i] = (1000 * p[backwards ? 3 - i : i] + x / 2) / x;
+  const int64_t e2 = m[1] - m[2] + 1, e1 = m[0] - e2;
+  if (m[3] != 2 || m[0] + m[2] != 14 || e1 < 1 || e1 > 3 || e2 < 1 || e2 > 8) return kUndecoded;
+  const int32_t code = kFinderIndex.code[e1][e2];
+  if (code < 0) return kUndecoded;
+  uint32_t f = static_cast<uint32_t>(code) | kPatternBit;
+  if (backwards) f |= kReversedBit;
+  if (parity) f |= kParityBit;
+  return f;
+}
+
+int32_t rss_char_value(const int32_t* w, int32_t m, int32_t next) {
+  if (m != 15 && m != 16 && m != 17) return -1;
+  int64_t total = 0;
+  for (int i = 0; i < 8; ++i) total += w[i];
+  const int64_t x = 1000 * total / m;
+  if (x <= 0) return -1;
+  const int64_t h = x / 2;
+  int32_t n[8];
+  int64_t v = (1000 * (static_cast<int64_t>(w[7]) + w[8]) + h) / x - next;
+  if (v <= 0 || v > 64) return -1;
+  n[7] = static_cast<int32_t>(v);
+  for (int i = 6; i >= 0; --i) {
+    v = (1000 * (static_cast<int64_t>(w[i]) + w[i + 1]) + h) / x - n[i + 1];
+    if (v < 1 || v > 64) return -1;
+    n[i] = static_cast<int32_t>(v);
+  }
+  const bool inside = m == 15;
+  int32_t first[4], second[4];
+  for (int i = 0; i < 4; ++i) {
+    first[i] = n[2 * i + (inside ? 1 : 0)];
+    second[i] = n[2 * i + (inside ? 0 : 1)];
+  }
+  const int32_t s1 = first[0] + first[1] + first[2] + first[3];
+  const int32_t top = inside ? 10 : 12;
+  if (s1 % 2 != 0 || s1 < 4 || s1 > top) return -1;
+  const int32_t g = (top - s1) / 2;
+  const Group& row = inside ? kInsideGroups[g] : (m == 16 ? kOutsideGroups[g] : kExpandedGroups[g]);
+  if (s1 != row.mod1) return -1;
+  bool first_narrow = false;
+  for (int32_t e : first) {
+    if (e > row.wide1) return -1;
+    first_narrow |= e == 1;
+  }
+  if (m == 17 && (n[0] > 4 || !first_narrow)) return -1;
+  int32_t value = row.t * rss_value(first, 4, row.wide1, m == 17 ? 0 : 1) + row.g;
+  int32_t s2 = 0;
+  bool second_narrow = false;
+  for (int32_t e : second) {
+    if (e > row.wide2) return -1;
+    s2 += e;
+    second_narrow |= e == 1;
+  }
+  if (s2 != row.mod2) return -1;
+  if (m != 17 && !second_narrow) return -1;
+  if (inside && n[0] >= 5) return -1;
+  value += rss_value(second, 4, row.wide2, m == 17 ? 1 : 0);
+  return value;
+}
+
+uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
+                       bool parity) {
+  int32_t w[9];
+  int64_t total = 0;
+  for (int i = 0; i < 8; ++i) {
+    w[i] = W(backwards ? x + 7 - i : x + i);
+    total += w[i];
+  }
+  if (!(29 * total >= static_cast<int64_t>(ref) * (2 * m - 1) &&
+        27 * total <= static_cast<int64_t>(ref) * (2 * m + 1)))
+    return kUndecoded;
+  w[8] = W(backwards ? x - 1 : x + 8);
+  const int32_t v = rss_char_value(w, m, next);
+  if (v < 0) return kUndecoded;
+  uint32_t c = static_cast<uint32_t>(v);
+  if (parity) c |= kParityBit;
+  if (backwards) c |= kReversedBit;
+  if (m == 17) c |= kExpandedBit;
+  return c;
+}
+
+namespace {
+
+// Finder of the wanted variant at q, or -1.
+uint32_t variant_finder(int32_t q, bool backwards, bool parity, bool expanded) {
+  const uint32_t f = rss_finder_value(q, backwards, parity);
+  if (f == kUndecoded) return f;
+  return ((f & kExpandedBit) != 0) == expanded ? f : kUndecoded;
+}
+
+int32_t read_pair(int32_t h, uint32_t* slot, int32_t before, int32_t avail, int32_t ref,
+                  bool expanded, bool backwards, bool parity, uint32_t f) {
+  const uint32_t v = value_of(f);
+  if (v >= static_cast<uint32_t>(expanded ? kExpandedFinders : kOmniFinders)) return 0;
+  const int32_t first = expanded ? kExpandedFinder[v].widths[0] : kOmniFinder[v].widths[0];
+  const int32_t g = h + before;
+  int32_t k = 0;
+  if (before >= 8) {
+    const int32_t m = expanded ? 17 : (backwards ? 15 : 16);
+    slot[0] = rss_read_char(g - 8, ref, backwards ? 1 : first, m, false, parity);
+    k = 1;
+  }
+  slot[k] = f;
+  if (avail - before - 5 < 8) return k;
+  const int32_t m = expanded ? 17 : (backwards ? 16 : 15);
+  slot[k + 1] = rss_read_char(g + 5, ref, backwards ? first : 1, m, true, !parity);
+  return k + 2;
+}
+
+int32_t read_half(uint32_t* slot, int32_t h, int32_t avail, bool parity) {
+  if (avail <= 4) return h;
+  const int32_t q = h + 8;
+  const int32_t found = rss_detect_finder(q);
+  int32_t k = 0;
+  if (found & 1) {
+    const uint32_t f = variant_finder(q, false, parity, false);
+    if (f != kUndecoded) k = read_pair(h, slot, 8, avail, sum16(q, 4), false, false, parity, f);
+  }
+  if (found & 2) {
+    const uint32_t f = variant_finder(q, true, parity, false);
+    if (f != kUndecoded) k = read_pair(h, slot, 8, avail, sum16(q + 1, 4), false, true, parity, f);
+  }
+  return k == 3 ? h + 21 : h;
+}
+
+// Answers the end position and the number of slots written.
+int32_t read_segment(int32_t pos, uint32_t* slot, int32_t avail, bool parity, bool has_left,
+                     int32_t* written) {
+  *written = 0;
+  if (avail <= 4) return pos;
+  const int32_t off = has_left ? 8 : 0;
+  const int32_t q = pos + off;
+  const int32_t found = rss_detect_finder(q);
+  int32_t k = 0;
+  uint32_t f = kUndecoded;
+  if (found & 1) f = variant_finder(q, false, parity, true);
+  if (f != kUndecoded) {
+    k = read_pair(pos, slot, off, avail, sum16(q, 4), true, false, parity, f);
+  } else if (found & 2) {
+    f = variant_finder(q, true, parity, true);
+    if (f != kUndecoded) k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
+  }
+  if (k == 0) return pos;
+  *written = k == 3 ? 3 : 2;
+  return k == 3 ? pos + 21 : pos + 13;
+}
+
+uint32_t guard(bool parity) { return kGuard | (parity ? kParityBit : 0); }
+
+}  // namespace
+
+bool rss_check_struc(Codewords list, int32_t struc) {
+  if (struc & 1)
+    for (uint32_t i = 0; i < list.count; ++i)
+      if (list[i] == kUndecoded) return false;
+  if (struc & 4) {
+    if (list.count == 0 || !is_guard(list[0], kGuard) || !is_guard(list[list.count - 1], kGuard))
+      return false;
+  }
+  return true;
+}
+
+void rss_reverse_codewords(CodewordList& list) {
+  if (list.count >= 2) reverse_words(list.words, list.words + list.count - 1);
+  for (uint32_t i = 0; i < list.count; ++i) {
+    uint32_t& c = list.words[i];
+    if (c == kUndecoded) continue;
+    if (is_pattern(c)) {
+      c ^= kReversedBit;
+    } else if (!is_guard(c, kGuard) && !is_guard(c, kLimitedLeftGuard)) {
+      c ^= kReversedBit | kParityBit;
+    }
+  }
+}
+
+int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc) {
+  const bool p = T(s + 1) != ELEM_LIGHT;
+  uint32_t w[8] = {guard(p), 0, 0, 0, 0, 0, 0, 0};
+  const int32_t r1 = read_half(&w[1], s + 2, dist(e, s + 2), !p);
+  if (r1 == ring_pos(s + 2) || r1 == s + 2) return s;
+  uint32_t count = 4;
+  int32_t end = r1;
+  const int32_t r2 = read_half(&w[4], r1, dist(e, r1), p);
+  if (r2 != r1) {
+    if (dist(e, r2) < 1) {
+      count = 7;
+      end = r2;
+    } else {
+      count = 8;
+      w[7] = guard(!p);
+      end = r2 + 1;
+    }
+  } else if (dist(e, r1) > 0) {
+    count = 5;
+    w[4] = guard(p);
+    end = r1 + 1;
+  }
+  list.clear();
+  for (uint32_t i = 0; i < count; ++i) list.push(w[i]);
+  if (!rss_check_struc(view(list), struc)) return s;
+  return ring_pos(end);
+}
+
+int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc) {
+  bool c = T(s + 1) != ELEM_LIGHT;
+  if (dist(e, s + 1) <= 1) return s;
+  list.clear();
+  list.push(guard(c));
+  int32_t pos = s + 2;
+  bool has_left = (start & kStartExpandedFinderFirst) == 0;
+  for (;;) {
+    c = !c;
+    uint32_t slot[3] = {0, 0, 0};
+    int32_t written = 0;
+    const int32_t r = read_segment(pos, slot, dist(e, pos), c, has_left, &written);
+    if (written == 0) break;
+    // Room for the segment and the closing guard within a stored list.
+    if (list.count + written + 1 > kMaxCodewords) break;
+    for (int32_t i = 0; i < written; ++i) list.push(slot[i]);
+    has_left = true;
+    pos = r;
+  }
+  if (dist(e, pos) > 0) {
+    list.push(guard(!c));
+    pos = pos + 1;
+  }
+  if (list.count <= 2 || !rss_check_struc(view(list), struc)) return s;
+  if ((start & kStartExpandedForward) == 0) {
+    list.words[0] ^= kParityBit;
+    list.words[list.count - 1] ^= kParityBit;
+  }
+  return ring_pos(pos);
+}
+
+// --- Descriptor operations ---------------------------------------------------------
+
+// A new initialisation forgets the votes of earlier scans.
+int32_t rss_init() {
+  rss_analysis_reset();
+  return 0;
+}
+void rss_exit() {}
+
+namespace {
+
+// The start tests at p read the widths w[j] = W(p + j), j = 0 .. 17, once.
+constexpr int32_t kStartWindow = 18;
+
+struct StartWindow {
+  uint16_t w[kStartWindow];
+  explicit StartWindow(int32_t p) {
+    for (int32_t j = 0; j < kStartWindow; ++j) w[j] = static_cast<uint16_t>(W(p + j));
+  }
+};
+
+// An Expanded row that begins with a finder right after the candidate.
+bool finder_first(int32_t p, const uint16_t* w) {
+  const int32_t f = rss_finder_bits(w + 2);
+  const uint8_t t = T(p + 2);
+  return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
+}
+
+// The start bits of the finder tests (omnidirectional and Expanded) at p.
+int32_t finder_start_bits(int32_t p, const uint16_t* w) {
+  const int32_t f = rss_finder_bits(w + 10);
+  const uint8_t d = T(p + 10);
+  int32_t r = 0;
+  if (f & 1) r = d != ELEM_DARK ? 5 : 10;
+  if (f & 2) r |= d == ELEM_LIGHT ? 10 : 5;
+  if (f == 0 && finder_first(p, w)) r |= kStartExpandedFinderFirst;
+  return r;
+}
+
+// A light margin followed by a bar whose own finder tests answer: the row
+// begins with an extra bar.
+bool starts_after_bar(int32_t p, const uint16_t* w) {
+  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1, w + 1) != 0;
+}
+
+// The Limited start tests with the left guard at p + 1 (forward) and at
+// p + 2 (reversed). Each takes the guard, the 14 widths after it and the
+// element after those; the two share 13 widths and 13 pair sums, so one
+// read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
+// one of its 14 widths exceeds the time-out.
+int32_t limited_start_bits(const uint16_t* w) {
+  const int32_t timeout = general().timeout;
+  bool over = false;
+  int64_t inner = 0, pmax = 0, pmin = 0xFFFF;
+  for (int32_t j = 2; j <= 14; ++j) {
+    over |= w[j] > timeout;
+    inner += w[j];
+    const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
+    pmax = pair > pmax ? pair : pmax;
+    pmin = pair < pmin ? pair : pmin;
+  }
+  if (over) return 0;
+  int32_t r = 0;
+  const int64_t a_forward = inner + w[1];
+  if (w[1] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
+    if (rss_limited_start_verdict(w[0], a_forward, std::min(pmin, pair), std::max(pmax, pair)) == 0)
+      r |= kStartLimitedForward;
+  }
+  if (w[15] <= timeout) {
+    const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
+    if (rss_limited_start_verdict(w[1], inner + w[15], std::min(pmin, pair),
+                                  std::max(pmax, pair)) == 0) {
+      // The reversed read's module from the widths after the outer guard.
+      const int32_t m = static_cast<uint16_t>(a_forward) / 26;
+      const int32_t g = w[0];
+      if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+int32_t rss_test_start(int32_t p, int32_t) {
+  const StartWindow window(p);
+  const uint16_t* w = window.w;
+  int32_t r = finder_start_bits(p, w);
+  if (starts_after_bar(p, w)) r |= kStartAfterBar;
+  return r | limited_start_bits(w + 1);
+}
+
+namespace {
+
+// An omnidirectional or Expanded read that ends on a bar (the last bar of
+// the symbol as swept) ends on the light element after it, the quiet zone
+// there, when the limit leaves room: in either sweep direction the read
+// then holds the quiet zones on both sides of the symbol (see rss_read for
+// the leading one).
+int32_t with_trailing_quiet_zone(int32_t r, int32_t e) {
+  return T(r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
+}
+
+int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t start = *direction;
+  int32_t r = s;
+  if (start & kStartLimitedForward) {
+    r = rss_read_limited(codes, s, e, 1, struc, direction);
+    if (r != s) return r;
+  }
+  if (start & kStartLimitedReversed) {
+    r = rss_read_limited(codes, s, e, 2, struc, direction);
+    if (r != s) return r;
+  }
+  if (start & (kStartOmniForward | kStartOmniReversed)) {
+    r = rss_read_omni(codes, s, e, struc);
+    if (r != s) {
+      const bool reversed = (start & kStartOmniReversed) != 0;
+      if (reversed) rss_reverse_codewords(codes);
+      *direction = reversed ? 2 : 1;
+      return with_trailing_quiet_zone(r, e);
+    }
+  }
+  int32_t tries[2] = {start & (kStartExpandedForward | kStartExpandedReversed |
+                               kStartExpandedFinderFirst),
+                      0};
+  // A row whose reads all failed may still begin with a finder: its
+  // reversed sweep reads as an Expanded row starting with that finder.
+  if (!(start & kStartExpandedFinderFirst) && finder_first(s, StartWindow(s).w)) tries[1] = kStartExpandedFinderFirst;
+  for (int32_t t : tries) {
+    if (t == 0) continue;
+    codes.clear();
+    r = rss_read_expanded(codes, s, e, t, struc);
+    if (r != s) {
+      const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
+      if (reversed) rss_reverse_codewords(codes);
+      *direction = reversed ? 2 : 1;
+      return with_trailing_quiet_zone(r, e);
+    }
+  }
+  codes.clear();
+  return s;
+}
+
+}  // namespace
+
+int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t start = *direction;
+  const int32_t r = read_at(codes, s, e, direction, struc);
+  if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;
+  // The symbol begins with the bar after s: read from there, but the
+  // symbol keeps s, its quiet zone, as its start.
+  const int32_t bar = ring_pos(s + 1);
+  *direction = finder_start_bits(bar, StartWindow(bar).w);
+  const int32_t from_bar = read_at(codes, bar, e, direction, struc);
+  if (from_bar == bar) {
+    *direction = start;
+    return s;
+  }
+  return from_bar;
+}
+
+int32_t rss_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  if (n < 5) return -99;
+  if (is_pattern(codes[0])) return -188;
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    const bool left = is_pattern(codes[i - 1]), right = is_pattern(codes[i + 1]);
+    if (is_pattern(codes[i])) {
+      if (left) return -188;
+    } else if (left == right) {
+      return -188;
+    }
+  }
+  const uint32_t first = codes[0], last = codes[n - 1];
+  if (n == 5 && (codes[2] & kLimitedBit)) {
+    if (first == kUndecoded || !is_guard(first, kLimitedLeftGuard)) return -189;
+    if (last == kUndecoded || !is_guard(last, kLimitedRightGuard)) return -187;
+    return 0;
+  }
+  if (first == kUndecoded || !is_guard(first, kGuard)) return -189;
+  if (last == kUndecoded || !is_guard(last, kGuard)) return -187;
+  return 0;
+}
+
+uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t c) {
+  int32_t widths[14]{};
+  int32_t n = 0;
+  const bool parity = (c & kParityBit) != 0;
+  cg.COUNT = cg.SELEM = 0;
+  cg.PATT = 0;
+  cg.CMODS = 0;
+  cg.DKTOT = 0;
+  if (c == kUndecoded) return 0;
+  if (is_guard(c, kGuard) || is_guard(c, kLimitedLeftGuard)) {
+    cg.COUNT = cg.SELEM = cg.CMODS = 1;
+    cg.PATT = parity ? 0 : 1;
+  } else if (is_guard(c, kLimitedRightGuard)) {
+    cg.COUNT = cg.SELEM = cg.CMODS = 2;
+    cg.PATT = parity ? 1 : 2;
+  } else if (is_pattern(c) && (c & kLimitedBit)) {
+    const uint32_t v = value_of(c);
+    if (v >= static_cast<uint32_t>(kLimitedCheckValues)) return 0;
+    for (int k = 0; k < kLimitedCheckElements; ++k) widths[k] = kLimitedCheck[v][k];
+    n = kLimitedCheckElements;
+    if (c & kReversedBit) reverse_ints(widths, n);
+    cg.CMODS = 18;
+  } else if (is_pattern(c)) {
+    const uint32_t v = value_of(c);
+    const bool expanded = (c & kExpandedBit) != 0;
+    if (v >= static_cast<uint32_t>(expanded ? kExpandedFinders : kOmniFinders)) return 0;
+    for (int k = 0; k < kFinderElements; ++k)
+      widths[k] = expanded ? kExpandedFinder[v].widths[k] : kOmniFinder[v].widths[k];
+    n = kFinderElements;
+    if (c & kReversedBit) reverse_ints(widths, n);
+    cg.CMODS = 15;
+  } else {
+    n = rss_value_to_widths(c, widths);
+    if (n == 0) return 0;
+    cg.CMODS = (c & kExpandedBit) ? 17 : (c & kLimitedBit) ? 26 : parity ? 15 : 16;
+  }
+  if (n > 0) {
+    cg.COUNT = cg.SELEM = static_cast<uint16_t>(n);
+    cg.PATT = rss_module_pattern(widths, n, parity);
+  }
+  int32_t zeros = 0;
+  for (int32_t b = 0; b < cg.CMODS && b < 32; ++b) zeros += ((cg.PATT >> b) & 1u) == 0;
+  cg.DKTOT = static_cast<float>(zeros);
+  return cg.PATT;
+}
+
+namespace {
+
+// A read whose first codeword is a guard begins with the guard's dark
+// bar: a positive symbol.  Any other dark lead is a negative one.
+DarkLead rss_dark_lead(Codewords codes) {
+  const uint32_t first = codes.count > 0 ? codes[0] : 0;
+  const bool guard = first != rss::kUndecoded && (first & rss::kGuard) == rss::kGuard;
+  return guard ? DarkLead::kPositive : DarkLead::kNegative;
+}
+
+// Finder patterns frame GS1 DataBar; a row or half reports itself with "|".
+constexpr FinderRules kRssFinderRules{rss_dark_lead, nullptr, true, rss_partial_text};
+
+constexpr AveragingRules kRssAveragingRules{nullptr, rss_join_rows, rss_partial_row};
+
+}  // namespace
+
+const SYMBDESC_T& rss_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      "RSS",
+      rss_analyse_chars,
+      rss_init,
+      rss_exit,
+      rss_test_start,
+      rss_read,
+      rss_validate,
+      rss_build_text,
+      rss_char_modules,
+      {check_method(RSS, 0), check_method(RSS, 1)},
+      nullptr,
+      &kRssFinderRules,
+      &kRssAveragingRules,
+  };
+  return descriptor;
+}
+
+// --- Check characters -------------------------------------------------------------
+
+int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights, int32_t weight_count) {
+  if (c == kUndecoded) return -1;
+  int32_t widths[14]{};
+  const int32_t n = rss_value_to_widths(c & ~kReversedBit, widths);
+  // A character of another kind than the weights are for (a corrupt list)
+  // has more elements than weights, and no weighted sum.
+  if (n == 0 || n > weight_count) return -1;
+  // A corrupt codeword can decode to widths no character has; it has no
+  // weighted sum (and would overflow one).
+  constexpr int32_t kWidestElement = 17;
+  int32_t sum = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (widths[k] < 1 || widths[k] > kWidestElement) return -1;
+    sum += weights[k] * widths[k];
+  }
+  return sum;
+}
+
+namespace {
+
+enum class Kind { kNone, kOmni, kLimited, kExpanded };
+
+Kind list_kind(Codewords cw) {
+  if (cw.count < 3) return Kind::kNone;
+  const uint32_t c3 = cw[2];
+  if ((c3 & kPatternBit) == 0) return Kind::kNone;
+  if (c3 & kExpandedBit) return Kind::kExpanded;
+  if (c3 & kLimitedBit) return Kind::kLimited;
+  return Kind::kOmni;
+}
+
+int32_t finder_number(uint32_t c) {
+  return c == kUndecoded ? -1 : static_cast<int32_t>(value_of(c));
+}
+
+int32_t omni_calc(Codewords cw) {
+  if (cw.count != 8) return CDNOCHK;
+  const int32_t sum = rss_char_weighted_sum(cw[1], kOmniWeights[0]) +
+                      rss_char_weighted_sum(cw[3], kOmniWeights[1]) +
+                      rss_char_weighted_sum(cw[4], kOmniWeights[3]) +
+                      rss_char_weighted_sum(cw[6], kOmniWeights[2]);
+  return static_cast<int16_t>(sum % 79);
+}
+
+int32_t omni_read(Codewords cw) {
+  if (cw.count != 8) return CDNOCHK;
+  int32_t c = static_cast<int16_t>(9 * finder_number(cw[2]) + finder_number(cw[5]));
+  if (c == 8 || c == 72) return -1;
+  if (c > 72) --c;
+  if (c > 8) --c;
+  return c;
+}
+
+// The weight row of the character beside an Expanded finder.
+int32_t expanded_row(uint32_t finder, int32_t side) {
+  const int32_t f = static_cast<int32_t>(value_of(finder));
+  const int32_t o = (finder & kReversedBit) ? 1 : 0;
+  const int32_t row = 4 * f + 2 * o + side - 1;
+  return row >= 0 && row < kExpandedWeightRows ? row : -1;
+}
+
+int32_t expanded_weighted(uint32_t c, uint32_t finder, int32_t side) {
+  const int32_t row = expanded_row(finder, side);
+  if (row < 0) return -1;
+  return rss_char_weighted_sum(c, kExpandedWeights[row]);
+}
+
+int32_t expanded_calc(Codewords cw) {
+  int32_t finders = 0;
+  if (rss_check_sequence(cw, &finders) != 0) return CDNOCHK;
+  if (!is_pattern(cw[2]) || cw.count < 4) return CDNOCHK;
+  int32_t sum = expanded_weighted(cw[3], cw[2], 1);
+  int32_t n = 2;
+  for (uint32_t i = 6; i < cw.count; i += 3) {
+    if (!is_pattern(cw[i - 1])) return CDNOCHK;
+    sum += expanded_weighted(cw[i - 2], cw[i - 1], 0);
+    ++n;
+    if (i + 1 >= cw.count) break;
+    sum += expanded_weighted(cw[i], cw[i - 1], 1);
+    ++n;
+  }
+  return static_cast<int16_t>(sum % 211 + 211 * (n - 4));
+}
+
+}  // namespace
+
+int32_t rss_parity_calc(Codewords cw, const CODESTR&) {
+  switch (list_kind(cw)) {
+    case Kind::kOmni:
+      return omni_calc(cw);
+    case Kind::kLimited:
+      if (cw.count < 4) return CDNOCHK;
+      return static_cast<int16_t>((rss_char_weighted_sum(cw[1], kLimitedLeftWeights) +
+                                   rss_char_weighted_sum(cw[3], kLimitedRightWeights)) %
+                                  89);
+    case Kind::kExpanded:
+      return expanded_calc(cw);
+    case Kind::kNone:
+      break;
+  }
+  return CDNOCHK;
+}
+
+int32_t rss_parity_read(Codewords cw, const CODESTR&) {
+  switch (list_kind(cw)) {
+    case Kind::kOmni:
+      return omni_read(cw);
+    case Kind::kLimited:
+      return static_cast<int16_t>(cw[2] & 0xFFFF);
+    case Kind::kExpanded:
+      return static_cast<int16_t>(cw[1] & 0xFFFF);
+    case Kind::kNone:
+      break;
+  }
+  return CDNOCHK;
+}
+
+}  // namespace gradex

@@ -1,0 +1,174 @@
+// GS1 DataBar decoder: omnidirectional (and its stacked rows), Limited and
+// Expanded (and its stacked rows), the eight operations of the "RSS"
+// descriptor and the pieces they share.
+//
+// Codewords: bits 0-23 the value (a character value, a finder number -
+// omnidirectional 0..8, Expanded 0..5 for A..F -, a Limited check value
+// 0..88 or a guard code); bit 27 Limited character; bit 28 Expanded
+// character or finder; bit 29 read right to left; bit 30 parity (see the
+// reads); bit 31 pattern codeword (a finder or the Limited check
+// character).  -1 marks a character or finder that could not be decoded.
+// Guard codes: 0xFFFFFF omnidirectional / Expanded guard, 0xFFFFFD and
+// 0xFFFFFE the Limited left and right guard.
+//
+// Lists in symbol order: omnidirectional 8 codewords (guard, outside 1,
+// finder 1, inside 2, inside 4, finder 2, outside 3, guard), one stacked row
+// 5 (guard, character, finder, character, guard); Limited 5 (guard, left,
+// check, right, guard); Expanded guard, then per finder its left character,
+// the finder and its right character, then a guard.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "symbologies/symbology.h"
+
+namespace gradex {
+
+// GS1 DataBar configuration FLAGS bits.
+// Bit 0: refuse Limited reads that start on a light element.
+inline constexpr int32_t kRssFlagNoLightStart = 1;
+
+namespace rss {
+
+inline constexpr uint32_t kValueMask = 0xFFFFFF;
+inline constexpr uint32_t kLimitedBit = 1u << 27;
+inline constexpr uint32_t kExpandedBit = 1u << 28;
+inline constexpr uint32_t kReversedBit = 1u << 29;
+inline constexpr uint32_t kParityBit = 1u << 30;
+inline constexpr uint32_t kPatternBit = 1u << 31;
+inline constexpr uint32_t kUndecoded = 0xFFFFFFFF;
+inline constexpr uint32_t kGuard = 0xFFFFFF;
+inline constexpr uint32_t kLimitedLeftGuard = 0xFFFFFD;
+inline constexpr uint32_t kLimitedRightGuard = 0xFFFFFE;
+// The longest list a read may produce (a stored RAWARRAY holds 99).
+inline constexpr uint32_t kMaxCodewords = 99;
+
+// Start bits of test_start.
+inline constexpr int32_t kStartOmniForward = 0x01;
+inline constexpr int32_t kStartOmniReversed = 0x02;
+inline constexpr int32_t kStartExpandedForward = 0x04;
+inline constexpr int32_t kStartExpandedReversed = 0x08;
+inline constexpr int32_t kStartLimitedForward = 0x10;
+inline constexpr int32_t kStartLimitedReversed = 0x20;
+inline constexpr int32_t kStartExpandedFinderFirst = 0x40;
+// A read that begins with a bar after its quiet zone (the rows of a stacked
+// Expanded symbol that zint shifts by one module, and every symbol swept
+// from its end, which is a bar): it is read from that bar on, as the start
+// bits found there say, and keeps the quiet zone as its start.
+inline constexpr int32_t kStartAfterBar = 0x80;
+
+// A pattern codeword: negative and not -1.
+constexpr bool is_pattern(uint32_t c) { return (c & kPatternBit) != 0 && c != kUndecoded; }
+constexpr uint32_t value_of(uint32_t c) { return c & kValueMask; }
+constexpr bool is_guard(uint32_t c, uint32_t code) {
+  return (c & kPatternBit) == 0 && value_of(c) == code;
+}
+
+// Text codes of the decoder that have no message of their own.
+inline constexpr int32_t kTextInvalid = -1;
+inline constexpr int32_t kTextSizeBit = -393;
+inline constexpr int32_t kTextParityBit = -394;
+inline constexpr int32_t kTextLength = -395;
+inline constexpr int32_t kTextUndecodable = -396;
+inline constexpr int32_t kRowsContradict = -397;
+inline constexpr int32_t kTextInvalidSequence = -9999;
+
+}  // namespace rss
+
+// --- Value and width arithmetic ------------------------------------------------
+
+int32_t rss_value(const int32_t* widths, int32_t n, int32_t max_width, int32_t no_narrow);
+// The widths whose value is `value`; false (widths unspecified) when the value
+// is out of range for the arguments.
+bool rss_widths(int32_t value, int32_t modules, int32_t n, int32_t max_width, int32_t no_narrow,
+                int32_t* widths);
+// The element widths of a data character codeword, in element order (reversed
+// when it carries bit 29); answers the number of elements (8, or 14 for a
+// Limited character), 0 when the codeword is no valid character.
+int32_t rss_value_to_widths(uint32_t c, int32_t* widths);
+// One bit per module, first element in the highest bits, the first run dark
+// unless parity is set; only the total width's low bits are kept.
+uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
+
+// --- Reading from the element ring ------------------------------------------------
+
+int32_t rss_detect_finder(int32_t q);
+int32_t rss_finder_bits(const uint16_t* w);
+uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
+uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
+                       bool parity);
+int32_t rss_char_value(const int32_t* w, int32_t m, int32_t next);
+bool rss_check_struc(Codewords list, int32_t struc);
+void rss_reverse_codewords(CodewordList& list);
+int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
+int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
+
+// Limited.
+int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
+int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
+                         int32_t struc, int32_t* read_direction);
+int32_t rss_limited_char_value(const int32_t* n);
+int32_t rss_limited_check_value(const int32_t* n);
+bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n);
+
+// --- Descriptor operations -----------------------------------------------------------
+
+int32_t rss_init();
+void rss_exit();
+int32_t rss_test_start(int32_t p, int32_t start);
+int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t rss_validate(Codewords codes);
+int32_t rss_build_text(TextBuffer& text, Codewords codes);
+int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+
+// --- Per-character analysis from the profile -------------------------------------
+
+// V, S and WB of a group of n widths (eighths of a sample) over m modules.
+void rss_char_measures(CHARINFO_T& ci, const double* widths, int32_t m, int32_t n, bool bar_first);
+// The decoders over an edge list of n positions (eighths of a sample), writing
+// from the record after the left guard; each answers the records written.
+int32_t rss_profile_omni(CHARINFO_T* records, const int64_t* edges, int32_t n);
+int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n);
+int32_t rss_profile_expanded(CHARINFO_T* records, const int64_t* edges, int32_t n);
+// Empties the omnidirectional votes kept across scans.
+void rss_analysis_reset();
+uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t codeword);
+const SYMBDESC_T& rss_descriptor();
+
+// --- Check characters ------------------------------------------------------------------
+
+// The weighted sum of a character's element widths, or -1 when the
+// codeword is no character the weights are for.
+int32_t rss_char_weighted_sum(uint32_t c, const int32_t* weights, int32_t weight_count);
+template <std::size_t N>
+int32_t rss_char_weighted_sum(uint32_t c, const std::array<int32_t, N>& weights) {
+  return rss_char_weighted_sum(c, weights.data(), static_cast<int32_t>(N));
+}
+int32_t rss_parity_calc(Codewords cw, const CODESTR& text);
+int32_t rss_parity_read(Codewords cw, const CODESTR& text);
+
+// --- Texts -------------------------------------------------------------------------------
+
+// Writes the GS1 mod 10 check digit of the 13 digits at d as d[13] and ends
+// the string after it (d holds at least 15 characters).
+void gtin_check_digit(char* d);
+int32_t rss_check_sequence(Codewords list, int32_t* finders);
+int32_t rss_expanded_text(TextBuffer& text, Codewords list);
+int32_t rss_expanded_string(TextBuffer& text, Codewords list);
+// A text that reports itself incomplete ("...|"): one row or half of a
+// multi-row symbol, an incomplete segment sequence, or a text error.
+bool rss_partial_text(const CODESTR& text);
+// The standard Expanded finder sequence for f finders (2..11), codes with
+// bits 31 and 28, bit 29 for a finder of the second kind, value 0..5.
+const uint32_t* rss_standard_sequence(int32_t f);
+inline constexpr int32_t kMaxExpandedFinders = 11;
+
+// The Expanded bit buffer (22 words of 16 bits, bit 0 the most significant
+// bit of word 0).  Out-of-range addressing reads 0 / stores nothing and
+// writes "\nerror pos, count\n" to standard output.
+uint32_t rss_get_bits(const uint16_t* buffer, int32_t pos, int32_t count);
+void rss_put_bits(uint16_t* buffer, int32_t pos, int32_t count, uint32_t value);
+
+}  // namespace gradex

@@ -1,0 +1,180 @@
+// GS1 DataBar Limited: one block of 42 elements (left character, check
+// character, right character, 14 elements each) between a 1-module guard
+// on the left and two guard elements on the right.
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
+
+namespace gradex {
+
+using namespace rss;
+
+namespace {
+
+constexpr int32_t kBlock = 42;
+constexpr int32_t kCharElements = 14;
+constexpr int32_t kCharModules = 26;
+constexpr int32_t kCheckModules = 18;
+
+int32_t W(int32_t x) { return element_width(ring_pos(x)); }
+uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
+int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
+
+int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
+
+// The three character sums are summed as integers: far below 2^53, so
+// they are the sums a double accumulation would give.
+bool window_ok(int32_t x) {
+  int64_t sums[3] = {0, 0, 0};
+  for (int32_t k = 0; k < 3; ++k)
+    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += W(x + k * kCharElements + i);
+  const double l = static_cast<double>(sums[0]), c = static_cast<double>(sums[1]),
+               r = static_cast<double>(sums[2]);
+  if (l == 0 || r == 0) return false;
+  const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
+  return v > 16.5 && v < 19.5;
+}
+
+void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_t r) {
+  slot[0] = slot[1] = slot[2] = kUndecoded;
+  const int64_t mc = 1000 * c / kCheckModules;
+  if (mc <= 0) return;
+  const int64_t last_pair = 1000 * (static_cast<int64_t>(w[26]) + w[27]);
+  if (!(3 * mc / 2 <= last_pair && last_pair <= 5 * mc / 2)) return;
+  if (1000 * (static_cast<int64_t>(w[24]) + w[25]) < 5 * mc / 2) return;
+  int32_t n[kCharElements];
+  if (!rss_resolve_modules(&w[14], mc, -1, n)) return;
+  const int32_t check = rss_limited_check_value(n);
+  if (check < 0) return;
+  slot[1] = static_cast<uint32_t>(check);
+  const int32_t check_first = n[0];
+
+  const int64_t left_module = 1000 * l / kCharModules;
+  const int32_t b_left =
+      check_first - static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[13]) + w[14]), mc));
+  if (!rss_resolve_modules(&w[0], left_module, b_left, n)) return;
+  const int32_t left = rss_limited_char_value(n);
+  if (left < 0) return;
+  slot[0] = static_cast<uint32_t>(left);
+
+  const int64_t right_module = 1000 * r / kCharModules;
+  const int32_t b_right =
+      static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[27]) + w[28]), mc)) - 1;
+  if (!rss_resolve_modules(&w[28], right_module, b_right, n)) return;
+  const int32_t right = rss_limited_char_value(n);
+  if (right >= 0) slot[2] = static_cast<uint32_t>(right);
+}
+
+int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
+  if (avail <= kBlock - 1 || !window_ok(x)) return x;
+  int32_t w[kBlock];
+  int64_t l = 0, c = 0, r = 0;
+  for (int32_t i = 0; i < kBlock; ++i) {
+    w[i] = W(direction == 1 ? x + i : x + kBlock - 1 - i);
+    (i < 14 ? l : i < 28 ? c : r) += w[i];
+  }
+  decode_block(slot, w, l, c, r);
+  if (slot[0] == kUndecoded && slot[1] == kUndecoded && slot[2] == kUndecoded) return x;
+  if (slot[0] != kUndecoded) slot[0] |= kLimitedBit;
+  if (slot[2] != kUndecoded) slot[2] |= kLimitedBit;
+  if (slot[1] != kUndecoded) slot[1] |= kLimitedBit | kPatternBit;
+  return x + kBlock;
+}
+
+}  // namespace
+
+bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n) {
+  if (module <= 0) return false;
+  int64_t p[kCharElements - 1];
+  for (int32_t i = 0; i < kCharElements - 1; ++i)
+    p[i] = round_div(1000 * (static_cast<int64_t>(w[i]) + w[i + 1]), module);
+  int64_t v[kCharElements];
+  if (b <= 0) {
+    v[13] = -b;
+    for (int32_t i = 12; i >= 0; --i) v[i] = p[i] - v[i + 1];
+  } else {
+    v[0] = b;
+    for (int32_t i = 1; i < kCharElements; ++i) v[i] = p[i - 1] - v[i - 1];
+  }
+  for (int32_t i = 0; i < kCharElements; ++i) {
+    if (v[i] <= 0 || v[i] > 64) return false;
+    n[i] = static_cast<int32_t>(v[i]);
+  }
+  return true;
+}
+
+int32_t rss_limited_char_value(const int32_t* n) {
+  int32_t odd[7], even[7], so = 0, se = 0;
+  bool even_narrow = false;
+  for (int32_t k = 0; k < 7; ++k) {
+    odd[k] = n[2 * k];
+    even[k] = n[2 * k + 1];
+    so += odd[k];
+    se += even[k];
+    even_narrow |= even[k] == 1;
+  }
+  if (so % 2 == 0 || so < 7 || so > 19) return -1;
+  const Group* row = nullptr;
+  for (const Group& g : kLimitedGroups)
+    if (g.mod1 == so) row = &g;
+  if (row == nullptr) return -1;
+  int32_t value = row->t * rss_value(odd, 7, row->wide1, 1) + row->g;
+  if (se != row->mod2 || !even_narrow) return -1;
+  value += rss_value(even, 7, row->wide2, 0);
+  // Widths beyond the group's widest give values outside the group.
+  if (value < row->g || value >= kLimitedValues) return -1;
+  return value;
+}
+
+int32_t rss_limited_check_value(const int32_t* n) {
+  int32_t so = 0, se = 0;
+  for (int32_t k = 0; k < 6; ++k) {
+    if (n[2 * k] > 3 || n[2 * k + 1] > 3) return -1;
+    so += n[2 * k];
+    se += n[2 * k + 1];
+  }
+  if (so != 8 || se != 8) return -1;
+  const int32_t k = check_pattern_index(n);
+  if (k < 0 || k >= kCheckIndexSize) return -1;
+  return kLimitedCheckIndex[k];
+}
+
+// The Limited start verdict on the left guard width g, the sum a of the
+// 14 widths of the left character after it and the least and greatest of
+// their 14 adjacent pair sums (the last pair ends on the element after the
+// character): the pairs and the guard must fit the character's 26 modules.
+// The bounds floor(k * a / 52) are compared without division:
+// floor(k * a / 52) < x <=> k * a < 52 * x and
+// x < floor(k * a / 52) <=> 52 * (x + 1) <= k * a for integers x and k * a >= 0.
+int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax) {
+  if (52 * (pmax + 1) > 19 * a || 5 * a >= 52 * pmax || 52 * (pmin + 1) > 7 * a) return -2;
+  if (3 * a < 52 * pmin && a < 52 * g && 52 * (g + 1) <= 3 * a) return 0;
+  return -2;
+}
+
+int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
+                         int32_t struc, int32_t* read_direction) {
+  const uint8_t t = T(s + 1);
+  if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
+  uint32_t w[5] = {kLimitedLeftGuard | (t != ELEM_LIGHT ? kParityBit : 0), 0, 0, 0, 0};
+  const int32_t x = direction == 1 ? s + 2 : s + 3;
+  int32_t r = read_block(&w[1], x, dist(e, x), direction);
+  if (r == x) return s;
+  w[4] = kLimitedRightGuard | (t == ELEM_LIGHT ? kParityBit : 0);
+  if (direction == 1) {
+    if (dist(e, r) < 2)
+      w[4] = kUndecoded;
+    else
+      r = r + 1;
+  }
+  list.clear();
+  for (uint32_t c : w) list.push(c);
+  if (!rss_check_struc(view(list), struc)) return s;
+  *read_direction = direction;
+  // Never answer beyond the limit element.
+  const int32_t end = dist(r + 1, s) > dist(e, s) ? e : r + 1;
+  return ring_pos(end);
+}
+
+}  // namespace gradex

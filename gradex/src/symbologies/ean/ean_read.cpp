@@ -1,0 +1,525 @@
+// EAN/UPC start test and symbol reading from the element ring.
+//
+// Ring notation: W(q) is the width of the element at q, M(q) the module
+// estimate of a digit starting at q (its four widths / 7) and P(q) the pair
+// W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/ean/ean_tables.h"
+
+namespace gradex {
+
+using namespace ean;
+
+namespace {
+
+int32_t W(int32_t q) { return element_width(q); }
+int32_t M(int32_t q) { return ring_width_sum(q, 4) / 7; }
+int32_t P(int32_t q) { return ring_width_sum(q, 2); }
+
+// A pair of elements is about two modules of m.
+bool fits(int32_t pair, int32_t m) { return 3 * pair >= 4 * m && 3 * pair <= 8 * m; }
+
+// Two module estimates differ by more than a factor 1.5.
+bool module_jump(int32_t a, int32_t b) { return 3 * a < 2 * b || 3 * b < 2 * a; }
+
+bool bad(uint32_t w) { return w == kBad; }
+bool has(uint32_t w, uint32_t bits) { return (w & bits) != 0; }
+
+// --- Guards ------------------------------------------------------------------
+
+uint32_t start_guard(int32_t q, int32_t d) {
+  const bool ok = d == 1 ? fits(P(q + 1), M(q + 4)) : fits(P(q), M(q - 4));
+  return ok ? kStartGuard : kBad;
+}
+
+uint32_t end_guard(int32_t q, int32_t d) {
+  const bool ok = d == 1 ? fits(P(q), M(q - 4)) : fits(P(q + 1), M(q + 4));
+  return ok ? kEndGuard : kBad;
+}
+
+uint32_t centre_guard(int32_t q) {
+  const int32_t m = (M(q - 4) + M(q + 5)) / 2;
+  for (int32_t i = 0; i < 4; ++i)
+    if (!fits(P(q + i), m)) return kBad;
+  return kCentreGuard;
+}
+
+uint32_t upce_end_guard(int32_t q, int32_t d) {
+  const int32_t first = d == 1 ? q : q + 1;
+  const int32_t m = d == 1 ? M(q - 4) : M(q + 7);
+  for (int32_t i = 0; i < 5; ++i)
+    if (!fits(P(first + i), m)) return kBad;
+  return kUpceEndGuard;
+}
+
+// The add-on guard: a bar and a space (about two modules), a space and a
+// two-module bar (about three), narrower together than the gap before them.
+bool addon_guard_shape(int32_t m, int32_t a, int32_t b, int32_t gap) {
+  return m < a && a < 3 * m && 2 * m < b && b < 4 * m && a + b < gap;
+}
+
+// After the gap element g (forward sweep).
+uint32_t addon_guard_after(int32_t g) {
+  return addon_guard_shape(M(g + 4), P(g + 1), P(g + 2), W(g)) ? kAddonGuard : kBad;
+}
+
+// Before the gap, q the first guard element in sweep order (reversed sweep).
+uint32_t addon_guard_before(int32_t q) {
+  return addon_guard_shape(M(q - 4), P(q + 1), P(q), W(q + 3)) ? kAddonGuard : kBad;
+}
+
+uint32_t addon_delimiter(int32_t q) {
+  const int32_t t = 2 * P(q);
+  const int32_t after = M(q + 2);
+  const int32_t before = M(q - 4);
+  const bool ok = 3 * after < t && t < 5 * after && 3 * before < t && t < 5 * before;
+  return ok ? kAddonDelimiter : kBad;
+}
+
+// --- The codeword list, by entry (entry 1 is the first codeword) ---------------
+
+uint32_t entry(const CodewordList& codes, uint32_t k) {
+  return k >= 1 && k <= codes.count ? codes.words[k - 1] : kBad;
+}
+void put(CodewordList& codes, uint32_t k, uint32_t v) { codes.set(k - 1, v); }
+
+bool any_bad(const CodewordList& codes, uint32_t first, uint32_t last) {
+  for (uint32_t k = first; k <= last; ++k)
+    if (bad(entry(codes, k))) return true;
+  return false;
+}
+
+// The list emptied and sized for n entries; false when it cannot hold them.
+bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && codes.resize(n); }
+
+// n digits from q into entries first .. first + n - 1 (direction 1) or the
+// other way round (direction 2); answers the position after the run.
+int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r) {
+  int32_t c = ink_correction(q, -2, -1, 4 * n, 4 * n + 1);
+  if (r) c = -c;
+  int32_t ref = P(q - 2) / 2;
+  uint32_t last = first;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t at = q + 4 * i;
+    const int32_t m = M(at);
+    const uint32_t v = module_jump(m, ref) ? kBad : ean_decode_digit(at, d, r, c);
+    last = d == 1 ? first + static_cast<uint32_t>(i) : first + static_cast<uint32_t>(n - 1 - i);
+    put(codes, last, v);
+    ref = m;
+  }
+  const int32_t after = q + 4 * n;
+  if (module_jump(P(after) / 2, ref)) put(codes, last, kBad);
+  return after;
+}
+
+// --- Reading context ------------------------------------------------------------
+
+struct Read {
+  CodewordList& codes;
+  int32_t s;  // element before the symbol in sweep order
+  int32_t e;  // limit: the read never goes beyond it
+  int32_t struc;
+  int32_t* direction;
+
+  bool strict() const { return (struc & 1) != 0; }   // any -1 fails the read
+  bool checked() const { return (struc & 2) != 0; }  // parity and set checks
+  int32_t quiet_mode() const { return (struc >> 4) & 3; }
+  int32_t span() const { return ring_gap(e, s); }
+  // A symbol ending at `end` (the element after it) lies within the limit.
+  bool ends_within(int32_t end) const { return ring_gap(end, s) <= span(); }
+};
+
+constexpr int32_t kFailed = -1;  // a reader that read nothing
+
+// The quiet zone after a symbol is measured in modules of the digit next to
+// it: the one before a three-element guard, or before the six-element
+// UPC-E end guard.
+constexpr int32_t kBeforeGuard3 = -7;
+constexpr int32_t kBeforeGuard6 = -10;
+
+// --- Main-symbol readers: each answers the position after the symbol or kFailed ---
+
+// EAN-13 and EAN-8 share one shape: `half` digits in each half.
+int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
+  CodewordList& codes = rd.codes;
+  const uint32_t centre = 2 + static_cast<uint32_t>(half);
+  const uint32_t last = 2 * centre - 1;  // end guard entry
+  if (!start_list(codes, last)) return kFailed;
+  put(codes, 1, start_guard(s, 1));
+  const int32_t q1 = read_digit_run(codes, 2, half, s + 4, 1, false);
+  put(codes, centre, centre_guard(q1));
+  const int32_t q2 = read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
+  put(codes, last, end_guard(q2, 1));
+  const int32_t end = q2 + 3;
+  if (!rd.ends_within(end)) return kFailed;
+  if (rd.strict() && any_bad(codes, 1, last)) return kFailed;
+
+  if (has(entry(codes, 2), kOddParity)) {
+    *rd.direction = 1;
+  } else {
+    // Swept from the end guard: the first run read right-half digits.
+    reverse_words(&codes.words[1], &codes.words[last - 2]);
+    for (uint32_t k = 2; k < last; ++k)
+      if (k != centre && !bad(entry(codes, k))) put(codes, k, entry(codes, k) ^ kSetC);
+    *rd.direction = 2;
+  }
+  if (rd.checked()) {
+    for (uint32_t k = 2; k < centre; ++k) {
+      const uint32_t sets = entry(codes, k) & kSetC;
+      if (half == 6 ? has(sets, kRightHalf) : sets != kOddParity) return kFailed;
+    }
+    for (uint32_t k = centre + 1; k < last; ++k)
+      if ((entry(codes, k) & kSetC) != kSetC) return kFailed;
+  }
+  return ring_pos(end);
+}
+
+int32_t read_ean13(Read& rd, int32_t s) { return read_two_halves(rd, s, 6); }
+int32_t read_ean8(Read& rd, int32_t s) { return read_two_halves(rd, s, 4); }
+
+// The checks both UPC-E readers make on their eight codewords.
+bool upce_checks_pass(const Read& rd) {
+  if (rd.strict() && any_bad(rd.codes, 1, 8)) return false;
+  if (!rd.checked()) return true;
+  for (uint32_t k = 2; k <= 7; ++k)
+    if (has(entry(rd.codes, k), kRightHalf)) return false;
+  return upce_check_digit(view(rd.codes)) >= 0;
+}
+
+int32_t read_upce_forward(Read& rd, int32_t s) {
+  if (!start_list(rd.codes, 8)) return kFailed;
+  put(rd.codes, 1, start_guard(s, 1));
+  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 4, 1, false);
+  put(rd.codes, 8, upce_end_guard(q, 1));
+  const int32_t end = q + 6;
+  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
+  *rd.direction = 1;
+  return ring_pos(end);
+}
+
+int32_t read_upce_reversed(Read& rd, int32_t s) {
+  if (!start_list(rd.codes, 8)) return kFailed;
+  put(rd.codes, 8, upce_end_guard(s, 2));
+  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 7, 2, false);
+  put(rd.codes, 1, start_guard(q, 2));
+  const int32_t end = q + 3;
+  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
+  if (!ean_quiet_zone(end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+    return kFailed;
+  *rd.direction = 2;
+  return ring_pos(end);
+}
+
+// --- Add-on readers --------------------------------------------------------------
+
+enum class Addon { kNone, kRead, kDamaged };
+
+// An add-on after the main symbol, a its end (the gap element); on kRead,
+// *end is the position after the add-on.  A -1 in the add-on fails the read
+// under STRUC bit 0, as it does in the main symbol; without a guard after
+// the gap there is no add-on.
+Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
+  CodewordList& codes = rd.codes;
+  const uint32_t main_count = codes.count;
+  if (ring_gap(rd.e, a) <= 7 || bad(addon_guard_after(a))) return Addon::kNone;
+  if (!codes.resize(19)) return Addon::kNone;
+  for (uint32_t k = main_count + 1; k <= 15; ++k) put(codes, k, kFiller);
+  put(codes, 16, kAddonGuard);
+  const int32_t c = ink_correction(a, 2, 1, 8, 9);
+  put(codes, 17, ean_decode_digit(a + 4, 1, false, c));
+  if (rd.strict() && bad(entry(codes, 17))) return Addon::kDamaged;
+
+  int32_t q = a + 8;
+  int32_t q2 = q;
+  uint32_t j = 18;
+  for (; j <= 26; j += 2) {
+    if (ring_gap(rd.e, q) < 6) break;
+    if (!codes.resize(std::max(codes.count, j + 1))) return Addon::kDamaged;
+    const uint32_t delimiter = addon_delimiter(q);
+    const uint32_t digit = ean_decode_digit(q + 2, 1, false, c);
+    put(codes, j, delimiter);
+    put(codes, j + 1, digit);
+    if (rd.strict() && (bad(delimiter) || bad(digit))) {
+      // No delimiter after the second digit or later: the add-on ends here.
+      // Anything else missing is a damaged add-on.
+      if (j > 18 && bad(delimiter)) break;
+      return Addon::kDamaged;
+    }
+    q += 6;
+    if (j == 18) q2 = q;
+  }
+  if (j == 18) {
+    codes.resize(main_count);
+    return Addon::kNone;
+  }
+  if ((rd.struc & 8) == 0 && j < 26) {
+    j = 20;
+    q = q2;
+  }
+  if (!ean_quiet_zone(q, -4, QuietSide::kBefore, 5, rd.quiet_mode())) {
+    codes.resize(main_count);
+    return Addon::kNone;
+  }
+  codes.resize(j - 1);
+  *end = ring_pos(q);
+  return Addon::kRead;
+}
+
+// An add-on ahead of a reversed main symbol, read from s + 1 in sweep order;
+// `digits` is 2 or 5.  kDamaged when a -1 fails it under STRUC bit 0.
+Addon read_addon_before(Read& rd, int32_t s, int32_t digits) {
+  CodewordList& codes = rd.codes;
+  const uint32_t main_count = codes.count;
+  const uint32_t count = digits == 2 ? 19 : 25;
+  if (!codes.resize(count)) return Addon::kDamaged;
+  for (uint32_t k = main_count + 1; k <= 15; ++k) put(codes, k, kFiller);
+  int32_t q = s + 1;
+  // The digits are read back to front (direction 2), their bars in the
+  // positions a forward read has its spaces: the correction takes the
+  // sense of every other reversed run, bars minus spaces.
+  const int32_t c = digits == 2 ? -ink_correction(q, 5, 4, 11, 12) : -ink_correction(q, 5, 4, 11, 10);
+  for (uint32_t k = count; k > 17; k -= 2) {
+    put(codes, k, ean_decode_digit(q, 2, false, c));
+    put(codes, k - 1, addon_delimiter(q + 4));
+    q += 6;
+    if (rd.strict() && any_bad(codes, k - 1, k)) return Addon::kDamaged;
+  }
+  put(codes, 17, ean_decode_digit(q, 2, false, c));
+  put(codes, 16, addon_guard_before(q + 4));
+  if (rd.strict() && any_bad(codes, 16, 17)) return Addon::kDamaged;
+  return Addon::kRead;
+}
+
+// --- Variant readers: each answers the end of what it read, or s ------------------
+
+int32_t main_reader(Read& rd, MainSymbol main, int32_t s, int32_t direction) {
+  switch (main) {
+    case MainSymbol::kEan13:
+      return read_ean13(rd, s);
+    case MainSymbol::kEan8:
+      return read_ean8(rd, s);
+    case MainSymbol::kUpcE:
+      return direction == 2 ? read_upce_reversed(rd, s) : read_upce_forward(rd, s);
+  }
+  return kFailed;
+}
+
+// Variants 0, 1 and 8: the main symbol from s, an add-on after it on a
+// forward read, else the quiet zone after the symbol.
+int32_t read_with_addon_after(Read& rd, const Variant& v) {
+  const int32_t end = main_reader(rd, v.main, rd.s, v.direction);
+  if (end == kFailed) return rd.s;
+  if (*rd.direction == 1) {
+    int32_t addon_end = end;
+    switch (read_addon_after(rd, end, &addon_end)) {
+      case Addon::kRead:
+        return addon_end;
+      case Addon::kDamaged:
+        return rd.s;
+      case Addon::kNone:
+        break;
+    }
+  }
+  int32_t offset = kBeforeGuard3, modules = 7, mode = rd.quiet_mode();
+  if (v.main == MainSymbol::kUpcE) {
+    offset = kBeforeGuard6;
+    mode = std::max(mode, 1);
+  } else if (v.main == MainSymbol::kEan13 && *rd.direction == 2) {
+    modules = 11;
+  }
+  return ean_quiet_zone(end, offset, QuietSide::kBefore, modules, mode) ? end : rd.s;
+}
+
+// Variants 2 to 7: a reversed main symbol behind an add-on of 14 or 32 elements.
+int32_t read_reversed_with_addon(Read& rd, const Variant& v) {
+  const int32_t lead = addon_lead_elements(v.addon_before);
+  const int32_t end = main_reader(rd, v.main, rd.s + lead, 2);
+  if (end == kFailed || *rd.direction != 2) return rd.s;
+  if (read_addon_before(rd, rd.s, v.addon_before) == Addon::kDamaged) return rd.s;
+  return end;
+}
+
+int32_t read_variant(Read& rd, const Variant& v) {
+  if (v.addon_before > 0) return read_reversed_with_addon(rd, v);
+  if (v.main == MainSymbol::kUpcE && v.direction == 2) {
+    const int32_t end = read_upce_reversed(rd, rd.s);
+    return end == kFailed ? rd.s : end;
+  }
+  return read_with_addon_after(rd, v);
+}
+
+// --- Start test ---------------------------------------------------------------------
+
+struct StartSettings {
+  int32_t quiet_mode;
+  int32_t guard_mode;
+  int32_t digits;
+  explicit StartSettings(int32_t start)
+      : quiet_mode(start & 3), guard_mode((start >> 2) & 3), digits((start >> 4) & 7) {}
+};
+
+int32_t forward_test(int32_t p, const StartSettings& st) {
+  if (!ean_quiet_zone(p, 4, QuietSide::kAfter, 7, st.quiet_mode)) return 0;
+  if (st.guard_mode >= 2 && bad(start_guard(p, 1))) return 0;
+  const int32_t q = st.guard_mode != 0 ? p + 4 : p;
+  if (st.digits == 0) return EAN_START_FORWARD;
+  bool first_odd = false, all_odd = true, any_odd = false;
+  for (int32_t i = 0; i < st.digits; ++i) {
+    const uint32_t v = ean_decode_digit(q + 4 * i, 1, false, 0);
+    if (bad(v)) return 0;
+    const bool odd = has(v, kOddParity);
+    if (i == 0) {
+      first_odd = odd;
+    } else {
+      all_odd = all_odd && odd;
+      any_odd = any_odd || odd;
+    }
+  }
+  int32_t r = EAN_START_FORWARD;
+  if (first_odd && !all_odd) r = 12;
+  if (!first_odd && any_odd) r &= 8;
+  if (st.digits >= 4 && ((first_odd && all_odd) || (!first_odd && !any_odd))) r &= 3;
+  return r;
+}
+
+int32_t addon_first_test(int32_t p, const StartSettings& st) {
+  if (!ean_quiet_zone(p, 1, QuietSide::kAfter, 5, st.quiet_mode)) return 0;
+  int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
+  int32_t q = p + 1;
+  for (int32_t i = 0; i < st.digits; ++i) {
+    if (r & EAN_START_ADDON5) {
+      if (bad(ean_decode_digit(q, 2, false, 0))) {
+        if (i < 2) return 0;
+        r &= ~EAN_START_ADDON5;
+      }
+      if (i < 3 && bad(addon_delimiter(q + 4))) {
+        if (i == 0) return 0;
+        r &= ~EAN_START_ADDON5;
+      }
+    }
+    if (i == 2) {
+      if (bad(addon_guard_before(q - 2))) {
+        r &= ~(EAN_START_UPCE_ADDON2 | EAN_START_ADDON2);
+      } else {
+        if (bad(upce_end_guard(q + 1, 2))) r &= ~EAN_START_UPCE_ADDON2;
+        if (bad(end_guard(q + 1, 2))) r &= ~EAN_START_ADDON2;
+      }
+    } else if (i == 3) {
+      if ((r & EAN_START_UPCE_ADDON2) && bad(ean_decode_digit(q + 2, 2, true, 0)))
+        r &= ~EAN_START_UPCE_ADDON2;
+      if ((r & EAN_START_ADDON2) && bad(ean_decode_digit(q - 1, 2, true, 0)))
+        r &= ~EAN_START_ADDON2;
+    }
+    q += 6;
+  }
+  return r;
+}
+
+int32_t reversed_upce_test(int32_t p, const StartSettings& st) {
+  if (!ean_quiet_zone(p, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1))) return 0;
+  if (st.guard_mode >= 2 && bad(upce_end_guard(p, 2))) return 0;
+  const int32_t q = st.guard_mode != 0 ? p + 7 : p;
+  for (int32_t i = 0; i < st.digits; ++i)
+    if (bad(ean_decode_digit(q + 4 * i, 1, false, 0))) return 0;
+  return EAN_START_UPCE_REVERSED;
+}
+
+}  // namespace
+
+// --- Exported helpers ---------------------------------------------------------------
+
+uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
+  int32_t w[4];
+  for (int32_t i = 0; i < 4; ++i) w[i] = W(r ? q + 3 - i : q + i);
+  const int32_t m = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7;
+  if (m == 0) return kBad;
+  // t below lies in 2..5 exactly when 3m <= 2x < 11m for its pair sum x:
+  // most candidates fail this without a division.
+  const auto off_range = [m](int32_t x) { return 2 * x < 3 * m || 2 * x >= 11 * m; };
+  if (off_range(w[2] + w[3]) || off_range(w[1] + w[2])) return kBad;
+  const int32_t t1 = ((w[2] + w[3]) * 2 / m + 1) / 2;
+  const int32_t t2 = ((w[1] + w[2]) * 2 / m + 1) / 2;
+  if (t1 < 2 || t1 > 5 || t2 < 2 || t2 > 5) return kBad;
+  const int32_t bars16 = w[3] * 16 / m + w[1] * 16 / m + c;
+  const DigitCell& cell = ean_digit_table[static_cast<size_t>(cell_index(t1, t2))];
+  const int8_t digit = cell.high >= 0 && bars16 > cell.threshold16() ? cell.high : cell.low;
+  uint32_t v = static_cast<uint32_t>(digit);
+  if ((t1 + t2) & 1) v |= kOddParity;
+  if (r) v ^= kSetC;
+  if (d == 2) v ^= kOddParity;
+  return v;
+}
+
+int32_t ink_correction(int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
+  const int32_t a = W(q + k1), b = W(q + k2), c = W(q + k3), d = W(q + k4);
+  const int32_t sum = a + b + c + d;
+  return sum == 0 ? 0 : (a - b + c - d) * 32 / sum;
+}
+
+bool ean_quiet_zone(int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
+  const int32_t w = W(q);
+  if (w >= general().timeout) return true;
+  switch (mode) {
+    case 0:
+      return true;
+    case 1:
+      return side == QuietSide::kAfter ? w >= P(q + 1) : w >= P(q - 2);
+    case 2:
+      return w >= M(q + o) * n / 2;
+    default:
+      return w >= M(q + o) * n;
+  }
+}
+
+uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
+  const int32_t c = ring_gap(e, s);
+  if (c <= 32) return 0;
+  const bool need_far_guard = (struc & 4) != 0;
+  auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(s + at, 1)); };
+  auto centre = [&](int32_t at) { return !bad(centre_guard(s + at)); };
+  uint32_t set = 0;
+  if ((start_bits & 0x03) && c >= 43 && centre(20) && far_guard(41)) set |= 1u << 0;
+  if ((start_bits & 0x07) && c >= 59 && centre(28) && far_guard(57)) set |= 1u << 1;
+  if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(s + 28, 1)))) set |= 1u << 8;
+  if ((start_bits & EAN_START_UPCE_REVERSED) && far_guard(31)) set |= 1u << 9;
+  if (start_bits & EAN_START_ADDON5) {
+    if (c >= 65 && far_guard(63)) set |= 1u << 3;
+    if (c >= 75 && centre(52) && far_guard(73)) set |= 1u << 5;
+    if (c >= 91 && centre(60) && far_guard(89)) set |= 1u << 7;
+  }
+  if (start_bits & EAN_START_ADDON2) {
+    if (c >= 57 && centre(34) && far_guard(55)) set |= 1u << 4;
+    if (c >= 73 && centre(42) && far_guard(71)) set |= 1u << 6;
+  }
+  if ((start_bits & EAN_START_UPCE_ADDON2) && c >= 47 && far_guard(45)) set |= 1u << 2;
+  return set;
+}
+
+// --- Descriptor operations ------------------------------------------------------------
+
+int32_t ean_test_start(int32_t p, int32_t start) {
+  const StartSettings st(start);
+  return forward_test(p, st) | addon_first_test(p, st) | reversed_upce_test(p, st);
+}
+
+int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  s = ring_pos(s);
+  e = ring_pos(e);
+  const uint32_t candidates = ean_candidates(*direction, s, e, struc);
+  if (candidates == 0) return s;
+  *direction = 1;
+  Read rd{codes, s, e, struc, direction};
+  for (size_t i = 0; i < ean_variant_table.size(); ++i) {
+    if ((candidates & (1u << i)) == 0) continue;
+    codes.resize(0);
+    const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
+    if (r != s) return r;
+  }
+  return s;
+}
+
+}  // namespace gradex

@@ -1,0 +1,480 @@
+#include "symbologies/itf/itf.h"
+
+#include <algorithm>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/itf/itf_tables.h"
+#include "symbologies/two_width.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr int32_t kBadChar = -1;
+constexpr int32_t kStart = 10;
+constexpr int32_t kStop = 11;
+constexpr uint32_t kMaxCodewords = 98;  // start, up to 96 pairs, stop
+constexpr int32_t kPair = itf::kPairElements;
+
+// STRUC bits.
+constexpr int32_t kStrucBadCharFails = 1;
+constexpr int32_t kStrucMustEndOnPattern = 4;
+constexpr int32_t kStrucEndAtFirstStop = 8;
+
+// Quiet-zone sides.
+constexpr int kLeading = 1;
+constexpr int kTrailing = 2;
+
+int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
+
+bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+
+// 16-bit sum of the five widths p, p + 2, ..., p + 8.
+uint16_t alternate_sum(int32_t p) {
+  uint16_t sum = 0;
+  for (int32_t i = 0; i < kPair; i += 2) sum = static_cast<uint16_t>(sum + element_width(p + i));
+  return sum;
+}
+
+// Narrow/wide thresholds of the pair at p: 7/32 of one digit's width.
+struct PairThresholds {
+  uint32_t even;
+  uint32_t odd;
+};
+uint32_t threshold_at(int32_t p) { return alternate_sum(p) * 7u / 32; }
+PairThresholds thresholds(int32_t p) { return {threshold_at(p), threshold_at(p + 1)}; }
+
+// The digit of the five elements first, first + 2, ... (wide above t), the
+// weights running the other way round when the pair lies backwards.
+int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
+  bool wide[itf::kDigitElements] = {};
+  for (int i = 0; i < itf::kDigitElements; ++i) {
+    const int slot = backwards ? itf::kDigitElements - 1 - i : i;
+    wide[slot] = element_width(first + 2 * i) > t;
+  }
+  return itf::digit_of_wide(wide);
+}
+
+// The pattern right after the candidate element p: the start read forwards,
+// or the stop laid down backwards.
+int32_t itf_pattern_first(int32_t p, int32_t direction) {
+  if (direction == 1) {
+    const PairThresholds t = thresholds(p + 5);
+    const bool narrow = element_width(p + 1) < t.even && element_width(p + 3) < t.even &&
+                        element_width(p + 2) < t.odd && element_width(p + 4) < t.odd;
+    return narrow ? kStart : kBadChar;
+  }
+  const PairThresholds t = thresholds(p + 4);
+  const bool stop = element_width(p + 1) < t.odd && element_width(p + 2) < t.even &&
+                    element_width(p + 3) > t.odd;
+  return stop ? kStop : kBadChar;
+}
+
+// The pattern from q right after the last pair: the stop read forwards, or
+// the start laid down backwards.
+int32_t itf_pattern_last(int32_t q, int32_t direction) {
+  const PairThresholds t = thresholds(q - kPair);
+  if (direction == 1) {
+    const bool stop = element_width(q) > t.even && element_width(q + 1) < t.odd &&
+                      element_width(q + 2) < t.even;
+    return stop ? kStop : kBadChar;
+  }
+  const bool start = element_width(q) < t.even && element_width(q + 2) < t.even &&
+                     element_width(q + 1) < t.odd && element_width(q + 3) < t.odd;
+  return start ? kStart : kBadChar;
+}
+
+// Quiet zone z beside the pair at z + offset: mode 1 asks for the two
+// elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
+// of the pair's width.
+bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
+  if (timed_out(z)) return true;
+  const uint32_t qw = element_width(z);
+  const uint32_t pair = ring_width_sum(z + offset, kPair);
+  switch (mode) {
+    case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
+    case 2: return qw >= (pair / 14) * 5;
+    case 3: return qw >= (pair / 14) * 10;
+    default: return true;
+  }
+}
+
+// Whether the element z after an end pattern, beside the pair at
+// z + offset, can end the symbol.  Trailing modes 2 and 3 measure it as a
+// quiet zone.  Modes 0 and 1 would take any element, and so the start of
+// many valid pairs for a stop; there it must be a time-out or scan-end
+// element, the last element before the limit e, or as wide as mode 2 asks.
+bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
+  if (mode >= 2) return true;
+  const uint8_t type = element_type(z);
+  if (type == ELEM_TIMEOUT || type == ELEM_SCAN_END) return true;
+  if (ring_gap(e, z) <= 1) return true;
+  return itf_quiet_zone(z, offset, kTrailing, 2);
+}
+
+bool itf_start_ok(int32_t p, int32_t start, int32_t direction) {
+  const int32_t mode = (start >> 2) & 3;
+  const int32_t following = (start >> 4) & 7;
+  // Mode 0 has no start pattern test of its own: it is taken as mode 1.
+  const int32_t d = direction == 1 ? 5 : 4;
+  const uint16_t h = ring_width_sum(p + 1, d - 1);
+  if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
+  if (mode == 3 && itf_pattern_first(p, direction) == kBadChar) return false;
+  for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
+    if (ring_width_sum(c, kPair) < h || decode_itf_pair(c, direction) == kBadChar) return false;
+  }
+  return true;
+}
+
+// The analysis' pair mapper: two wide bars and two wide spaces; the weights
+// of the bars go to the high digit, those of the spaces to the low one.
+int32_t itf_pair_mapper(uint32_t pattern, const ELEMS_T& tallies) {
+  if (tallies.WB.C != 2 || tallies.WS.C != 2) return kBadChar;
+  static constexpr int32_t kPairWeights[kPair] = {16, 1, 32, 2, 64, 4, 112, 7, 0, 0};
+  int32_t sum = 0;
+  for (int i = 0; i < kPair; ++i) {
+    if ((pattern >> (kPair - 1 - i)) & 1u) sum += kPairWeights[i];
+  }
+  if ((sum >> 4) == 11) sum &= 0x0F;
+  if ((sum & 0x0F) == 11) sum &= 0xF0;
+  return sum;
+}
+
+void set_means(CHARINFO_T& ci, ELEMS_T tallies) { ci.A = elems_mean(tallies); }
+
+// Start pattern records w[0..3]: four narrow elements.
+void start_info(CHARINFO_T& ci, const BARINFO_T* w) {
+  ELEMS_T tallies{};
+  tally_add(tallies.NB, w[0].WIDTH);
+  tally_add(tallies.NS, w[1].WIDTH);
+  tally_add(tallies.NB, w[2].WIDTH);
+  tally_add(tallies.NS, w[3].WIDTH);
+  ci.E[0][1] = std::max({w[0].WIDTH, w[1].WIDTH, w[2].WIDTH, w[3].WIDTH});
+  ci.E[1][1] = kLargestF32;
+  ci.S = sum_widths(w, 4);
+  ci.WB = w[0].WIDTH + w[2].WIDTH;
+  ci.C = kStart;
+  set_means(ci, tallies);
+}
+
+// Stop pattern records w[0..2]: a wide bar, a narrow space, a narrow bar.
+void stop_info(CHARINFO_T& ci, const BARINFO_T* w) {
+  ELEMS_T tallies{};
+  tally_add(tallies.WB, w[0].WIDTH);
+  tally_add(tallies.NS, w[1].WIDTH);
+  tally_add(tallies.NB, w[2].WIDTH);
+  ci.E[1][1] = w[0].WIDTH;
+  ci.E[0][1] = std::max(w[1].WIDTH, w[2].WIDTH);
+  ci.S = sum_widths(w, 3);
+  ci.WB = w[0].WIDTH + w[2].WIDTH;
+  ci.C = kStop;
+  set_means(ci, tallies);
+}
+
+struct Ranked {
+  float width;
+  int position;
+};
+
+// Sorts five widths ascending by exchange, positions with them.
+void rank(Ranked* r) {
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 5; ++j) {
+      if (r[j].width < r[i].width) std::swap(r[i], r[j]);
+    }
+  }
+}
+
+int32_t ranked_digit(const Ranked* r) {
+  bool wide[itf::kDigitElements] = {};
+  wide[r[3].position] = true;
+  wide[r[4].position] = true;
+  return itf::digit_of_wide(wide);
+}
+
+// ITF-14 analysis of one pair: the two widest bars and the two widest
+// spaces are wide.
+void itf14_pair_info(CHARINFO_T& ci, const BARINFO_T* e) {
+  Ranked b[5];
+  Ranked sp[5];
+  for (int i = 0; i < 5; ++i) {
+    b[i] = {e[2 * i].WIDTH, i};
+    sp[i] = {e[2 * i + 1].WIDTH, i};
+  }
+  rank(b);
+  rank(sp);
+  ci.C = static_cast<uint32_t>(ranked_digit(b) * 16 + ranked_digit(sp));
+  ci.S = sum_widths(e, kPair);
+  ci.WB = sum_bar_widths(e, kPair);
+  ci.RTB = 0;
+  const float x = (b[0].width + b[1].width + b[2].width + sp[0].width + sp[1].width + sp[2].width) / 6;
+  if (x > 0) {
+    const float m1 = std::min(sp[3].width - sp[2].width, b[3].width - b[2].width) / x - 0.5f;
+    const float m2 = 1 - std::max({sp[4].width - sp[3].width, sp[2].width - sp[0].width,
+                                   b[4].width - b[3].width, b[2].width - b[0].width}) /
+                             x;
+    const float m3 = (std::min(b[0].width, sp[0].width) / x - 0.25f) * (4.0f / 3.0f);
+    ci.V = std::min({m1, m2, m3});
+  } else {
+    ci.V = 0;
+  }
+  ELEMS_T tallies{};
+  for (int i = 0; i < 3; ++i) {
+    tally_add(tallies.NB, b[i].width);
+    tally_add(tallies.NS, sp[i].width);
+  }
+  for (int i = 3; i < 5; ++i) {
+    tally_add(tallies.WB, b[i].width);
+    tally_add(tallies.WS, sp[i].width);
+  }
+  set_means(ci, tallies);
+}
+
+int32_t itf14_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+  const BARINFO_T* bip = asp->BIP;
+  start_info(asp->CIP[0], &bip[1]);
+  asp->CIP[0].RTB = 0;
+  asp->CIP[0].V = 1;
+  int32_t i = 1;
+  int32_t k = 5;
+  for (; k <= static_cast<int32_t>(asp->BC) - 13 && i < CODESIZE - 1; k += kPair) {
+    itf14_pair_info(asp->CIP[i++], &bip[k]);
+  }
+  CHARINFO_T& stop = asp->CIP[i++];
+  stop_info(stop, &bip[k]);
+  stop.RTB = 0;
+  stop.V = 1;
+  aip->S = aip->Z = aip->N = aip->G = 0;
+  asp->CC = static_cast<uint16_t>(i);
+  return i;
+}
+
+int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
+  const bool patterns_decodable = symbconf(ITF).FLAGS & kItfFlagPatternsDecodable;
+  const BARINFO_T* bip = asp->BIP;
+  ELEMS_T totals{};
+  CHARINFO_T& start = asp->CIP[0];
+  start_info(start, &bip[1]);  // not added to the totals
+  int32_t i = 1;
+  int32_t k = 5;
+  for (; k <= static_cast<int32_t>(asp->BC) - 13 && i < CODESIZE - 1; k += kPair) {
+    decode_two_width(asp->CIP[i++], totals, &bip[k], kPair, 64.0f / 7.0f, itf_pair_mapper);
+  }
+  CHARINFO_T& stop = asp->CIP[i++];
+  stop_info(stop, &bip[k]);
+  elems_mean(totals);
+  aip->Z = elems_narrow_width(totals);
+  aip->N = elems_ratio(totals);
+  aip->G = elems_gain(totals, aip->Z);
+  aip->S = 0;
+
+  const CHARINFO_T& first_pair = asp->CIP[1];
+  if (patterns_decodable) {
+    start.V = 1;
+  } else {
+    start.RTB = first_pair.RTB;
+    start.V = margin_ratio(start.RTB, start.E[0][1], elems_narrow_width(first_pair.A));
+    if (!(start.V > 0)) start.C = BADCHAR;
+  }
+  for (int32_t j = 1; j <= i - 2; ++j) two_width_decodability(asp->CIP[j], aip->Z, aip->N);
+  const CHARINFO_T& last_pair = asp->CIP[i - 2];
+  if (patterns_decodable) {
+    stop.V = 1;
+  } else {
+    stop.RTB = last_pair.RTB;
+    two_width_decodability(stop, elems_narrow_width(last_pair.A), elems_ratio(last_pair.A));
+    if (!(stop.V > 0)) stop.C = BADCHAR;
+  }
+  asp->CC = static_cast<uint16_t>(i);
+  return i;
+}
+
+}  // namespace
+
+int32_t decode_itf_pair(int32_t p, int32_t direction) {
+  const bool backwards = direction == 2;
+  // The odd digit is not looked at when the even one already fails.
+  const int32_t even = decode_digit(p, threshold_at(p), backwards);
+  if (even == kBadChar) return kBadChar;
+  const int32_t odd = decode_digit(p + 1, threshold_at(p + 1), backwards);
+  if (odd == kBadChar) return kBadChar;
+  // In a pair laid down backwards the even ring elements are the spaces.
+  return backwards ? odd * 16 + even : even * 16 + odd;
+}
+
+int32_t itf_test_start(int32_t p, int32_t start) {
+  if (itf_start_ok(p, start, 1)) return 1;
+  if (itf_start_ok(p, start, 2)) return 2;
+  return 0;
+}
+
+int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t dir = (*direction == 2) ? 2 : 1;
+  const int32_t trailing_mode = (struc >> 4) & 3;
+  // A start, one pair, a stop and the trailing element take 18 elements.
+  if (ring_gap(e, s) < 18) return s;
+  codes.count = 0;
+  if (!codes.push(static_cast<uint32_t>(itf_pattern_first(s, dir)))) return s;
+  const int32_t d = dir == 1 ? 3 : 4;  // length of the pattern that ends the symbol
+  int32_t c = s + 8 - d;               // the first pair
+  uint32_t candidate_count = 0;        // end candidate: codeword count and value
+  int32_t candidate_value = kBadChar;
+  uint32_t prev_width = 0;
+  uint32_t cur_width = 0;
+  for (;;) {
+    const uint32_t n = codes.count;
+    if (n >= kMaxCodewords) return s;
+    const int32_t left = ring_gap(e, c);
+    int32_t last = kBadChar;
+    if (n >= 2 && left >= d && itf_quiet_zone(c + d, -(d + kPair), kTrailing, trailing_mode) &&
+        can_end_symbol(c + d, -(d + kPair), e, trailing_mode)) {
+      last = itf_pattern_last(c, dir);
+      if (!((struc & kStrucBadCharFails) && candidate_count != 0 && candidate_value != kBadChar)) {
+        candidate_count = n + 1;
+        candidate_value = last;
+      }
+    }
+    if (n >= 2 && (struc & kStrucEndAtFirstStop) && last != kBadChar) {
+      if (!codes.push(static_cast<uint32_t>(last))) return s;
+      break;
+    }
+    if (left < d + kPair) {
+      if (left >= d && !codes.push(static_cast<uint32_t>(last))) return s;
+      break;
+    }
+    prev_width = cur_width;
+    cur_width = ring_width_sum(c, kPair);
+    int32_t u = kBadChar;
+    if (n < 2 || (cur_width >= prev_width / 2 && prev_width >= cur_width / 2)) {
+      u = decode_itf_pair(c, dir);
+    }
+    if (u == kBadChar) {
+      // Back to the end candidate, unless that was no end pattern and
+      // undecodable pairs fail the read.
+      const bool fails = struc & kStrucBadCharFails;
+      if (candidate_count >= 2 && (candidate_value != kBadChar || !fails)) {
+        c -= kPair * static_cast<int32_t>(n - candidate_count + 1);
+        codes.count = candidate_count;
+        codes.words[candidate_count - 1] = static_cast<uint32_t>(candidate_value);
+        break;
+      }
+      if (fails) return s;
+    }
+    if (!codes.push(static_cast<uint32_t>(u))) return s;
+    c += kPair;
+  }
+  const int32_t end = as_signed(codes.words[codes.count - 1]);
+  if ((struc & kStrucMustEndOnPattern) && end != kStart && end != kStop) return s;
+  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  *direction = dir;
+  return ring_pos(c + d);
+}
+
+int32_t itf_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  if (n < 3) return ENOCHARS;
+  if (as_signed(codes[0]) != kStart) return ESTART;
+  if (as_signed(codes[n - 1]) != kStop) return ESTOP;
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
+    if (((codes[i] >> 4) & 0x0F) > 9 || (codes[i] & 0x0F) > 9) return ENDIGIT;
+  }
+  return 0;
+}
+
+int32_t itf_build_text(TextBuffer& text, Codewords codes) {
+  // The digits of the pairs, whatever the first and the last codeword are.
+  for (uint32_t i = 1; i + 1 < codes.count; ++i) {
+    const uint32_t w = codes[i];
+    const bool bad = as_signed(w) == kBadChar;
+    const uint8_t digits[2] = {static_cast<uint8_t>(bad ? 0xFF : '0' + ((w >> 4) & 0x0F)),
+                               static_cast<uint8_t>(bad ? 0xFF : '0' + (w & 0x0F))};
+    if (!text.append(digits, 2)) break;
+  }
+  return 0;
+}
+
+int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+  if (asp->BC < 18) {
+    asp->CC = 0;
+    return 0;
+  }
+  const int32_t flags = symbconf(ITF).FLAGS;
+  const bool itf14_size = general().genspec != 0 && asp->BC >= 78 && asp->BC <= 87;
+  if (!(flags & kItfFlagGeneralAnalysis) && ((flags & kItfFlagItf14Analysis) || itf14_size)) {
+    return itf14_analysis(asp, aip);
+  }
+  return general_analysis(asp, aip);
+}
+
+uint32_t itf_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
+  const int32_t w = as_signed(codeword);
+  if (w == kStart || w == kStop) {
+    const uint16_t n = w == kStart ? 4 : 3;
+    cg.COUNT = cg.SELEM = cg.CMODS = n;
+    cg.PATT = w == kStart ? itf::kStartPattern : itf::kStopPattern;
+    return 0;
+  }
+  cg.COUNT = cg.CMODS = kPair;
+  if (w == kBadChar) {
+    cg.SELEM = 0;
+    cg.PATT = 0;
+    return kPair;
+  }
+  cg.SELEM = kPair;
+  const uint32_t first = (codeword >> 4) & 0x0F;
+  const uint32_t second = codeword & 0x0F;
+  cg.PATT = (codeword > 0xFF || first > 9 || second > 9)
+                ? 0
+                : itf::pair_bits(static_cast<int>(first), static_cast<int>(second));
+  return cg.PATT;
+}
+
+int32_t itf_init() { return 0; }
+void itf_exit() {}
+
+namespace {
+
+// A longer read wins when more than two scans agree on it.
+DecodeChoice itf_length_winner(const POLYSCAN_T& v, const uint16_t* agreeing, int base) {
+  if ((symbconf(ITF).FLAGS & kItfFlagNoLengthVote) != 0 || v.NUMSCANS < 2) return {base, -1, false};
+  uint32_t best = view(*v.SIP[base].BCP->RAW).count;
+  int w = base;
+  for (int k = base + 1; k < v.NUMSCANS; ++k) {
+    const SCANINFO_T& s = v.SIP[k];
+    const uint32_t n = view(*s.BCP->RAW).count;
+    if (s.BCP->SYMB == ITF && n > best && agreeing[k] > 2) {
+      w = k;
+      best = n;
+    }
+  }
+  return {w, -1, false};
+}
+
+constexpr AveragingRules kItfAveragingRules{itf_length_winner, nullptr, nullptr};
+
+}  // namespace
+
+const SYMBDESC_T& itf_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      "ITF",
+      itf_analyse_chars,
+      itf_init,
+      itf_exit,
+      itf_test_start,
+      itf_read,
+      itf_validate,
+      itf_build_text,
+      itf_char_modules,
+      {check_method(ITF, 0), check_method(ITF, 1)},
+      nullptr,
+      nullptr,
+      &kItfAveragingRules,
+  };
+  return descriptor;
+}
+
+}  // namespace gradex

@@ -1,0 +1,42 @@
+// ITF (Interleaved 2 of 5) decoder: the eight operations of the "ITF"
+// descriptor, with the general two-width analysis and the ITF-14 analysis
+// that ranks each digit's element widths.
+//
+// Codewords: 10 the start pattern, 11 the stop pattern, and for a pair of
+// digits first digit x 16 + second digit (0x00 .. 0x99); -1 marks a pair or
+// pattern that could not be decoded.  A pair occupies ten elements of the
+// element ring, its five bars carrying the first digit and its five spaces
+// the second; there are no gaps.
+#pragma once
+
+#include <cstdint>
+
+#include "symbologies/symbology.h"
+
+namespace gradex {
+
+// ITF configuration FLAGS bits.
+inline constexpr int32_t kItfFlagGeneralAnalysis = 2;
+inline constexpr int32_t kItfFlagItf14Analysis = 4;
+inline constexpr int32_t kItfFlagPatternsDecodable = 8;
+// A longer read does not win the averaging by the vote of more than two scans.
+inline constexpr int32_t kItfFlagNoLengthVote = 16;
+
+// The pair whose ten elements start at ring position p, read forwards
+// (direction 1) or laid down backwards (direction 2); -1 when the widths
+// form no pair.
+int32_t decode_itf_pair(int32_t p, int32_t direction);
+
+int32_t itf_test_start(int32_t p, int32_t start);
+int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t itf_validate(Codewords codes);
+int32_t itf_build_text(TextBuffer& text, Codewords codes);
+int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+uint32_t itf_char_modules(CHARGAIN_T& cg, uint32_t codeword);
+int32_t itf_init();
+void itf_exit();
+
+// The complete descriptor, check methods included.
+const SYMBDESC_T& itf_descriptor();
+
+}  // namespace gradex

@@ -1,0 +1,380 @@
+#include "symbologies/msi/msi.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/char_decode.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/two_width.h"
+
+namespace gradex {
+
+namespace {
+
+constexpr int32_t kBadChar = -1;
+constexpr int32_t kStart = 123;  // '{'
+constexpr int32_t kStop = 125;   // '}'
+constexpr uint32_t kMaxCodewords = CODESIZE - 1;
+constexpr int32_t kDigitElements = 8;
+
+// Element patterns ('n' narrow, 'w' wide, bar first) of the bits and of the
+// start and stop patterns; the digit patterns are built from the bits.
+constexpr const char* kBitOne = "wn";
+constexpr const char* kBitZero = "nw";
+constexpr const char* kStartElements = "wn";
+constexpr const char* kStopElements = "nwn";
+
+constexpr uint32_t pattern_bits(const char* elements) {
+  uint32_t bits = 0;
+  for (const char* c = elements; *c; ++c) bits = bits * 2 + (*c == 'w' ? 1 : 0);
+  return bits;
+}
+
+constexpr uint32_t digit_pattern(uint32_t digit) {
+  uint32_t bits = 0;
+  for (int b = 3; b >= 0; --b) bits = bits * 4 + pattern_bits((digit >> b) & 1 ? kBitOne : kBitZero);
+  return bits;
+}
+
+constexpr uint32_t kStartPattern = pattern_bits(kStartElements);
+constexpr uint32_t kStopPattern = pattern_bits(kStopElements);
+static_assert(kStartPattern == 2 && kStopPattern == 2 && digit_pattern(0) == 0x55 &&
+              digit_pattern(15) == 0xAA && digit_pattern(1) == 0x56);
+
+// STRUC bits.
+constexpr int32_t kStrucBadCharFails = 1;
+constexpr int32_t kStrucNonDigitFails = 2;
+
+int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
+
+struct Pair {
+  uint32_t first;
+  uint32_t second;
+};
+
+// The two elements of the pair at p in reading order.
+Pair pair_at(int32_t p, int32_t direction) {
+  const uint32_t a = element_width(p);
+  const uint32_t b = element_width(p + 1);
+  return direction == 2 ? Pair{b, a} : Pair{a, b};
+}
+
+// 0 narrow then wide, 1 wide then narrow, -1 undecided.
+int32_t msi_pair_class(int32_t p, int32_t direction) {
+  const Pair q = pair_at(p, direction);
+  const uint32_t mid = (q.first + q.second) / 2;
+  if (q.first < mid && mid < q.second) return 0;
+  if (q.second < mid && mid < q.first) return 1;
+  return kBadChar;
+}
+
+int32_t msi_bit_class(int32_t p, int32_t direction, uint32_t lo, uint32_t hi) {
+  const Pair q = pair_at(p, direction);
+  if (q.first < hi && q.second > lo) return 0;
+  if (q.first > lo && q.second < hi) return 1;
+  return kBadChar;
+}
+
+int32_t msi_start_stop(int32_t p, int32_t direction) {
+  const bool stop = msi_pair_class(p, 1) == 0 && msi_pair_class(p + 1, 2) == 0;
+  if (direction == 2) {
+    if (stop) return kStop;
+    return msi_pair_class(p, 2) == 1 ? kStart : kBadChar;
+  }
+  if (msi_pair_class(p, 1) == 1) return kStart;
+  return stop ? kStop : kBadChar;
+}
+
+// Quiet zone z in front of (or after) k digits from q, measured in bits:
+// mode 2 asks for one and a half bits, mode 3 for three.  With k = 0 the
+// first digit is the measure.
+bool msi_quiet_zone(int32_t z, int32_t q, int32_t k, int32_t mode) {
+  const uint32_t qw = element_width(z);
+  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2) return true;
+  const int32_t digits = std::max(k, 1);
+  const uint16_t bit = static_cast<uint16_t>(ring_width_sum(q, kDigitElements * digits) / (4 * digits));
+  if (mode == 2) return qw >= static_cast<uint16_t>(3 * bit) / 2u;
+  return qw >= static_cast<uint16_t>(3 * bit);
+}
+
+int32_t msi_mapper(uint32_t pattern, const ELEMS_T& t) {
+  if (t.WB.C == 1 && t.NS.C == 1 && t.NB.C == 0 && t.WS.C == 0 && pattern == kStartPattern) {
+    return kStart;
+  }
+  if (t.WS.C == 1 && t.NB.C == 2 && t.WB.C == 0 && t.NS.C == 0 && pattern == kStopPattern) {
+    return kStop;
+  }
+  if (t.WB.C + t.NB.C != 4 || t.WS.C + t.NS.C != 4) return kBadChar;
+  int32_t digit = 0;
+  for (int g = 3; g >= 0; --g) {
+    const uint32_t group = (pattern >> (2 * g)) & 3;
+    if (group != pattern_bits(kBitOne) && group != pattern_bits(kBitZero)) return kBadChar;
+    digit = digit * 2 + (group == pattern_bits(kBitOne) ? 1 : 0);
+  }
+  return digit <= 9 ? digit : kBadChar;
+}
+
+// Whether the reads from candidates ahead of a limit fail in their walk.
+// Every read towards the same limit in the same direction decodes the same
+// digit positions (those 8 elements apart that end where the end pattern
+// fits before the limit), so one read's walk is a tail of another's: what
+// one walk found is kept per digit position while the ring, the limit and
+// the settings stay as they were.  This keeps a long run of MSI-like
+// elements, with a candidate at nearly every light element, from walking
+// the whole run again from each of them.
+class WalkMemo {
+ public:
+  // True when the walk from the digit position c towards e meets a digit
+  // that fails the read, or ends in an end pattern or trailing quiet zone
+  // that fails it.
+  bool walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc);
+
+ private:
+  void bind(int32_t e, int32_t struc);
+
+  uint64_t edits_ = ~uint64_t{0};
+  int32_t limit_ = kNoPosition;
+  int32_t struc_ = -1;
+  int32_t timeout_ = -1;
+  uint32_t generation_ = 0;
+  uint32_t stamp_[2][kRingSize] = {};
+  bool fails_[2][kRingSize] = {};
+};
+
+void WalkMemo::bind(int32_t e, int32_t struc) {
+  const int32_t timeout = general().timeout;
+  if (edits_ == ring_edits() && limit_ == e && struc_ == struc && timeout_ == timeout) return;
+  edits_ = ring_edits();
+  limit_ = e;
+  struc_ = struc;
+  timeout_ = timeout;
+  if (++generation_ == 0) {
+    for (auto& row : stamp_) std::fill(std::begin(row), std::end(row), 0u);
+    generation_ = 1;
+  }
+}
+
+bool digit_fails(int32_t v, int32_t struc) {
+  return (v == kBadChar && (struc & kStrucBadCharFails)) || (v > 9 && (struc & kStrucNonDigitFails));
+}
+
+bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc) {
+  bind(ring_pos(e), struc);
+  const int32_t d = dir - 1;
+  int32_t visited[kMaxCodewords];
+  int32_t n = 0;
+  int32_t pos = ring_pos(c);
+  bool fails = false;
+  while (n < static_cast<int32_t>(kMaxCodewords)) {
+    if (stamp_[d][pos] == generation_) {
+      fails = fails_[d][pos];
+      break;
+    }
+    visited[n++] = pos;
+    if (ring_gap(e, pos) < f + kDigitElements) {
+      const int32_t end = msi_start_stop(pos, dir);
+      fails = (end == kBadChar && (struc & kStrucBadCharFails)) ||
+              !msi_quiet_zone(pos + f, pos - kDigitElements, 1, (struc >> 4) & 3);
+      break;
+    }
+    if (digit_fails(decode_msi_digit(pos, dir), struc)) {
+      fails = true;
+      break;
+    }
+    pos = ring_pos(pos + kDigitElements);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    stamp_[d][visited[i]] = generation_;
+    fails_[d][visited[i]] = fails;
+  }
+  return fails;
+}
+
+WalkMemo g_walk_memo;
+
+}  // namespace
+
+int32_t decode_msi_digit(int32_t p, int32_t direction) {
+  uint32_t widest = 0;
+  uint32_t narrowest = static_cast<uint32_t>(general().timeout);
+  for (int32_t i = 0; i < kDigitElements; i += 2) {
+    const uint32_t bit = ring_width_sum(p + i, 2);
+    widest = std::max(widest, bit);
+    narrowest = std::min(narrowest, bit);
+  }
+  if (3 * widest > 4 * narrowest) return kBadChar;
+  int32_t value = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t bit = msi_bit_class(p + 2 * i, direction, narrowest / 2, widest / 2);
+    if (bit == kBadChar) return kBadChar;
+    if (direction == 2) value |= bit << i;  // the first pair is the least significant bit
+    else value = value * 2 + bit;
+  }
+  return value;
+}
+
+int32_t msi_test_start(int32_t p, int32_t start) {
+  if (element_type(p) != ELEM_LIGHT) return 0;
+  const int32_t mode = (start >> 2) & 3;
+  const int32_t k = (start >> 4) & 7;
+  int32_t c = p;
+  int32_t direction = 1;
+  if (mode == 1) {
+    c = p + 3;
+  } else if (mode >= 2) {
+    const int32_t pattern = msi_start_stop(p + 1, 1);
+    if (pattern == kStart) {
+      c = p + 3;
+    } else if (pattern == kStop) {
+      c = p + 4;
+      direction = 2;
+    }
+  }
+  if (!msi_quiet_zone(p, c, k, start & 3)) return 0;
+  for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
+    if (decode_msi_digit(c, direction) == kBadChar) return 0;
+  }
+  return direction;
+}
+
+int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const int32_t dir = (*direction == 2) ? 2 : 1;
+  // A start, one digit, a stop and the trailing element take 14 elements.
+  if (ring_gap(e, s) < 14) return s;
+  codes.count = 0;
+  if (!codes.push(static_cast<uint32_t>(msi_start_stop(s + 1, dir)))) return s;
+  int32_t c = dir == 1 ? s + 3 : s + 4;
+  const int32_t f = dir == 1 ? 3 : 2;  // length of the end pattern
+  // The walk below reads floor((gap - f) / 8) digits before the end
+  // pattern and gives up once the list holds 99 codewords: a limit that far
+  // away can never be reached, so the digits need not be decoded.
+  if (ring_gap(e, c) >= f + kDigitElements * static_cast<int32_t>(kMaxCodewords - 1)) return s;
+  if (ring_gap(e, c) >= f && g_walk_memo.walk_fails(c, e, dir, f, struc)) return s;
+  while (ring_gap(e, c) >= f) {
+    if (codes.count >= kMaxCodewords) return s;
+    if (ring_gap(e, c) < f + kDigitElements) {
+      const int32_t end = msi_start_stop(c, dir);
+      if (end == kBadChar && (struc & kStrucBadCharFails)) return s;
+      if (!codes.push(static_cast<uint32_t>(end))) return s;
+      c += f;
+      break;
+    }
+    const int32_t v = decode_msi_digit(c, dir);
+    if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
+    if (v > 9 && (struc & kStrucNonDigitFails)) return s;
+    if (!codes.push(static_cast<uint32_t>(v))) return s;
+    c += kDigitElements;
+  }
+  if (codes.count < 3) return s;
+  // The trailing quiet zone is measured against the last digit.
+  if (!msi_quiet_zone(c, c - f - kDigitElements, 1, (struc >> 4) & 3)) return s;
+  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  *direction = dir;
+  return ring_pos(c);
+}
+
+int32_t msi_validate(Codewords codes) {
+  const uint32_t n = codes.count;
+  if (n == 0) return ENOCHARS;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
+  }
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    if (codes[i] > 9) return ENDIGIT;
+  }
+  if (as_signed(codes[0]) != kStart) return ESTART;
+  if (as_signed(codes[n - 1]) != kStop) return ESTOP;
+  if (n < 4) return ETOOSHORT;
+  return 0;
+}
+
+int32_t msi_build_text(TextBuffer& text, Codewords codes) {
+  // The data digits: the start, the last digit (the check digit position)
+  // and the stop are left out.
+  for (uint32_t i = 1; i + 2 < codes.count; ++i) {
+    const uint32_t v = codes[i];
+    const uint8_t ch = as_signed(v) == kBadChar ? 0xFF : static_cast<uint8_t>('0' + (v & 15));
+    if (!text.push(ch)) break;
+  }
+  return 0;
+}
+
+int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+  ELEMS_T totals{};
+  const int32_t bc = asp->BC;
+  if (bc < 15) {
+    asp->CC = 0;
+    return 0;
+  }
+  const BARINFO_T* bip = asp->BIP;
+  decode_two_width(asp->CIP[0], totals, &bip[1], 2, 2.0f, msi_mapper);
+  int32_t i = 1;
+  int32_t k = 3;
+  for (; k <= bc - 4 && i < CODESIZE - 1; k += kDigitElements) {
+    decode_two_width(asp->CIP[i++], totals, &bip[k], kDigitElements, 8.0f, msi_mapper);
+  }
+  // The stop, when the decode holds its records.
+  if (k + 2 <= bc) decode_two_width(asp->CIP[i++], totals, &bip[k], 3, 8.0f / 3.0f, msi_mapper);
+  elems_mean(totals);
+  aip->Z = elems_narrow_width(totals);
+  aip->N = elems_ratio(totals);
+  aip->G = elems_gain(totals, aip->Z);
+  aip->S = 0;
+  for (int32_t j = 0; j < i; ++j) two_width_decodability(asp->CIP[j], aip->Z, aip->N);
+  asp->CC = static_cast<uint16_t>(i);
+  return i;
+}
+
+uint32_t msi_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
+  const int32_t w = as_signed(codeword);
+  if (w == kStart || w == kStop) {
+    cg.COUNT = cg.SELEM = cg.CMODS = w == kStart ? 2 : 3;
+    cg.PATT = w == kStart ? kStartPattern : kStopPattern;
+    return cg.PATT;
+  }
+  cg.COUNT = cg.CMODS = kDigitElements;
+  if (w == kBadChar) {
+    cg.SELEM = 0;  // no character
+    cg.PATT = 0;
+    return 0;
+  }
+  cg.SELEM = kDigitElements;
+  cg.PATT = digit_pattern(codeword & 15);
+  return cg.PATT;
+}
+
+int32_t msi_init() { return 0; }
+void msi_exit() {}
+
+namespace {
+
+// An MSI read with a dark lead is a negative symbol, even where negative
+// symbols are otherwise refused.
+DarkLead msi_dark_lead(Codewords) { return DarkLead::kNegative; }
+
+constexpr FinderRules kMsiFinderRules{msi_dark_lead, nullptr, false, nullptr};
+
+}  // namespace
+
+const SYMBDESC_T& msi_descriptor() {
+  static const SYMBDESC_T descriptor = {
+      "MSI",
+      msi_analyse_chars,
+      msi_init,
+      msi_exit,
+      msi_test_start,
+      msi_read,
+      msi_validate,
+      msi_build_text,
+      msi_char_modules,
+      {check_method(MSI, 0), check_method(MSI, 1)},
+      nullptr,
+      &kMsiFinderRules,
+      nullptr,
+  };
+  return descriptor;
+}
+
+}  // namespace gradex

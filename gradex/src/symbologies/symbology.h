@@ -1,0 +1,269 @@
+// The symbology descriptor table: one descriptor per symbology with its
+// name, eight operations and two check-character methods.  The finder
+// drives the descriptors over the element ring; this header is the
+// contract every decoder implements.
+//
+// Decoder contract
+// ----------------
+// Positions are element ring positions (element_ring.h); they wrap, so a
+// decoder may add or subtract offsets freely and read through ring_pos.
+// Codeword lists are 0-based here: words[0] is the first codeword ("entry
+// 1"), words[count - 1] the last.  Lists hold every character read, start,
+// guard and stop characters included, in symbol order; -1 (0xFFFFFFFF)
+// marks a character that could not be decoded.
+//
+// Capacity: the finder's work codeword list holds kWorkCodewords entries
+// and its work text kWorkText characters, enough for the longest read the
+// element ring can hold.  Decoders write only through CodewordList::push /
+// resize / set and TextBuffer::push / append, which refuse to pass the
+// capacity and answer false; a decoder that gets false fails its read
+// (`read` answers s) or reports its text as bad.  The finder cuts an
+// accepted read to 99 codewords and 99 characters when it stores it.
+//
+// Operations (slot order of the descriptor):
+//  0 analyse_chars(asp, aip, decode) -> characters analysed.  Grading only:
+//    the per-character ISO/ANSI analysis of the scan's element records;
+//    `decode` is the same scan's decode (null when there is none), so a
+//    symbology whose analysis depends on how the scan was decoded reads it
+//    there.  The caller stores the answer in asp->CC.
+//  1 init() -> 0 ready; non-zero ends the process with exit code 4.  Run by
+//    every gradex_init.
+//  2 exit().  Run once at process end.
+//  3 test_start(p, start) -> start result.  Looks at the element at p (the
+//    candidate, normally the leading quiet zone) and the elements after it;
+//    changes neither the ring nor the finder.  `start` is the symbology's
+//    packed START byte.  0: no start pattern; above 0: a start pattern, the
+//    symbology's own value (1 read forwards / 2 swept in reverse for the
+//    two-width symbologies and Code 93; bit sets for EAN/UPC and GS1
+//    DataBar; 1, 2, 5 or 6 for Code 128).  The finder keeps it as the
+//    symbology's START_RESULT and hands it to `read` unchanged.
+//  4 read(codes, s, e, direction, struc) -> end position or s.  `codes` is
+//    emptied (count 0, every word 0).  Reads forwards through the ring from
+//    s towards e (the time-out or scan-end element that triggered the read;
+//    never beyond it), fills `codes` in symbol order (a symbol swept in
+//    reverse has its list reversed before the read returns), and answers
+//    the ring position where the symbol ends, or s when nothing was read.
+//    *direction holds the start result on entry; a successful read leaves
+//    it at 1 (read forwards) or 2 (swept in reverse).  `struc` is the
+//    packed STRUC byte.
+//  5 validate(codes) -> decoder error code (0 none), stored in LLVERR by
+//    grading.  `codes` is the scan's stored list (at most 99 codewords).
+//  6 build_text(text, codes) -> decoder error code (0 none), stored in
+//    FORMERR.  `text` is emptied; the operation appends the decoded text.
+//  7 char_modules(cg, codeword) -> the character's pattern; fills COUNT,
+//    SELEM and PATT of cg (and CMODS, DKTOT where the symbology does);
+//    SELEM 0 means the codeword is no character.
+//  8 tolerate(bc, mask) -> mask.  Optional (null: none).  Grading only: the
+//    decode checks' ERRMASK bits of the graded decode bc, less what the
+//    symbology's own rules let pass.
+//
+//  FINDER: the symbology's own rules for the finder (FinderRules below);
+//    null when the shared ones are all it has.
+//
+//  AVERAGING: the symbology's own rules for averaging a verification
+//    (AveragingRules below); null when the shared ones are all it has.
+//
+// Check methods: CALC and READ get the codewords and the text; a codeword
+// method (FLAGS bit 1 clear) reads only the codewords, a text method only
+// the text.  The finder evaluates codeword methods on the whole work list
+// and text methods on the text as it will be stored (at most 99
+// characters); grading evaluates both on the stored scan.
+#pragma once
+
+#include <cstdint>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "gradex.h"
+
+namespace gradex {
+
+// The finder's work buffers, sized for the longest read the ring can hold.
+inline constexpr uint32_t kWorkCodewords = kRingSize;
+inline constexpr uint32_t kWorkText = 4 * kRingSize;
+
+// A bounded codeword list that a read fills.
+//
+// The list remembers how far it has been filled since it was last emptied
+// (`dirty`: the count only grows through push and resize; a read that
+// shrinks it sets the count directly), so emptying zeroes only that part
+// instead of the whole capacity: the finder empties its work list before
+// every read attempt.  A list set up over a buffer of unknown contents
+// starts with everything dirty.
+struct CodewordList {
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  uint32_t* words = nullptr;
+  uint32_t dirty = UINT32_MAX;  // entries from here on are 0 (MAX: not known)
+  // Appends one codeword; false (nothing written) when the list is full.
+  bool push(uint32_t w) {
+    if (count >= capacity) return false;
+    words[count++] = w;
+    mark_dirty();
+    return true;
+  }
+  // Sets the count, zeroing entries it adds; false when n passes the capacity.
+  bool resize(uint32_t n) {
+    if (n > capacity) return false;
+    for (uint32_t i = count; i < n; ++i) words[i] = 0;
+    count = n;
+    mark_dirty();
+    return true;
+  }
+  void mark_dirty() {
+    if (dirty != UINT32_MAX && count > dirty) dirty = count;
+  }
+  // Writes entry i (0-based) of the current count; false outside it.
+  bool set(uint32_t i, uint32_t w) {
+    if (i >= count) return false;
+    words[i] = w;
+    return true;
+  }
+  // Empties the list: count 0 and every word 0.
+  void clear() {
+    const uint32_t n = dirty < capacity ? dirty : capacity;
+    for (uint32_t i = 0; i < n; ++i) words[i] = 0;
+    count = 0;
+    dirty = 0;
+  }
+};
+
+// Read-only view of a codeword list (work list or a scan's RAWARRAY).
+struct Codewords {
+  const uint32_t* words = nullptr;
+  uint32_t count = 0;
+  uint32_t operator[](uint32_t i) const { return words[i]; }
+};
+inline Codewords view(const CodewordList& l) { return {l.words, l.count}; }
+inline Codewords view(const RAWARRAY& r) {
+  return {r.CW, r.COUNT < CODESIZE - 1 ? r.COUNT : CODESIZE - 1};
+}
+
+// A bounded text that build_text fills.
+// Like CodewordList, it remembers how far it has been filled (`dirty`).
+struct TextBuffer {
+  uint32_t length = 0;
+  uint32_t capacity = 0;
+  uint8_t* chars = nullptr;
+  uint32_t dirty = UINT32_MAX;  // bytes from here on are 0 (MAX: not known)
+  // Appends one character; false (nothing written) when the text is full.
+  bool push(uint8_t c) {
+    if (length >= capacity) return false;
+    chars[length++] = c;
+    mark_dirty();
+    return true;
+  }
+  // Appends n characters, or none and false when they do not all fit.
+  bool append(const uint8_t* s, uint32_t n) {
+    if (n > capacity - length) return false;
+    for (uint32_t i = 0; i < n; ++i) chars[length++] = s[i];
+    mark_dirty();
+    return true;
+  }
+  void mark_dirty() {
+    if (dirty != UINT32_MAX && length > dirty) dirty = length;
+  }
+  // Empties the text: length 0 and every byte 0.
+  void clear() {
+    const uint32_t n = dirty < capacity ? dirty : capacity;
+    for (uint32_t i = 0; i < n; ++i) chars[i] = 0;
+    length = 0;
+    dirty = 0;
+  }
+};
+
+// One check-character method.
+struct CDFUNC_T {
+  // Check value calculated / read; CDNOCHK from CALC when not implemented.
+  // A codeword method uses `cw`, a text method (FLAGS bit 1) uses `text`.
+  int32_t (*CALC)(Codewords cw, const CODESTR& text);
+  int32_t (*READ)(Codewords cw, const CODESTR& text);
+  int32_t FLAGS;  // bit 0 always carried; bit 1 works on the text
+  const char* LABEL;
+};
+
+inline constexpr int32_t CDF_ALWAYS = 1;
+inline constexpr int32_t CDF_TEXT = 2;
+
+// Polarity of a read whose leading element is dark.
+enum class DarkLead {
+  kRefusableNegative,  // a negative symbol, refused when `failnegs` is set
+  kNegative,           // a negative symbol whatever `failnegs` says
+  kPositive,           // a dark lead the symbology's own patterns begin with
+};
+
+// What the finder asks of a symbology beyond the shared rules.
+struct FinderRules {
+  // Polarity of a read whose leading element is dark, from its codewords
+  // (null: kRefusableNegative).
+  DarkLead (*dark_lead)(Codewords codes);
+  // A read from s to r (read in `direction`) that passed the shared checks
+  // stands only when this answers true (null: always).
+  bool (*read_stands)(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
+                      int32_t direction);
+  // The symbology's own patterns frame it: its reads need no quiet zone to
+  // stand, its start tests run even where nothing behind a quiet zone could
+  // stand, and no incomplete scan is salvaged as one of it.  Its reads whose
+  // text `partial` calls incomplete (one row or half of a multi-row symbol)
+  // stand at once only when they span their stretch of elements.
+  bool self_framed;
+  bool (*partial)(const CODESTR& text);
+};
+
+// The decode a verification takes: scan `winner`'s, and scan `plain`
+// (-1: none) whose group counts as agreeing beside it; with plain_fails
+// that scan's own decode does not pass.
+struct DecodeChoice {
+  int winner;
+  int plain;
+  bool plain_fails;
+};
+
+// What the averaging asks of a symbology beyond the shared rules, for a
+// verification whose first decoded scan (`base`) is of the symbology.
+// agreeing[k] is the number of scans whose decode equals scan k's (itself
+// included).
+struct AveragingRules {
+  // The decode the verification takes (null: base's).
+  DecodeChoice (*choose)(const POLYSCAN_T& v, const uint16_t* agreeing, int base);
+  // Instead of choosing, joins the groups' decodes (groups[0 .. count-1],
+  // one per set of equal decodes) into the overall record, sets won[g] for
+  // the groups used, and answers non-zero while the joined symbol is
+  // incomplete (null: choose).
+  int32_t (*join)(CODEINFO_T& overall, bool* won, const CODEINFO_T* groups, int count);
+  // Whether scan k, not among the agreeing ones, is a partial row of the
+  // multi-row symbol that the scans next to it hold, which counts as a scan
+  // not decoded (null: never).
+  bool (*partial_row)(const POLYSCAN_T& v, int k);
+};
+
+// One symbology: the operations are described at the top of this header.
+struct SYMBDESC_T {
+  const char* NAME;  // also the configuration section name
+  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
+  int32_t (*init)();                                           // 1
+  void (*exit)();                                              // 2
+  int32_t (*test_start)(int32_t p, int32_t start);             // 3
+  int32_t (*read)(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                  int32_t struc);                               // 4
+  int32_t (*validate)(Codewords codes);                         // 5
+  int32_t (*build_text)(TextBuffer& text, Codewords codes);     // 6
+  uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7
+  CDFUNC_T CD[MAX_CDFUNC];
+  uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
+  const FinderRules* FINDER;                                  // may be null
+  const AveragingRules* AVERAGING;                            // may be null
+};
+
+// The eight descriptors, indexed by SYMB_E (0..7).
+SYMBDESC_T& symbology(int symb);
+
+// The descriptor a symbology has when the library is loaded.
+SYMBDESC_T default_symbology(int symb);
+
+// Puts a descriptor of the test's own in place of a symbology's.
+void set_symbology_for_tests(int symb, const SYMBDESC_T& desc);
+// Puts every library descriptor back.
+void restore_symbologies_for_tests();
+
+}  // namespace gradex

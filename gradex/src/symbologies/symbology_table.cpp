@@ -1,0 +1,83 @@
+#include "base/config.h"
+#include "symbologies/check_chars.h"
+#include "symbologies/codabar/codabar.h"
+#include "symbologies/code128/code128.h"
+#include "symbologies/code39/code39.h"
+#include "symbologies/code93/code93.h"
+#include "symbologies/databar/rss.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/itf/itf.h"
+#include "symbologies/msi/msi.h"
+#include "symbologies/symbology.h"
+
+namespace gradex {
+
+namespace {
+
+// Operations of a symbology whose decoder is not in the table yet: it
+// initialises, finds no start pattern and reads nothing.
+int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*, const BARCODE_T*) { return 0; }
+int32_t ready() { return 0; }
+void nothing() {}
+int32_t no_start(int32_t, int32_t) { return 0; }
+int32_t no_read(CodewordList&, int32_t s, int32_t, int32_t*, int32_t) { return s; }
+int32_t no_error(Codewords) { return 0; }
+int32_t no_text(TextBuffer&, Codewords) { return 0; }
+uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
+  cg.COUNT = 0;
+  cg.SELEM = 0;
+  cg.PATT = 0;
+  return 0;
+}
+
+struct Table {
+  SYMBDESC_T desc[kSymbologies];
+};
+
+// Built at first use, so that the check methods of check_chars.cpp are
+// taken whatever the order in which translation units are initialised.
+Table& table() {
+  static Table t = [] {
+    Table built{};
+    for (int i = 0; i < kSymbologies; ++i) built.desc[i] = default_symbology(i);
+    return built;
+  }();
+  return t;
+}
+
+}  // namespace
+
+SYMBDESC_T default_symbology(int symb) {
+  if (symb == EAN) return ean_descriptor();
+  if (symb == C39) return code39_descriptor();
+  if (symb == C128) return code128_descriptor();
+  if (symb == RSS) return rss_descriptor();
+  if (symb == CBAR) return codabar_descriptor();
+  if (symb == ITF) return itf_descriptor();
+  if (symb == C93) return code93_descriptor();
+  if (symb == MSI) return msi_descriptor();
+  // Only reached for a number outside the table: a symbology that finds nothing.
+  return {(symb >= 0 && symb < kSymbologies) ? kSymbologySectionNames[symb] : "",
+          no_analysis,
+          ready,
+          nothing,
+          no_start,
+          no_read,
+          no_error,
+          no_text,
+          no_modules,
+          {check_method(symb, 0), check_method(symb, 1)},
+          nullptr,
+          nullptr,
+          nullptr};
+}
+
+SYMBDESC_T& symbology(int symb) { return table().desc[symb]; }
+
+void set_symbology_for_tests(int symb, const SYMBDESC_T& desc) { table().desc[symb] = desc; }
+
+void restore_symbologies_for_tests() {
+  for (int i = 0; i < kSymbologies; ++i) table().desc[i] = default_symbology(i);
+}
+
+}  // namespace gradex

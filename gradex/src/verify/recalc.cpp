@@ -1,0 +1,23 @@
+#include "verify/recalc.h"
+
+#include "grade/analysis.h"
+#include "grade/decode_checks.h"
+#include "grade/profile_grading.h"
+#include "verify/averaging.h"
+
+namespace gradex {
+
+void recalculate_loaded_scan(SCANINFO_T& scan, const TNEWREADERINFO& reader,
+                             bool needs_decode_checks, int32_t level) {
+  if (needs_decode_checks) scan.BCP->ERRMASK |= decode_checks(scan, reader);
+  if (level >= 3)
+    grade_scan(scan, reader);
+  else if (level == 2)
+    grade_ansi(*scan.COP->APP, *scan.COP->AIP, scan.BCP->ERRMASK);
+}
+
+void recalculate_loaded_verification(PSP psp, int32_t level) {
+  if (level >= 1) average_verification(psp);
+}
+
+}  // namespace gradex

@@ -1,0 +1,228 @@
+#include "base/element_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "capture/extrema.h"
+
+namespace gradex {
+namespace {
+
+class ElementRingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all_settings_for_tests();
+    reset_element_ring_for_tests();
+  }
+  void TearDown() override {
+    reset_all_settings_for_tests();
+    reset_element_ring_for_tests();
+  }
+};
+
+TEST_F(ElementRingTest, PositionsWrapAcrossTheRingEndAndForNegativeOffsets) {
+  for (int i = 0; i < kRingSize + 6; ++i)
+    EXPECT_EQ(push_element(static_cast<uint16_t>(i), i * 3, static_cast<uint8_t>(i & 1)),
+              i % kRingSize);
+  EXPECT_EQ(element_write_position(), 6);
+  EXPECT_EQ(ring_serial(), static_cast<uint64_t>(kRingSize + 6));
+  // Entry 5 was overwritten by element 4101; entry 6 still holds element 6.
+  EXPECT_EQ(element_width(5), kRingSize + 5);
+  EXPECT_EQ(element_width(6), 6);
+  EXPECT_EQ(element_sample(-1), (kRingSize - 1) * 3);
+  EXPECT_EQ(element_type(-1), 1);
+  EXPECT_EQ(element_width(-kRingSize + 5), kRingSize + 5);
+  EXPECT_EQ(elements_since(0), 6);
+  EXPECT_EQ(elements_since(10), kRingSize - 4);
+  EXPECT_EQ(elements_since(6), 0);
+}
+
+TEST_F(ElementRingTest, RingGapCountsEntriesModuloTheRingSize) {
+  struct Case {
+    int32_t a, b, gap;
+  } cases[] = {{10, 3, 7}, {3, 10, kRingSize - 7}, {0, kRingSize - 1, 1},
+               {5, 5, 0},  {-1, 0, kRingSize - 1}, {2, -2, 4}};
+  for (const Case& c : cases) EXPECT_EQ(ring_gap(c.a, c.b), c.gap) << c.a << " " << c.b;
+}
+
+TEST_F(ElementRingTest, WidthSumWrapsAtTheRingEndAndIn16Bits) {
+  for (int i = 0; i < kRingSize; ++i) push_element(static_cast<uint16_t>(i % 100), 0, 0);
+  push_element(40000, 0, 0);  // entry 0
+  push_element(30000, 0, 0);  // entry 1
+  // 4094 % 100 = 94, 4095 % 100 = 95.
+  EXPECT_EQ(ring_width_sum(4094, 4), static_cast<uint16_t>(94 + 95 + 40000 + 30000));
+  EXPECT_EQ(ring_width_sum(-2, 4), ring_width_sum(4094, 4));
+  EXPECT_EQ(ring_width_sum(0, 2), static_cast<uint16_t>(70000 - 65536));
+  EXPECT_EQ(ring_width_sum(7, 0), 0);
+}
+
+TEST_F(ElementRingTest, ReverseWordsReversesFirstThroughLast) {
+  struct Case {
+    std::vector<uint32_t> in, out;
+  } cases[] = {{{1, 2, 3, 4}, {4, 3, 2, 1}}, {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}}, {{9}, {9}}};
+  for (Case& c : cases) {
+    reverse_words(&c.in.front(), &c.in.back());
+    EXPECT_EQ(c.in, c.out);
+  }
+  std::vector<uint32_t> v{1, 2, 3};
+  reverse_words(&v[2], &v[0]);  // last before first: nothing
+  EXPECT_EQ(v, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// smallbar merging: the ring contents after a sequence of pushes.
+struct Push {
+  uint16_t width;
+  uint8_t type;
+};
+struct Stored {
+  uint16_t width;
+  uint8_t type;
+  bool operator==(const Stored&) const = default;
+};
+struct MergeCase {
+  std::string name;
+  int32_t smallbar;
+  std::vector<Push> pushes;
+  std::vector<Stored> ring;
+  int merged;
+};
+
+std::ostream& operator<<(std::ostream& os, const Stored& s) {
+  return os << "{" << s.width << "," << int(s.type) << "}";
+}
+
+TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
+  const MergeCase cases[] = {
+      {"off", 0, {{1, 3}, {50, 0}, {2, 1}, {60, 0}}, {{1, 3}, {50, 0}, {2, 1}, {60, 0}}, 0},
+      {"narrow space folds into the bars around it",
+       10,
+       {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {45, 0}, {70, 1}},
+       {{1, 3}, {50, 1}, {88, 0}, {70, 1}},
+       1},
+      // The element after a merge absorbs the carry, however narrow.
+      {"two narrow elements in a row",
+       10,
+       {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {4, 0}, {70, 1}},
+       {{1, 3}, {50, 1}, {47, 0}, {70, 1}},
+       1},
+      {"nothing merges into a scan-start element",
+       10,
+       {{1, 3}, {3, 1}, {40, 0}},
+       {{1, 3}, {3, 1}, {40, 0}},
+       0},
+      {"nothing merges into a time-out element",
+       10,
+       {{1, 3}, {8192, 2}, {3, 1}, {40, 0}},
+       {{1, 3}, {8192, 2}, {3, 1}, {40, 0}},
+       0},
+      {"a time-out absorbs a pending carry",
+       10,
+       {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {8192, 2}},
+       {{1, 3}, {50, 1}, {8235, 2}},
+       1},
+      {"a scan-end element absorbs a pending carry",
+       10,
+       {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {20, 4}},
+       {{1, 3}, {50, 1}, {63, 4}},
+       1},
+      {"a scan-start element drops a pending carry of the previous pass",
+       10,
+       {{50, 1}, {40, 0}, {3, 1}, {5, 3}, {30, 1}},
+       {{0, 3}, {5, 3}, {30, 1}},
+       1},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_element_ring_for_tests();
+    general().smallbar = c.smallbar;
+    int merged = 0;
+    for (const Push& p : c.pushes)
+      if (push_element(p.width, 0, p.type) < 0) ++merged;
+    EXPECT_EQ(merged, c.merged);
+    std::vector<Stored> ring;
+    for (int32_t pos = 0; pos != element_write_position(); ++pos)
+      ring.push_back({element_width(pos), element_type(pos)});
+    EXPECT_EQ(ring, c.ring);
+    EXPECT_EQ(ring_serial(), c.ring.size());
+  }
+}
+
+// find_extrema: list entries as (value, kind, index).
+struct Ext {
+  uint16_t value;
+  int32_t kind;
+  int32_t index;
+  bool operator==(const Ext&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Ext& e) {
+  return os << "{" << e.value << "," << e.kind << "," << e.index << "}";
+}
+
+struct ExtremaCase {
+  std::string name;
+  std::vector<uint16_t> values;
+  int32_t capacity;
+  bool sorted;
+  int32_t found;
+  std::vector<Ext> list;  // the whole list after the call
+};
+
+TEST(FindExtrema, FindsPeaksAndTroughsWithinTheCapacity) {
+  const ExtremaCase cases[] = {
+      {"peaks and a trough, index one past each",
+       {1, 3, 2, 2, 5, 4},
+       3,
+       false,
+       3,
+       {{3, 0, 2}, {2, 1, 4}, {5, 0, 5}}},
+      {"unsorted list shorter than the count", {1, 3, 2, 2, 5, 4}, 1, false, 3, {{3, 0, 2}}},
+      {"sorted keeps the largest in descending order",
+       {1, 3, 2, 2, 5, 4},
+       2,
+       true,
+       3,
+       {{5, 0, 5}, {3, 0, 2}}},
+      {"sorted: a newer extreme goes ahead of an equal older one",
+       {0, 7, 1, 7, 2},
+       3,
+       true,
+       3,
+       {{7, 0, 4}, {7, 0, 2}, {1, 1, 3}}},
+      {"sorted: entries the values do not fill stay 0",
+       {0, 9, 1},
+       3,
+       true,
+       1,
+       {{9, 0, 2}, {0, -1, -1}, {0, -1, -1}}},
+      {"plateaus change nothing", {4, 4, 4, 4}, 2, false, 0, {{0, -1, -1}, {0, -1, -1}}},
+      {"a single value", {4}, 1, false, 0, {{0, -1, -1}}},
+      {"no values", {}, 2, true, 0, {{0, -1, -1}, {0, -1, -1}}},
+      {"a first fall is no peak", {9, 3, 5}, 2, false, 1, {{3, 1, 2}, {0, -1, -1}}},
+  };
+  for (const ExtremaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Exactly `capacity` entries, so ASan sees any write past them.
+    std::vector<EXTREME_T> list(static_cast<size_t>(c.capacity), EXTREME_T{55, -1, -1});
+    const int32_t n =
+        find_extrema(c.values.empty() ? nullptr : c.values.data(),
+                     static_cast<int32_t>(c.values.size()), list.data(), c.capacity, c.sorted);
+    EXPECT_EQ(n, c.found);
+    std::vector<Ext> got;
+    for (const EXTREME_T& e : list) got.push_back({e.VALUE, e.KIND, e.INDEX});
+    EXPECT_EQ(got, c.list);
+  }
+}
+
+TEST(FindExtrema, WithoutAListOnlyCounts) {
+  const uint16_t v[] = {1, 3, 2, 2, 5, 4};
+  EXPECT_EQ(find_extrema(v, 6, nullptr, 10, false), 3);
+  EXPECT_EQ(find_extrema(v, 6, nullptr, 10, true), 3);
+  EXPECT_EQ(find_extrema(v, 0, nullptr, 0, false), 0);
+}
+
+}  // namespace
+}  // namespace gradex

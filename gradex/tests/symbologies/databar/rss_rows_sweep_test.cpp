@@ -1,0 +1,252 @@
+// Multi-row GS1 DataBar symbols measured as a user measures them: the rows
+// of zint's stacked symbols rendered as reflectance sweeps and fed one after
+// another through gradex_inch / gradex_inwd with the shipped configuration
+// (every symbology on).  Each row alone is an incomplete scan that never
+// passes; the rows of one symbol, as scans of one verification in any order
+// and direction, join into its element string and grade as the symbol.
+#include <gtest/gtest.h>
+
+#include <synth/synth.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gradex.h"
+#include "rss_test_support.h"
+#include "support/decoder_test_support.h"
+
+namespace gradex {
+namespace {
+
+using K = synth::Symbology;
+
+std::string text_of(const CODESTR& t) {
+  return std::string(reinterpret_cast<const char*>(t.TEXT), t.LEN);
+}
+
+bool ends_incomplete(const std::string& t) { return !t.empty() && t.back() == '|'; }
+
+// The element string zint was given, without the brackets around the AIs.
+std::string element_string_of(const std::string& gs1) {
+  std::string out;
+  for (char c : gs1)
+    if (c != '[' && c != ']') out += c;
+  return out;
+}
+
+// How a sweep reaches the library: 8-bit samples through gradex_inch or
+// 16-bit samples through gradex_inwd.
+enum class Feed { kBytes, kWords };
+
+class RssRowsSweepTest : public testing::GradedEndToEndTest {
+ protected:
+  // One sweep over a row, 8 samples per module, 10-module quiet zones: the
+  // whole sweep, its end, then input enabled again.
+  static void sweep_row(const synth::Runs& row, bool reversed, Feed feed) {
+    synth::SweepOptions o = testing::ideal_sweep(reversed);
+    o.samples_per_module = 8;
+    o.print.quiet_before = o.print.quiet_after = 10;
+    if (feed == Feed::kBytes) {
+      o.light = 0.85 * 255;
+      o.dark = 0.05 * 255;
+      const std::vector<uint8_t> s = synth::sweep(row, o).u8();
+      gradex_inch(s.data(), static_cast<int32_t>(s.size()), 0, 1);
+      gradex_inch(nullptr, 0, 0, 1);
+    } else {
+      const std::vector<uint16_t> s = synth::sweep(row, o).u16();
+      gradex_inwd(s.data(), static_cast<int32_t>(s.size()), 0, 1);
+      gradex_inwd(nullptr, 0, 0, 1);
+    }
+    gradex_thaw();
+  }
+  // A new verification of n scans.
+  static void start_verification(int n) {
+    ASSERT_EQ(gradex_scanupto(n), n);
+    ASSERT_EQ(gradex_clear(), 0);
+  }
+  static PSP v() { return gradex_data(); }
+  static const SCANINFO_T& newest() { return v()->SIP[v()->NUMSCANS - 1]; }
+  static std::string overall_text() { return text_of(*v()->AVGE[0].COOKED); }
+  static const ANSIPARM_T& overall() { return *v()->AVGE[0].APP; }
+  static bool incomplete() { return (v()->FLAGS & POLYSCAN_FLAGS_INCOMPLETE) != 0; }
+};
+
+// The Expanded symbols of the table: data of several lengths and encodation
+// methods, so that rows hold from 1 to 4 segment pairs, begin with a bar or
+// a space, and the last row is short or full.
+const char* const kExpandedData[] = {
+    "[01]98898765432106[3202]012345[15]991231",
+    "[01]98898765432106",
+    "[01]90012345678908[3103]001750",
+    "[10]ABC123[21]XYZ",
+    "[01]00012345678905[10]ABC123",
+    "[21]1234567890123456789",
+};
+
+struct RowCase {
+  std::string data;
+  int pairs;
+};
+
+std::vector<RowCase> row_cases() {
+  std::vector<RowCase> cases;
+  for (const char* d : kExpandedData)
+    for (int pairs = 1; pairs <= 4; ++pairs) cases.push_back({d, pairs});
+  return cases;
+}
+
+// Every data row, both directions: a GS1 DataBar row whose check records
+// hold what it can check, incomplete (no decode for the verification) unless
+// it is the whole symbol, with the same quiet zones, swapped, either way.
+TEST_F(RssRowsSweepTest, EveryRowReadsAsAnIncompleteRowInBothDirections) {
+  int rows_read = 0, bar_first = 0;
+  for (const RowCase& c : row_cases()) {
+    const synth::Symbol s = rss_test::encode(K::kDataBarExpandedStacked, c.data, c.pairs);
+    const std::vector<int> rows = s.data_rows();
+    for (int row : rows) {
+      float forward_left = 0, forward_right = 0;
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(c.data + " pairs " + std::to_string(c.pairs) + " row " + std::to_string(row) +
+                     (reversed ? " reversed" : " forward"));
+        const synth::Runs runs = synth::runs(s, row);
+        bar_first += runs.light_before == 0;
+        start_verification(1);
+        sweep_row(runs, reversed, reversed ? Feed::kWords : Feed::kBytes);
+        ASSERT_EQ(v()->NUMSCANS, 1);
+        const BARCODE_T& bc = *newest().BCP;
+        const std::string text = text_of(*bc.COOKED);
+        ASSERT_EQ(bc.SYMB, RSS) << text;
+        EXPECT_EQ(bc.LLVERR, 0) << text;
+        for (const CHKDIGIT_T& cd : bc.CHKDIGIT) EXPECT_EQ(cd.CDR, cd.CDC) << text;
+        EXPECT_EQ(newest().COP->APP->DECODE, 4) << text;
+        if (rows.size() == 1) {
+          EXPECT_EQ(rss_test::element_string(text), element_string_of(c.data));
+          EXPECT_FALSE(incomplete());
+          EXPECT_EQ(overall().DECODE, 4);
+          EXPECT_EQ(overall().OVERALL, 4);
+        } else {
+          EXPECT_EQ(text.rfind("GS1 Databar (Expanded): ", 0), 0u) << text;
+          EXPECT_TRUE(ends_incomplete(text)) << text;
+          EXPECT_TRUE(incomplete());
+          EXPECT_EQ(overall().DECODE, 0);
+          EXPECT_EQ(overall().OVERALL, 0);
+        }
+        // The row's own quiet zones, within half a sample at 8 samples per
+        // module; its leading one is swept last in reverse.
+        const TRADSCAN_T& ts = *newest().TSP;
+        if (!reversed) {
+          forward_left = ts.LMAR.MODULES;
+          forward_right = ts.RMAR.MODULES;
+        } else {
+          EXPECT_NEAR(ts.LMAR.MODULES, forward_left, 0.07);
+          EXPECT_NEAR(ts.RMAR.MODULES, forward_right, 0.07);
+        }
+        ++rows_read;
+      }
+    }
+  }
+  EXPECT_GT(bar_first, 0);  // the table holds rows that begin with a bar
+  EXPECT_GT(rows_read, 60);
+}
+
+// The rows of one symbol as the scans of one verification, in symbol order
+// and backwards, all swept forwards, all reversed or alternating: incomplete
+// until the last row, then the symbol's element string with its check
+// character verified and the grades of an ideal symbol.
+TEST_F(RssRowsSweepTest, TheRowsOfOneSymbolJoinInAnyOrderAndDirection) {
+  enum class Sweeps { kForward, kReversed, kAlternating };
+  for (const RowCase& c : row_cases()) {
+    const synth::Symbol s = rss_test::encode(K::kDataBarExpandedStacked, c.data, c.pairs);
+    const std::vector<int> in_order = s.data_rows();
+    if (in_order.size() < 2) continue;
+    // Symbol order, backwards, and from the second row on round to the first.
+    std::vector<int> backwards(in_order.rbegin(), in_order.rend());
+    std::vector<int> rotated(in_order.begin() + 1, in_order.end());
+    rotated.push_back(in_order[0]);
+    for (const std::vector<int>& rows : {in_order, backwards, rotated}) {
+      for (Sweeps how : {Sweeps::kForward, Sweeps::kReversed, Sweeps::kAlternating}) {
+        std::string order;
+        for (int r : rows) order += " " + std::to_string(r);
+        SCOPED_TRACE(c.data + " pairs " + std::to_string(c.pairs) + " rows" + order + " sweeps " +
+                     std::to_string(static_cast<int>(how)));
+        const int n = static_cast<int>(rows.size());
+        start_verification(n);
+        for (int k = 0; k < n; ++k) {
+          const bool reversed = how == Sweeps::kReversed || (how == Sweeps::kAlternating && k % 2);
+          sweep_row(synth::runs(s, rows[k]), reversed, k % 2 ? Feed::kWords : Feed::kBytes);
+          ASSERT_EQ(v()->NUMSCANS, k + 1);
+          if (k + 1 < n) {
+            EXPECT_TRUE(incomplete()) << overall_text();
+            EXPECT_TRUE(ends_incomplete(overall_text())) << overall_text();
+            EXPECT_EQ(overall().DECODE, 0);
+            EXPECT_EQ(overall().OVERALL, 0);
+          }
+        }
+        EXPECT_FALSE(incomplete());
+        EXPECT_EQ(rss_test::element_string(overall_text()), element_string_of(c.data));
+        const CHKDIGIT_T& parity = v()->AVGE[0].CDP[0];
+        EXPECT_NE(parity.CDC, CDNOCHK);
+        EXPECT_EQ(parity.CDR, parity.CDC);
+        EXPECT_EQ(overall().DECODE, 4);
+        EXPECT_EQ(overall().OVERALL, 4);
+        EXPECT_EQ(overall().DECODABILITY, 4);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(v()->SIP[k].BCP->ERRMASK & ERRMASK_MISMATCH, 0u);
+      }
+    }
+  }
+}
+
+// Stacked omnidirectional rows keep joining; one row alone is no pass.
+TEST_F(RssRowsSweepTest, StackedOmnidirectionalRowsJoinAndOneRowAloneIsNoPass) {
+  for (K kind : {K::kDataBarStacked, K::kDataBarStackedOmni})
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(synth::name(kind)) + (reversed ? " reversed" : " forward"));
+      const synth::Symbol s = rss_test::encode(kind, "0950110153000");
+      const std::vector<int> rows = s.data_rows();
+      ASSERT_EQ(rows.size(), 2u);
+      start_verification(1);
+      sweep_row(synth::runs(s, rows[1]), reversed, Feed::kWords);
+      ASSERT_EQ(v()->NUMSCANS, 1);
+      EXPECT_EQ(overall_text().rfind("GS1 Databar lower, ", 0), 0u) << overall_text();
+      EXPECT_TRUE(incomplete());
+      EXPECT_EQ(overall().DECODE, 0);
+      EXPECT_EQ(overall().OVERALL, 0);
+      EXPECT_EQ(newest().COP->APP->DECODE, 4);
+
+      start_verification(2);
+      for (int row : {rows[1], rows[0]}) sweep_row(synth::runs(s, row), reversed, Feed::kBytes);
+      ASSERT_EQ(v()->NUMSCANS, 2);
+      EXPECT_EQ(overall_text(), "09501101530003");
+      EXPECT_FALSE(incomplete());
+      EXPECT_EQ(overall().DECODE, 4);
+      EXPECT_EQ(overall().OVERALL, 4);
+    }
+}
+
+// An omnidirectional symbol whose right half a spot hides reads as its
+// upper half only: the scan keeps its own grades, the verification has no
+// decode.
+TEST_F(RssRowsSweepTest, AnOmnidirectionalSymbolReadHalfIsNoPass) {
+  const synth::Symbol s = rss_test::encode(K::kDataBarOmni, "0950110153000");
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "forward");
+    synth::SweepOptions o = testing::ideal_sweep(reversed);
+    o.samples_per_module = 8;
+    o.marks.push_back({synth::Mark::kSpot, 70, 2, 1});
+    const std::vector<uint16_t> samples = synth::sweep(synth::runs(s), o).u16();
+    start_verification(1);
+    gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
+    gradex_inwd(nullptr, 0, 0, 1);
+    gradex_thaw();
+    ASSERT_EQ(v()->NUMSCANS, 1);
+    EXPECT_EQ(text_of(*newest().BCP->COOKED), "GS1 Databar upper, 131:0:203|");
+    EXPECT_EQ(newest().COP->APP->DECODE, 4);
+    EXPECT_TRUE(incomplete());
+    EXPECT_EQ(overall().DECODE, 0);
+    EXPECT_EQ(overall().OVERALL, 0);
+  }
+}
+
+}  // namespace
+}  // namespace gradex
