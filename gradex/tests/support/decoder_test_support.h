@@ -157,15 +157,7 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
 // An ideal print: 10 samples per module, 5 % dark and 85 % light, slight
 // blur, 15-module quiet zones.
 inline synth::SweepOptions ideal_sweep(bool reversed = false) {
-  synth::SweepOptions o;
-  o.samples_per_module = 10;
-  o.light = 0.85 * 65280;
-  o.dark = 0.05 * 65280;
-  o.aperture = 0.2;
-  o.print.quiet_before = 15;
-  o.print.quiet_after = 15;
-  o.reversed = reversed;
-  return o;
+  return synth::ideal_sweep_options(reversed);
 }
 
 // Live capture as the shipped configuration has it (every symbology on) with

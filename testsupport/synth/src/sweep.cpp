@@ -192,4 +192,16 @@ std::vector<std::uint16_t> Sweep::u16() const {
   return out;
 }
 
+SweepOptions ideal_sweep_options(bool reversed) {
+  SweepOptions o;
+  o.samples_per_module = 10;
+  o.light = 0.85 * 65280;
+  o.dark = 0.05 * 65280;
+  o.aperture = 0.2;
+  o.print.quiet_before = 15;
+  o.print.quiet_after = 15;
+  o.reversed = reversed;
+  return o;
+}
+
 }  // namespace synth

@@ -180,4 +180,8 @@ struct Sweep {
 
 Sweep sweep(const Runs& runs, const SweepOptions& options = {});
 
+// An ideal print on the 16-bit scale: 10 samples per module, 5 % dark and 85 %
+// light, slight blur (0.2 X), 15-module quiet zones.
+SweepOptions ideal_sweep_options(bool reversed = false);
+
 }  // namespace synth

@@ -51,15 +51,8 @@ TNEWREADERINFO test_reader() {
 // An ideal print: 10 samples per module, 5 % dark and 85 % light, slight
 // blur, 15-module quiet zones.
 void sweep(const synth::Runs& runs, bool reversed) {
-  synth::SweepOptions o;
-  o.samples_per_module = 10;
-  o.light = 0.85 * 65280;
-  o.dark = 0.05 * 65280;
-  o.aperture = 0.2;
-  o.print.quiet_before = 15;
-  o.print.quiet_after = 15;
-  o.reversed = reversed;
-  const std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
+  const std::vector<uint16_t> samples =
+      synth::sweep(runs, synth::ideal_sweep_options(reversed)).u16();
   gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
   gradex_inwd(nullptr, 0, 0, 1);
 }
