@@ -3,13 +3,24 @@
 // directions.  Prints how many decode with zint's text, how many end in a
 // partial row, why the others fail, and any misread.  Run by hand:
 //   sweep_survey [-v]     (-v lists every sweep that is not a good decode)
+//   sweep_survey -d       one digest line per sweep of everything it stored
+//                         (the scan file, the profile, the element records),
+//                         salvaged scans kept, heavy-noise and random sweeps
+//                         added: compare the output before and after a change
+//                         that must leave every result as it was.
 #include <synth/synth.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "gradex.h"
 #include "support/graded_reader.h"
@@ -35,7 +46,8 @@ int32_t on_analyse(char* version) {
   return 0;
 }
 int32_t on_average(int32_t) { return 0; }
-int32_t on_misscan(BARCODE_T*) { return 0; }
+bool g_keep_misscans = false;
+int32_t on_misscan(BARCODE_T*) { return g_keep_misscans ? 1 : 0; }
 
 struct SymbolCase {
   synth::Symbology symbology;
@@ -228,14 +240,142 @@ void survey(bool verbose) {
   std::printf("misreads %d\n", t.misread);
 }
 
+// --- Digest mode ---------------------------------------------------------------
+
+// FNV-1a over bytes.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void add(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+};
+
+// Everything the verification holds after one sweep: its scan file (with
+// the time stamp cleared), and of every held scan the profile and the
+// element records.
+uint64_t digest_verification(const std::string& path) {
+  Digest d;
+  PSP psp = gradex_data();
+  psp->WHEN = 0;
+  const int32_t saved = gradex_save(path.c_str(), 0, nullptr);
+  d.add(&saved, sizeof saved);
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  d.add(file.data(), file.size());
+  d.add(&psp->NUMSCANS, sizeof psp->NUMSCANS);
+  for (int k = 0; k < psp->NUMSCANS; ++k) {
+    const SCANINFO_T& scan = psp->SIP[k];
+    const ANALOGUE_T& a = *scan.ANP;
+    const uint32_t n = a.ANALOGUE_COUNT > 0 ? std::min<uint32_t>(a.ANALOGUE_COUNT, a.SIZ) : 0;
+    d.add(&a.FIRST_BAR_OFFSET, sizeof a.FIRST_BAR_OFFSET);
+    d.add(&a.LAST_BAR_OFFSET, sizeof a.LAST_BAR_OFFSET);
+    if (a.MEM != nullptr) d.add(a.MEM, n * sizeof(uint16_t));
+    const ANSISCAN_T& as = *scan.ASP;
+    d.add(&as.BC, sizeof as.BC);
+    for (int b = 0; b <= as.BC && b < scan.DATASIZE; ++b) {
+      const BARINFO_T& r = as.BIP[b];
+      d.add(&r.START, sizeof r.START);
+      d.add(&r.WIDTH, sizeof r.WIDTH);
+      d.add(&r.PEAK, sizeof r.PEAK);
+      d.add(&r.INFLECTION, sizeof r.INFLECTION);
+      d.add(&r.ERN, sizeof r.ERN);
+      d.add(&r.PEAKPOS, sizeof r.PEAKPOS);
+    }
+  }
+  return d.h;
+}
+
+void digest_sweep(const char* label, const std::vector<uint8_t>& samples, int32_t flags,
+                  const std::string& path) {
+  gradex_scanupto(1);
+  gradex_clear();
+  g_decodes = 0;
+  gradex_inch(samples.data(), static_cast<int32_t>(samples.size()), flags, 1);
+  gradex_inch(nullptr, 0, flags, 1);
+  gradex_thaw();
+  std::printf("%-60s decodes %d digest %016llx\n", label, g_decodes,
+              static_cast<unsigned long long>(digest_verification(path)));
+}
+
+// Sweeps of no symbol: noise, random bars, narrow runs.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> random_sweeps() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+  std::mt19937 gen(5);
+  for (int n : {500, 3000, 8192}) {
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& s : v) s = static_cast<uint8_t>(level(gen));
+    out.emplace_back("white noise " + std::to_string(n), v);
+    std::uniform_int_distribution<int> width(1, 40);
+    v.clear();
+    for (bool dark = false; static_cast<int>(v.size()) < n; dark = !dark)
+      v.insert(v.end(), width(gen), dark ? 13 : 217);
+    v.resize(n);
+    out.emplace_back("random bars " + std::to_string(n), v);
+  }
+  for (int w : {2, 3, 5, 8}) {
+    std::vector<uint8_t> v(8192, 217);
+    for (int i = 150; i < 8192; ++i) v[i] = ((i - 150) / w) % 2 == 0 ? 13 : 217;
+    out.emplace_back("narrow run " + std::to_string(w), v);
+  }
+  return out;
+}
+
+void digest(const std::string& path) {
+  g_keep_misscans = true;
+  int index = 0;
+  for (const SymbolCase& s : symbols()) {
+    const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
+    if (!symbol.ok()) continue;
+    synth::Runs runs = synth::runs(symbol, symbol.data_rows().front());
+    if (s.ratio > 0) runs = synth::two_width(runs, s.ratio);
+    for (Condition c : kConditions) {
+      for (bool reversed : {false, true}) {
+        ++index;
+        const synth::SweepOptions o = options_for(s, runs, c, index, reversed);
+        char label[128];
+        std::snprintf(label, sizeof label, "%s %s %s %s", std::string(synth::name(s.symbology)).c_str(),
+                      s.data, condition_name(c), reversed ? "rev" : "fwd");
+        digest_sweep(label, synth::sweep(runs, o).u8(), 0, path);
+      }
+    }
+    // Heavy noise, where spurious edges give many candidates.
+    for (double sigma : {0.04, 0.08}) {
+      for (bool reversed : {false, true}) {
+        synth::SweepOptions o = options_for(s, runs, Condition::kIdeal, index, reversed);
+        o.noise = sigma * 255;
+        char label[128];
+        std::snprintf(label, sizeof label, "%s %s noise %.2f %s",
+                      std::string(synth::name(s.symbology)).c_str(), s.data, sigma,
+                      reversed ? "rev" : "fwd");
+        digest_sweep(label, synth::sweep(runs, o).u8(), 0, path);
+      }
+    }
+  }
+  for (const auto& [label, samples] : random_sweeps())
+    for (int32_t flags : {0, 0xFF}) {
+      const std::string l = label + (flags == 0 ? " default flags" : " all methods");
+      digest_sweep(l.c_str(), samples, flags, path);
+    }
+  std::remove(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool verbose = argc > 1 && std::strcmp(argv[1], "-v") == 0;
+  const bool digests = argc > 1 && std::strcmp(argv[1], "-d") == 0;
   if (gradex_init(GRADEX_INI, on_decode, on_analyse, on_average, on_misscan) != 0) {
     std::fprintf(stderr, "gradex_init failed\n");
     return 1;
   }
-  survey(verbose);
+  if (digests) {
+    const char* tmp = std::getenv("TMPDIR");
+    digest(std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/sweep_survey_digest." +
+           std::to_string(getpid()) + ".scan");
+  } else {
+    survey(verbose);
+  }
   return 0;
 }
