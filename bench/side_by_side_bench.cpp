@@ -3,7 +3,9 @@
 // per module, 10-module quiet zones, light 0.85, dark 0.05); zxing-cpp reads a three-row
 // image of the very same samples with its linear readers and no try-harder.  After the
 // runs a table gives the median times and the ratios.  DataBar Limited and MSI have no
-// zxing-cpp reader, so their ratios are taken against zxing-cpp's EAN-13 decode.
+// zxing-cpp reader, so their ratios are taken against zxing-cpp's EAN-13 decode.  Beside
+// them, the full verification of a noisy twin of each sweep (Gaussian noise of 0.02 of
+// full scale added to the same rendering) and its ratio to the clean one.
 #include <ZXing/ReadBarcode.h>
 #include <benchmark/benchmark.h>
 #include <synth/synth.h>
@@ -53,7 +55,7 @@ int32_t on_analyse(char*) { return 0; }
 int32_t on_average(int32_t) { return 0; }
 int32_t on_misscan(BARCODE_T*) { return 0; }
 
-std::vector<uint8_t> render(const Case& c) {
+std::vector<uint8_t> render(const Case& c, double noise = 0.0) {
   const synth::EncodeOptions encode{.option_2 = c.symbology == synth::Symbology::kMsi
                                                     ? std::optional<int>(1)
                                                     : std::nullopt};
@@ -69,6 +71,7 @@ std::vector<uint8_t> render(const Case& c) {
   o.light = 0.85 * 255;
   o.dark = 0.05 * 255;
   o.print.quiet_before = o.print.quiet_after = 10.0;
+  o.noise = noise * 255;
   return synth::sweep(runs, o).u8();
 }
 
@@ -78,8 +81,10 @@ void feed(const std::vector<uint8_t>& samples) {
   gradex_inch(nullptr, 0, 0, 1);
 }
 
-void BM_Ours(benchmark::State& state, const Case* c, bool grade) {
-  const std::vector<uint8_t> samples = render(*c);
+constexpr double kNoisyTwin = 0.02;
+
+void BM_Ours(benchmark::State& state, const Case* c, bool grade, double noise) {
+  const std::vector<uint8_t> samples = render(*c, noise);
   g_grade = grade;
   gradex_scanupto(1);
   gradex_clear();
@@ -122,14 +127,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void print_table() const {
-    std::printf("\n%-18s %12s %12s %12s %9s %9s\n", "symbology", "full us", "decode us",
-                "zxing us", "full/zx", "dec/zx");
+    std::printf("\n%-18s %12s %12s %12s %9s %9s %12s %11s\n", "symbology", "full us",
+                "decode us", "zxing us", "full/zx", "dec/zx", "noisy us", "noisy/full");
     for (const Case& c : kCases) {
       const double full = time(std::string("full/") + c.name);
       const double decode = time(std::string("decode/") + c.name);
       const double zxing = time(std::string("zxing/") + c.reference);
-      std::printf("%-18s %12.1f %12.1f %12.1f %9.2f %9.2f\n", c.name, full, decode,
-                  zxing, full / zxing, decode / zxing);
+      const double noisy = time(std::string("noisy/") + c.name);
+      std::printf("%-18s %12.1f %12.1f %12.1f %9.2f %9.2f %12.1f %11.2f\n", c.name, full,
+                  decode, zxing, full / zxing, decode / zxing, noisy, noisy / full);
     }
   }
 
@@ -149,9 +155,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Case& c : kCases) {
-    benchmark::RegisterBenchmark((std::string("full/") + c.name).c_str(), BM_Ours, &c, true)
+    benchmark::RegisterBenchmark((std::string("full/") + c.name).c_str(), BM_Ours, &c, true, 0.0)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("decode/") + c.name).c_str(), BM_Ours, &c, false)
+    benchmark::RegisterBenchmark((std::string("decode/") + c.name).c_str(), BM_Ours, &c, false,
+                                 0.0)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("noisy/") + c.name).c_str(), BM_Ours, &c, true,
+                                 kNoisyTwin)
         ->Unit(benchmark::kMicrosecond);
     if (c.reference == std::string(c.name))
       benchmark::RegisterBenchmark((std::string("zxing/") + c.name).c_str(), BM_Zxing, &c)
