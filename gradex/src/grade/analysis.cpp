@@ -1,6 +1,7 @@
 #include "grade/analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/settings.h"
 #include "grade/aperture.h"
 #include "grade/decode_checks.h"
+#include "grade/profile_edges.h"
 #include "grade/profile_grading.h"
 #include "grade/quiet_zones.h"
 #include "grade/traditional.h"
@@ -65,6 +67,24 @@ int32_t extension_samples(float module_width, uint16_t nominal, bool plus_one) {
   return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(std::lround(n));
 }
 
+// count samples from ring position `first` on in direction dir into out,
+// each through scale: the ring taken in pieces that do not wrap.
+template <typename Scale>
+void copy_from_ring(uint16_t* out, int32_t first, int32_t dir, int32_t count, Scale scale) {
+  const uint16_t* samples = sample_ring().samples;
+  int32_t pos = first;
+  for (int32_t i = 0; i < count;) {
+    const int32_t piece = std::min(count - i, dir > 0 ? kSampleRingSize - pos : pos + 1);
+    if (dir > 0) {
+      for (int32_t t = 0; t < piece; ++t) out[i + t] = scale(samples[pos + t]);
+    } else {
+      for (int32_t t = 0; t < piece; ++t) out[i + t] = scale(samples[pos - t]);
+    }
+    i += piece;
+    pos = dir > 0 ? 0 : kSampleRingSize - 1;
+  }
+}
+
 void clamp_bar_offsets(ANALOGUE_T& a) {
   a.FIRST_BAR_OFFSET = std::clamp(a.FIRST_BAR_OFFSET, 0, a.ANALOGUE_COUNT);
   if (a.LAST_BAR_OFFSET > a.ANALOGUE_COUNT) a.LAST_BAR_OFFSET = a.ANALOGUE_COUNT;
@@ -96,12 +116,17 @@ float pcs_minimum(SYMB_E symb, float light, const TNEWREADERINFO& r) {
 // Keeps the `k` values of a list in order: an insert goes before the first
 // entry it beats, the last entry dropping out.
 template <typename Better>
-void insert_ranked(std::vector<uint16_t>& list, uint16_t v, Better better) {
-  auto at = std::find_if(list.begin(), list.end(), [&](uint16_t e) { return better(v, e); });
-  if (at == list.end()) return;
-  list.insert(at, v);
-  list.pop_back();
+void insert_ranked(uint16_t* list, int32_t k, uint16_t v, Better better) {
+  uint16_t* end = list + k;
+  uint16_t* at = std::find_if(list, end, [&](uint16_t e) { return better(v, e); });
+  if (at == end) return;
+  std::copy_backward(at, end - 1, end);
+  *at = v;
 }
+
+// Room for the ranked peaks without an allocation: a scan has at most
+// kMaxElementRecords element records, so at most half as many ranks.
+std::array<uint16_t, kMaxElementRecords / 2> g_light_ranks, g_dark_ranks;
 
 }  // namespace
 
@@ -148,16 +173,16 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   const int32_t span = reversed ? sample_distance(start, end) : sample_distance(end, start);
   const int32_t count = std::min<int64_t>(span, a.SIZ);
   const int32_t first_sample = reversed ? sample_prev(start) : start;
-  const uint16_t* samples = sample_ring().samples;
   // Equal converter and calibration ranges scale nothing but the offset, so
   // the per-sample division is left out (it would give the same values).
   const bool same_ranges = r.CALMAX > r.CALMIN && r.ADMAX - r.ADMIN == r.CALMAX - r.CALMIN;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint16_t v = samples[sample_advance(first_sample, dir * i)];
-    a.MEM[i] =
-        same_ranges
-            ? static_cast<uint16_t>(std::min<uint32_t>(kFullScale, v > r.CALMIN ? v - r.CALMIN : 0))
-            : scale_sample(v, r);
+  if (same_ranges) {
+    const uint16_t offset = r.CALMIN;
+    copy_from_ring(a.MEM, first_sample, dir, count, [offset](uint16_t v) {
+      return static_cast<uint16_t>(std::min<uint32_t>(kFullScale, v > offset ? v - offset : 0));
+    });
+  } else {
+    copy_from_ring(a.MEM, first_sample, dir, count, [&r](uint16_t v) { return scale_sample(v, r); });
   }
   a.ANALOGUE_START = 0;
   a.ANALOGUE_COUNT = count;
@@ -196,17 +221,26 @@ void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADER
 PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold) {
   const int32_t k = general().pcsbars;
   if (k <= 0 || as.BC < 2 * k + 2) return {};
-  std::vector<uint16_t> light(static_cast<size_t>(k), 0), dark(static_cast<size_t>(k), 65535);
+  std::vector<uint16_t> spill;  // only for a scan beyond the record limit
+  uint16_t* light = g_light_ranks.data();
+  uint16_t* dark = g_dark_ranks.data();
+  if (static_cast<size_t>(k) > g_light_ranks.size()) {
+    spill.resize(2 * static_cast<size_t>(k));
+    light = spill.data();
+    dark = spill.data() + k;
+  }
+  std::fill_n(light, k, uint16_t{0});
+  std::fill_n(dark, k, uint16_t{65535});
   for (int b = 1; b < as.BC; ++b) {
     const uint16_t peak = as.BIP[b].PEAK;
     if (peak < threshold)
-      insert_ranked(dark, peak, [](uint16_t v, uint16_t e) { return v < e; });
+      insert_ranked(dark, k, peak, [](uint16_t v, uint16_t e) { return v < e; });
     else
-      insert_ranked(light, peak, [](uint16_t v, uint16_t e) { return v > e; });
+      insert_ranked(light, k, peak, [](uint16_t v, uint16_t e) { return v > e; });
   }
   PcsMeans m;
-  for (uint16_t v : light) m.light += v;
-  for (uint16_t v : dark) m.dark += v;
+  for (int32_t t = 0; t < k; ++t) m.light += light[t];
+  for (int32_t t = 0; t < k; ++t) m.dark += dark[t];
   m.light /= static_cast<float>(k);
   m.dark /= static_cast<float>(k);
   return m;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "base/sample_ring.h"
 #include "base/settings.h"
 
 namespace gradex {
@@ -83,6 +84,33 @@ uint16_t truncated_aperture(float a) {
   if (!(a > 0.0f)) return 0;
   if (a >= 65535.0f) return 65535;
   return static_cast<uint16_t>(a);
+}
+
+// The samples a profile filter reads, its end samples repeated beyond both
+// ends.  The core runs on one thread.
+std::array<uint16_t, kSampleRingSize + 2 * kMaxFilterTaps> g_padded;
+
+// The plain mean of n taps over count samples in place (count at most the
+// ring's size): the running sum of the window of w = 2 (n / 2) + 1
+// originals, the two outermost at half weight when n is even.
+template <bool kEven>
+void moving_mean(uint16_t* mem, int32_t count, int32_t n) {
+  const int32_t h = n / 2;
+  const int32_t w = 2 * h + 1;
+  uint16_t* padded = g_padded.data();  // padded[t + h] is original t
+  std::fill_n(padded, h, mem[0]);
+  std::copy_n(mem, count, padded + h);
+  std::fill_n(padded + h + count, h, mem[count - 1]);
+  const UnitDivisor divide(static_cast<uint32_t>(n));
+  uint32_t total = 0;  // the sum of the window's samples
+  for (int32_t k = 0; k < w - 1; ++k) total += padded[k];
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t* window = padded + i;  // originals i - h .. i + h
+    total += window[w - 1];
+    const uint32_t ends = kEven ? uint32_t{window[0]} + window[w - 1] : 0;
+    mem[i] = static_cast<uint16_t>(divide(total - ends + ends / 2));
+    total -= window[0];
+  }
 }
 
 }  // namespace
@@ -188,6 +216,13 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   bool unit_weights = true;
   for (int32_t k = 0; k < w; ++k)
     unit_weights = unit_weights && weights[static_cast<size_t>(k)] == 16384;
+  if (unit_weights && count <= kSampleRingSize) {
+    if (even)
+      moving_mean<true>(mem, static_cast<int32_t>(count), n);
+    else
+      moving_mean<false>(mem, static_cast<int32_t>(count), n);
+    return;
+  }
   if (unit_weights) {
     uint32_t total = 0;  // the sum of the window's samples
     for (int32_t k = 0; k < w - 1; ++k) total += ring[static_cast<size_t>(k)];

@@ -23,6 +23,19 @@ inline constexpr std::array<int16_t, kMaxFilterTaps> kFilterCoefficients = [] {
   return c;
 }();
 
+// Division by a tap count (1 to 32) of a sum of at most 33 samples, as a
+// multiplication: with m = floor(2^40 / d) + 1, m d = 2^40 + e, 0 < e <= d,
+// and x m / 2^40 = x / d + x e / (d 2^40), the second term below 2^-18 for
+// x below 2^22, while x / d falls short of the next whole number by at
+// least 1 / d >= 1/32: the quotient truncates to floor(x / d) exactly.
+struct UnitDivisor {
+  explicit constexpr UnitDivisor(uint32_t d) : m((uint64_t{1} << 40) / d + 1) {}
+  constexpr uint32_t operator()(uint32_t x) const {
+    return static_cast<uint32_t>((uint64_t{x} * m) >> 40);
+  }
+  uint64_t m;
+};
+
 // Aperture (micrometres) for an X dimension in micrometres: 0 below 100,
 // then 75, 125, 250 and 500 from 180, 330 and 635 on.
 uint16_t aperture_for_x(float x);

@@ -63,6 +63,52 @@ bool threshold_run_crosses(const uint16_t* mem, int32_t l, int32_t end, uint16_t
   return dark ? mem[t] > th : mem[t] < th;
 }
 
+// The pass-1 state of the element being walked.  The slope runs on across
+// elements; the extremes belong to the current one.
+struct ElementWalk {
+  int slope = 0;          // sign of the last non-zero step
+  uint16_t peak = 0;      // darkest (lightest) sample so far
+  uint16_t inner = 0;     // most extreme opposite turning value so far
+  int32_t peak_pos = 0;
+  float width = 0.0f;     // samples counted into the element so far
+};
+
+// Walks one dark (light) element from sample l on: every sample updates the
+// turning values, and the samples that do not end the element its peak.
+// Answers the sample that ends it, or j when none before j does.
+template <bool kDark>
+int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, ElementWalk& w) {
+  int slope = w.slope;
+  uint16_t peak = w.peak;
+  uint16_t inner = w.inner;
+  int32_t peak_pos = w.peak_pos;
+  float width = w.width;
+  for (; l < j; ++l) {
+    const int32_t prev = mem[l - 1];
+    const int32_t cur = mem[l];
+    const int d = sign(cur - prev);
+    const bool turns = d != 0 && d != slope;
+    if (turns && (kDark ? prev > inner : prev < inner)) inner = static_cast<uint16_t>(prev);
+    if (d != 0) slope = d;
+    if (kDark ? cur >= th : cur <= th) {
+      if (cur != th || threshold_run_crosses(mem, l, j, th, kDark)) break;
+    }
+    // The width counts up sample by sample: repeated additions of 1.0f
+    // round where the sum crosses a power of two.
+    width += 1.0f;
+    if (kDark ? cur < peak : cur > peak) {
+      peak = static_cast<uint16_t>(cur);
+      peak_pos = l;
+    }
+  }
+  w.width = width;
+  w.slope = slope;
+  w.peak = peak;
+  w.inner = inner;
+  w.peak_pos = peak_pos;
+  return l;
+}
+
 // Pass 2: the first sample between the two peaks where the profile passes
 // the value midway between them, with the edge's fractional position.
 bool midway_edge(const uint16_t* mem, int32_t n, int32_t from, int32_t to, int32_t mid,
@@ -184,39 +230,27 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
 
   // 2. Segmentation at the threshold (pass 1).
   bool dark = !(mem[i] >= th);
-  uint16_t peak = mem[i];
-  int32_t peak_pos = i + 1;
-  uint16_t inner = dark ? 0 : 65535;
-  int slope = dark ? -1 : 1;
-  float u = static_cast<float>(skip_left);
+  ElementWalk w;
+  w.peak = mem[i];
+  w.peak_pos = i + 1;
+  w.inner = dark ? 0 : 65535;
+  w.slope = dark ? -1 : 1;
+  w.width = static_cast<float>(skip_left);
   int32_t k = 0;
   bool stopped = false;
-  for (int32_t l = i + 1; l < j; ++l) {
+  for (int32_t l = i + 1;; ++l) {
+    l = dark ? walk_element<true>(mem, l, j, th, w) : walk_element<false>(mem, l, j, th, w);
+    if (l >= j) break;
     const int32_t prev = mem[l - 1];
     const int32_t cur = mem[l];
-    const int d = sign(cur - prev);
-    if (d != 0 && d != slope) {
-      if ((dark && prev > inner) || (!dark && prev < inner)) inner = static_cast<uint16_t>(prev);
-      slope = d;
-    }
-    bool ends = dark ? cur >= th : cur <= th;
-    if (ends && cur == th) ends = threshold_run_crosses(mem, l, j, th, dark);
-    if (!ends) {
-      u += 1.0f;
-      if (dark ? cur < peak : cur > peak) {
-        peak = static_cast<uint16_t>(cur);
-        peak_pos = l;
-      }
-      continue;
-    }
-    u += fraction(th - prev, cur - prev);
+    const float u = w.width + fraction(th - prev, cur - prev);
     BARINFO_T& b = records[k];
     b.WIDTH = u;
-    b.PEAK = peak;
-    b.INFLECTION = inner;
-    b.ERN = static_cast<uint16_t>(std::abs(peak - inner));
-    b.PEAKPOS = peak_pos;
-    u = fraction(cur - th, cur - prev);
+    b.PEAK = w.peak;
+    b.INFLECTION = w.inner;
+    b.ERN = static_cast<uint16_t>(std::abs(w.peak - w.inner));
+    b.PEAKPOS = w.peak_pos;
+    w.width = fraction(cur - th, cur - prev);
     if (++k == capacity) {
       stopped = true;
       break;
@@ -224,10 +258,13 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
     dark = !dark;
     records[k] = BARINFO_T{};
     records[k].START = l;
-    peak = static_cast<uint16_t>(cur);
-    peak_pos = l;
-    inner = dark ? 0 : 65535;
+    w.peak = static_cast<uint16_t>(cur);
+    w.peak_pos = l;
+    w.inner = dark ? 0 : 65535;
   }
+  const uint16_t peak = w.peak;
+  uint16_t inner = w.inner;
+  const float u = w.width;
 
   // 3. The last record.
   if (stopped) {

@@ -1,6 +1,7 @@
 #include "grade/profile_grading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "base/settings.h"
@@ -34,9 +35,27 @@ Extremes reflectance_extremes(const ANALOGUE_T& profile, float quiet_left, float
   const int64_t last = std::clamp<int64_t>(profile.LAST_BAR_OFFSET, 0, n);
   const int64_t from = std::max<int64_t>(0, first - whole(quiet_left, n));
   const int64_t to = std::min<int64_t>(n, last + whole(quiet_right, n));
-  for (int64_t s = from; s < to; ++s) {
-    e.low = std::min(e.low, profile.MEM[s]);
-    e.high = std::max(e.high, profile.MEM[s]);
+  // Sixteen lanes side by side, then the lanes and the rest: the order of
+  // taking minima and maxima does not change them.
+  constexpr int64_t kLanes = 16;
+  std::array<uint16_t, kLanes> low, high;
+  low.fill(65535);
+  high.fill(0);
+  const uint16_t* mem = profile.MEM;
+  int64_t s = from;
+  for (; s + kLanes <= to; s += kLanes) {
+    for (int64_t t = 0; t < kLanes; ++t) {
+      low[t] = std::min(low[t], mem[s + t]);
+      high[t] = std::max(high[t], mem[s + t]);
+    }
+  }
+  for (int64_t t = 0; t < kLanes; ++t) {
+    e.low = std::min(e.low, low[t]);
+    e.high = std::max(e.high, high[t]);
+  }
+  for (; s < to; ++s) {
+    e.low = std::min(e.low, mem[s]);
+    e.high = std::max(e.high, mem[s]);
   }
   e.measured = from < to;
   return e;
