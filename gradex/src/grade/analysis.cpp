@@ -67,6 +67,16 @@ int32_t extension_samples(float module_width, uint16_t nominal, bool plus_one) {
   return n >= kSampleRingSize ? kSampleRingSize : static_cast<int32_t>(std::lround(n));
 }
 
+// n samples from in[0], in[step], in[2 step] ... through scale into out;
+// blocks of sixteen let the compiler take them side by side.
+template <int kStep, typename Scale>
+void scale_piece(uint16_t* __restrict out, const uint16_t* __restrict in, int32_t n, Scale scale) {
+  int32_t t = 0;
+  for (; t + 16 <= n; t += 16)
+    for (int32_t q = 0; q < 16; ++q) out[t + q] = scale(in[kStep * (t + q)]);
+  for (; t < n; ++t) out[t] = scale(in[kStep * t]);
+}
+
 // count samples from ring position `first` on in direction dir into out,
 // each through scale: the ring taken in pieces that do not wrap.
 template <typename Scale>
@@ -75,11 +85,10 @@ void copy_from_ring(uint16_t* out, int32_t first, int32_t dir, int32_t count, Sc
   int32_t pos = first;
   for (int32_t i = 0; i < count;) {
     const int32_t piece = std::min(count - i, dir > 0 ? kSampleRingSize - pos : pos + 1);
-    if (dir > 0) {
-      for (int32_t t = 0; t < piece; ++t) out[i + t] = scale(samples[pos + t]);
-    } else {
-      for (int32_t t = 0; t < piece; ++t) out[i + t] = scale(samples[pos - t]);
-    }
+    if (dir > 0)
+      scale_piece<1>(out + i, samples + pos, piece, scale);
+    else
+      scale_piece<-1>(out + i, samples + pos, piece, scale);
     i += piece;
     pos = dir > 0 ? 0 : kSampleRingSize - 1;
   }

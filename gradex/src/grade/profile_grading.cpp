@@ -1,8 +1,8 @@
 #include "grade/profile_grading.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/settings.h"
 #include "grade/profile_edges.h"
@@ -21,6 +21,11 @@ int64_t whole(float x, int64_t limit) {
   return static_cast<int64_t>(x);
 }
 
+// Eight samples in one vector register (a GCC and Clang extension; both
+// lower it to SSE2 on x86-64).
+constexpr int kSampleLanes = 8;
+using SampleLanes = uint16_t __attribute__((vector_size(2 * kSampleLanes)));
+
 struct Extremes {
   uint16_t low = 65535;
   uint16_t high = 0;
@@ -35,25 +40,27 @@ Extremes reflectance_extremes(const ANALOGUE_T& profile, float quiet_left, float
   const int64_t last = std::clamp<int64_t>(profile.LAST_BAR_OFFSET, 0, n);
   const int64_t from = std::max<int64_t>(0, first - whole(quiet_left, n));
   const int64_t to = std::min<int64_t>(n, last + whole(quiet_right, n));
-  // Sixteen lanes side by side, then the lanes and the rest: the order of
-  // taking minima and maxima does not change them.
-  constexpr int64_t kLanes = 16;
-  std::array<uint16_t, kLanes> low, high;
-  low.fill(65535);
-  high.fill(0);
-  const uint16_t* mem = profile.MEM;
-  int64_t s = from;
-  for (; s + kLanes <= to; s += kLanes) {
-    for (int64_t t = 0; t < kLanes; ++t) {
-      low[t] = std::min(low[t], mem[s + t]);
-      high[t] = std::max(high[t], mem[s + t]);
-    }
+  const uint16_t* mem = profile.MEM + from;
+  const int64_t count = to - from;
+  // Eight samples side by side in vector lanes, then the lanes and the
+  // rest (the order of taking minima and maxima does not change them).
+  SampleLanes low, high;
+  for (int k = 0; k < kSampleLanes; ++k) {
+    low[k] = 65535;
+    high[k] = 0;
   }
-  for (int64_t t = 0; t < kLanes; ++t) {
-    e.low = std::min(e.low, low[t]);
-    e.high = std::max(e.high, high[t]);
+  int64_t s = 0;
+  for (; s + kSampleLanes <= count; s += kSampleLanes) {
+    SampleLanes v;
+    std::memcpy(&v, mem + s, sizeof v);
+    low = v < low ? v : low;
+    high = v > high ? v : high;
   }
-  for (; s < to; ++s) {
+  for (int k = 0; k < kSampleLanes; ++k) {
+    e.low = std::min<uint16_t>(e.low, low[k]);
+    e.high = std::max<uint16_t>(e.high, high[k]);
+  }
+  for (; s < count; ++s) {
     e.low = std::min(e.low, mem[s]);
     e.high = std::max(e.high, mem[s]);
   }
