@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/settings.h"
+#include "grade/unit_steps.h"
 
 namespace gradex {
 
@@ -70,7 +71,6 @@ struct ElementWalk {
   uint16_t peak = 0;      // darkest (lightest) sample so far
   uint16_t inner = 0;     // most extreme opposite turning value so far
   int32_t peak_pos = 0;
-  float width = 0.0f;     // samples counted into the element so far
 };
 
 // Walks one dark (light) element from sample l on: every sample updates the
@@ -82,26 +82,26 @@ int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, Ele
   uint16_t peak = w.peak;
   uint16_t inner = w.inner;
   int32_t peak_pos = w.peak_pos;
-  float width = w.width;
   for (; l < j; ++l) {
     const int32_t prev = mem[l - 1];
     const int32_t cur = mem[l];
+    // Turning points and peaks are selected without branches: on a noisy
+    // profile they follow the noise.  The slope is never 0 (it starts at
+    // -1 or 1 and takes only non-zero steps), so a step turns exactly when
+    // it goes against it.
     const int d = sign(cur - prev);
-    const bool turns = d != 0 && d != slope;
-    if (turns && (kDark ? prev > inner : prev < inner)) inner = static_cast<uint16_t>(prev);
-    if (d != 0) slope = d;
+    const bool turns = d == -slope;
+    const auto turning = static_cast<uint16_t>(prev);
+    const uint16_t more_inner = kDark ? std::max(inner, turning) : std::min(inner, turning);
+    inner = turns ? more_inner : inner;
+    slope = turns ? d : slope;
     if (kDark ? cur >= th : cur <= th) {
       if (cur != th || threshold_run_crosses(mem, l, j, th, kDark)) break;
     }
-    // The width counts up sample by sample: repeated additions of 1.0f
-    // round where the sum crosses a power of two.
-    width += 1.0f;
-    if (kDark ? cur < peak : cur > peak) {
-      peak = static_cast<uint16_t>(cur);
-      peak_pos = l;
-    }
+    const bool beyond = kDark ? cur < peak : cur > peak;
+    peak = beyond ? static_cast<uint16_t>(cur) : peak;
+    peak_pos = beyond ? l : peak_pos;
   }
-  w.width = width;
   w.slope = slope;
   w.peak = peak;
   w.inner = inner;
@@ -111,14 +111,15 @@ int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, Ele
 
 // Pass 2: the first sample between the two peaks where the profile passes
 // the value midway between them, with the edge's fractional position.
+template <bool kRising>
 bool midway_edge(const uint16_t* mem, int32_t n, int32_t from, int32_t to, int32_t mid,
-                 bool rising, float& edge) {
+                 float& edge) {
   from = std::max(from, 1);
   to = std::min(to, n - 1);
   for (int32_t g = from; g <= to; ++g) {
     const int32_t prev = mem[g - 1];
     const int32_t cur = mem[g];
-    const bool passes = rising ? (prev < mid && cur >= mid) : (prev > mid && cur <= mid);
+    const bool passes = kRising ? (prev < mid && cur >= mid) : (prev > mid && cur <= mid);
     if (passes) {
       edge = static_cast<float>(g - 1) + fraction(mid - prev, cur - prev);
       return true;
@@ -235,22 +236,25 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   w.peak_pos = i + 1;
   w.inner = dark ? 0 : 65535;
   w.slope = dark ? -1 : 1;
-  w.width = static_cast<float>(skip_left);
+  float u = static_cast<float>(skip_left);
   int32_t k = 0;
   bool stopped = false;
   for (int32_t l = i + 1;; ++l) {
+    const int32_t from = l;
     l = dark ? walk_element<true>(mem, l, j, th, w) : walk_element<false>(mem, l, j, th, w);
+    // Each sample the element kept adds a whole sample to its width.
+    u = add_unit_steps(u, l - from);
     if (l >= j) break;
     const int32_t prev = mem[l - 1];
     const int32_t cur = mem[l];
-    const float u = w.width + fraction(th - prev, cur - prev);
+    u += fraction(th - prev, cur - prev);
     BARINFO_T& b = records[k];
     b.WIDTH = u;
     b.PEAK = w.peak;
     b.INFLECTION = w.inner;
     b.ERN = static_cast<uint16_t>(std::abs(w.peak - w.inner));
     b.PEAKPOS = w.peak_pos;
-    w.width = fraction(cur - th, cur - prev);
+    u = fraction(cur - th, cur - prev);
     if (++k == capacity) {
       stopped = true;
       break;
@@ -264,7 +268,6 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   }
   const uint16_t peak = w.peak;
   uint16_t inner = w.inner;
-  const float u = w.width;
 
   // 3. The last record.
   if (stopped) {
@@ -294,7 +297,10 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
     pass1_edge += b.WIDTH;
     const int32_t mid = (b.PEAK + next.PEAK) / 2;
     float edge = 0.0f;
-    if (!midway_edge(mem, n, b.PEAKPOS, next.PEAKPOS, mid, next.PEAK >= b.PEAK, edge))
+    const bool found = next.PEAK >= b.PEAK
+                           ? midway_edge<true>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge)
+                           : midway_edge<false>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge);
+    if (!found)
       edge = static_cast<float>(pass1_edge);
     if (!global_edges) {
       b.WIDTH = edge - last_edge;
