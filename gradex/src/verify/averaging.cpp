@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <array>
 #include <memory>
-#include <vector>
 
 #include "base/settings.h"
 #include "grade/decode_checks.h"
@@ -36,14 +36,50 @@ void take_decode(CODEINFO_T& to, const CODEINFO_T& from) {
   to.CDP[1] = from.CDP[1];
 }
 
-struct Grouping {
-  int groups = 0;
-  std::vector<std::vector<int>> members;  // scan indices per group, slot order
-  std::vector<bool> won;
+// A list of at most `capacity` entries, fixed when it is made: held in place
+// up to a verification's usual number of scans, so that averaging allocates
+// nothing then; a caller's verification with more slots spills to the heap.
+template <typename T>
+class ScanList {
+ public:
+  explicit ScanList(size_t capacity) {
+    if (capacity > kInPlace) {
+      spill_ = std::make_unique<T[]>(capacity);
+      data_ = spill_.get();
+    }
+  }
+  ScanList(const ScanList&) = delete;
+  ScanList& operator=(const ScanList&) = delete;
+  void push_back(T v) { data_[size_++] = v; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T* data() { return data_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void fill(size_t n, T v) {
+    std::fill_n(data_, n, v);
+    size_ = n;
+  }
+
+ private:
+  static constexpr size_t kInPlace = 2 * MAXSCANS + 2;
+  std::array<T, kInPlace> in_place_{};
+  std::unique_ptr<T[]> spill_;
+  T* data_ = in_place_.data();
+  size_t size_ = 0;
 };
 
-Grouping group_scans(PSP v) {
-  Grouping g;
+// The groups of equal decodes: each scan's group is its ROW; the members of
+// a group are the scans with its ROW, in slot order.
+struct Grouping {
+  explicit Grouping(int scans)
+      : sizes(static_cast<size_t>(scans)), won(static_cast<size_t>(scans)) {}
+  int groups = 0;
+  ScanList<uint16_t> sizes;  // members per group
+  ScanList<uint8_t> won;     // the group's decode counts (0 or 1)
+};
+
+void group_scans(PSP v, Grouping& g) {
   const int n = v->NUMSCANS;
   for (int i = 0; i < n; ++i) v->SIP[i].ROW = kNoGroup;
   for (int i = 0; i < n; ++i) {
@@ -55,24 +91,24 @@ Grouping group_scans(PSP v) {
       }
     if (s.ROW == kNoGroup) {
       s.ROW = static_cast<uint16_t>(g.groups++);
-      g.members.emplace_back();
+      g.sizes.push_back(0);
       take_decode(v->AVGE[s.ROW + 1], *s.COP);
     }
-    g.members[s.ROW].push_back(i);
+    ++g.sizes[s.ROW];
   }
-  g.won.assign(static_cast<size_t>(g.groups), false);
+  g.won.fill(static_cast<size_t>(g.groups), 0);
   v->NOUNIQUE = static_cast<uint16_t>(g.groups);
-  return g;
 }
 
-void average_group(PSP v, int group, const std::vector<int>& members) {
+void average_group(PSP v, int group, uint16_t members) {
   CODEINFO_T& avg = v->AVGE[group + 1];
-  const float c = static_cast<float>(members.size());
+  const float c = static_cast<float>(members);
   ANSIPARM_T p{};
   uint32_t rmin = 0, rmax = 0, sc = 0, ec = 0, th = 0;
   ANSIINFO_T a{};
-  std::vector<const CODEINFO_T*> records;
-  for (int k : members) {
+  ScanList<const CODEINFO_T*> records(members);
+  for (int k = 0; k < v->NUMSCANS; ++k) {
+    if (v->SIP[k].ROW != group) continue;
     const CODEINFO_T& s = *v->SIP[k].COP;
     for (auto f : kGrades) p.*f += s.APP->*f;
     rmin += s.AIP->RMIN;
@@ -90,7 +126,7 @@ void average_group(PSP v, int group, const std::vector<int>& members) {
     records.push_back(&s);
   }
   for (auto f : kGrades) p.*f /= c;
-  const auto count = static_cast<uint32_t>(members.size());
+  const auto count = static_cast<uint32_t>(members);
   a.RMIN = static_cast<uint16_t>(rmin / count);
   a.RMAX = static_cast<uint16_t>(rmax / count);
   a.SC = static_cast<uint16_t>(sc / count);
@@ -117,7 +153,7 @@ void overall_measurements(PSP v, const Grouping& g) {
   CODEINFO_T& all = v->AVGE[0];
   ANSIPARM_T p{};
   for (auto f : kGrades) p.*f = 4.0f;
-  std::vector<const CODEINFO_T*> records;
+  ScanList<const CODEINFO_T*> records(static_cast<size_t>(g.groups));
   bool first = true;
   ANSIINFO_T a{};
   for (int grp = 0; grp < g.groups; ++grp) {
@@ -213,8 +249,9 @@ int32_t average_verification(PSP v) {
   for (int i = 0; i < n; ++i)
     if (!decoded_cleanly(v->SIP[i])) ++failed;
   regrade_own_decode(v);
-  Grouping g = group_scans(v);
-  for (int grp = 0; grp < g.groups; ++grp) average_group(v, grp, g.members[grp]);
+  Grouping g(n);
+  group_scans(v, g);
+  for (int grp = 0; grp < g.groups; ++grp) average_group(v, grp, g.sizes[grp]);
 
   const int base = base_scan(v);
   const SYMB_E symb = v->SIP[base].BCP->SYMB;
@@ -223,19 +260,19 @@ int32_t average_verification(PSP v) {
   DecodeChoice choice{base, -1, false};
   const AveragingRules* rules = averaging_rules(symb);
   if (rules != nullptr && rules->join != nullptr) {
-    std::unique_ptr<bool[]> won(new bool[static_cast<size_t>(g.groups)]());
-    incomplete = rules->join(all, won.get(), &v->AVGE[1], g.groups);
+    ScanList<bool> won(static_cast<size_t>(g.groups));
+    won.fill(static_cast<size_t>(g.groups), false);
+    incomplete = rules->join(all, won.data(), &v->AVGE[1], g.groups);
     for (int grp = 0; grp < g.groups; ++grp) g.won[grp] = won[grp];
   } else {
     if (rules != nullptr && rules->choose != nullptr) {
-      std::vector<uint16_t> agreeing(static_cast<size_t>(n));
-      for (int k = 0; k < n; ++k)
-        agreeing[k] = static_cast<uint16_t>(g.members[v->SIP[k].ROW].size());
+      ScanList<uint16_t> agreeing(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) agreeing.push_back(g.sizes[v->SIP[k].ROW]);
       choice = rules->choose(*v, agreeing.data(), base);
     }
     take_decode(all, *v->SIP[choice.winner].COP);
-    g.won[v->SIP[choice.winner].ROW] = true;
-    if (choice.plain >= 0) g.won[v->SIP[choice.plain].ROW] = true;
+    g.won[v->SIP[choice.winner].ROW] = 1;
+    if (choice.plain >= 0) g.won[v->SIP[choice.plain].ROW] = 1;
   }
 
   int won_scans = 0, last_mismatch = -1;

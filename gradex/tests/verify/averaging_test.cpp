@@ -169,6 +169,33 @@ TEST_F(AveragingTest, OverallIsTheWorstOfTheWonGroups) {
   EXPECT_EQ(v->AVGE[0].AIP->SC, 45000);
 }
 
+// A caller's verification with far more slots than the core's own: three
+// decodes taking turns over 30 scans still group and average per decode.
+TEST_F(AveragingTest, ManyScansGroupAndAverageLikeFew) {
+  v_.reset(create_verification(31, kElementCapacity));
+  for (int k = 0; k < 30; ++k) {
+    SCANINFO_T& s = v_->SIP[k];
+    s.BCP->SYMB = C39;
+    s.BCP->RAW->COUNT = 3;
+    s.BCP->RAW->CW[0] = static_cast<uint32_t>(k % 3);
+    s.BCP->RAW->CW[1] = 7;
+    s.BCP->RAW->CW[2] = 8;
+    *s.COP->APP = {4, 4, 4, 4, 4, 4, 4, 4};
+    s.COP->AIP->RMIN = static_cast<uint16_t>(100 * k);
+    s.COP->AIP->SC = 50000;
+  }
+  v_->NUMSCANS = 30;
+  average_verification(v_.get());
+  EXPECT_EQ(v_->NOUNIQUE, 3);
+  // Group g holds scans g, g + 3, ... g + 27: RMIN 100 (g + 13.5) on average.
+  EXPECT_EQ(v_->AVGE[1].AIP->RMIN, 1350);
+  EXPECT_EQ(v_->AVGE[2].AIP->RMIN, 1450);
+  EXPECT_EQ(v_->AVGE[3].AIP->RMIN, 1550);
+  for (int k = 0; k < 30; ++k)
+    EXPECT_EQ((scan(k).BCP->ERRMASK & ERRMASK_MISMATCH) != 0, k % 3 != 0) << "scan " << k;
+  EXPECT_EQ(overall().DECODE, 0.0f);  // two thirds of the clean scans disagree
+}
+
 TEST(CompareScans, OrderingAndFailedDecodes) {
   std::unique_ptr<POLYSCAN_T, void (*)(POLYSCAN_T*)> v(create_verification(2, kElementCapacity),
                                                        free_verification);
