@@ -201,18 +201,9 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   uint16_t* mem = profile.MEM;
   std::array<int32_t, kMaxFilterTaps + 1> weights;
   for (int32_t k = 0; k < w; ++k) weights[static_cast<size_t>(k)] = coef[std::min(k, n - 1)];
-  std::array<uint16_t, 2 * (kMaxFilterTaps + 1)> ring;
-  int32_t next = 0;  // the slot the next sample goes to; afterwards the oldest
-  const auto push = [&](uint16_t v) {
-    ring[static_cast<size_t>(next)] = ring[static_cast<size_t>(next + w)] = v;
-    next = next + 1 == w ? 0 : next + 1;
-  };
-  const auto original = [&](int64_t j) { return mem[std::clamp<int64_t>(j, 0, count - 1)]; };
-  for (int32_t t = -h; t < h; ++t) push(original(t));
-  const int32_t inner_first = even ? 1 : 0;
-  const int32_t inner_last = even ? w - 2 : w - 1;
   // Weights of 1.0 (the filter's plain mean) weigh each sample exactly, so
-  // the window's sum can run along instead of being summed again.
+  // the window's sum can run along instead of being summed again.  (Beyond
+  // a ring's worth of samples the weighted sums below give the same means.)
   bool unit_weights = true;
   for (int32_t k = 0; k < w; ++k)
     unit_weights = unit_weights && weights[static_cast<size_t>(k)] == 16384;
@@ -223,20 +214,16 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
       moving_mean<false>(mem, static_cast<int32_t>(count), n);
     return;
   }
-  if (unit_weights) {
-    uint32_t total = 0;  // the sum of the window's samples
-    for (int32_t k = 0; k < w - 1; ++k) total += ring[static_cast<size_t>(k)];
-    for (int64_t i = 0; i < count; ++i) {
-      const uint16_t v = original(i + h);
-      push(v);
-      total += v;
-      const uint16_t* window = ring.data() + next;
-      const uint32_t ends = even ? uint32_t{window[0]} + window[w - 1] : 0;
-      mem[i] = static_cast<uint16_t>((total - ends + ends / 2) / static_cast<uint32_t>(n));
-      total -= window[0];
-    }
-    return;
-  }
+  std::array<uint16_t, 2 * (kMaxFilterTaps + 1)> ring;
+  int32_t next = 0;  // the slot the next sample goes to; afterwards the oldest
+  const auto push = [&](uint16_t v) {
+    ring[static_cast<size_t>(next)] = ring[static_cast<size_t>(next + w)] = v;
+    next = next + 1 == w ? 0 : next + 1;
+  };
+  const auto original = [&](int64_t j) { return mem[std::clamp<int64_t>(j, 0, count - 1)]; };
+  for (int32_t t = -h; t < h; ++t) push(original(t));
+  const int32_t inner_first = even ? 1 : 0;
+  const int32_t inner_last = even ? w - 2 : w - 1;
   for (int64_t i = 0; i < count; ++i) {
     push(original(i + h));
     const uint16_t* window = ring.data() + next;
