@@ -127,6 +127,9 @@ float pcs_minimum(SYMB_E symb, float light, const TNEWREADERINFO& r) {
 template <typename Better>
 void insert_ranked(uint16_t* list, int32_t k, uint16_t v, Better better) {
   uint16_t* end = list + k;
+  // The list is in order: a value that does not beat the last entry beats
+  // none.
+  if (!better(v, end[-1])) return;
   uint16_t* at = std::find_if(list, end, [&](uint16_t e) { return better(v, e); });
   if (at == end) return;
   std::copy_backward(at, end - 1, end);
