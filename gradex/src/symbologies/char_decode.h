@@ -36,6 +36,24 @@ using SimilarEdgeMapper = int32_t (*)(const uint16_t* classes, float bar_modules
 // character value or -1.
 using TwoWidthMapper = int32_t (*)(uint32_t pattern, const ELEMS_T& tallies);
 
+// --- Live decoding -------------------------------------------------------------
+
+// The class of a distance in the live edge-to-similar-edge decoders:
+// (d / m, truncated toward zero) + 2, where d is the distance less one and
+// a half modules and m the module width (above 0), when it lies in Lo..Hi
+// (Lo at least 2); -1 otherwise.  It counts the whole modules in d instead
+// of dividing, since the decoders class every pair of every character they
+// look at: d above -m and below (Hi - 1) modules is a class of 2 and one
+// more for each whole module in it.
+template <int32_t Lo, int32_t Hi>
+constexpr int32_t module_class(int32_t d, int32_t m) {
+  static_assert(Lo >= 2 && Hi >= Lo);
+  if (d <= -m || d >= (Hi - 1) * m) return -1;
+  int32_t cls = 2;
+  for (int32_t k = 1; k <= Hi - 2; ++k) cls += d >= k * m ? 1 : 0;
+  return cls >= Lo ? cls : -1;
+}
+
 // --- Edge-to-similar-edge family ---------------------------------------------
 
 // Analyses one character of count + 2 elements from `elems` into ci, whose RT

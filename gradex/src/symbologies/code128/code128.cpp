@@ -54,13 +54,6 @@ uint16_t char_width(int32_t q) { return ring_width_sum(q, kCharElements); }
 
 bool timed_out(int32_t pos) { return width(pos) >= general().timeout; }
 
-const code128::EdgeEntry* lookup_edge(uint16_t key) {
-  const auto& t = code128::kEdgeTable;
-  const auto it = std::lower_bound(t.begin(), t.end(), key,
-                                   [](const code128::EdgeEntry& e, uint16_t k) { return e.key < k; });
-  return (it != t.end() && it->key == key) ? &*it : nullptr;
-}
-
 // Quiet-zone modes 2 and 3 of the start tests: 5 and 10 modules of m.
 bool leading_quiet_zone_ok(int32_t p, int32_t m, int32_t mode) {
   if (timed_out(p)) return true;
@@ -307,24 +300,31 @@ bool decoded_special(const BARCODE_T* decode) {
 
 int32_t c128_decode_char(int32_t q, int32_t direction) {
   const bool forwards = (direction & 1) != 0;
-  const int32_t m = char_width(q) / code128::kCharModules;
+  // The six widths once: the character width, the pairs and the bars all
+  // come from them.
+  int32_t w[kCharElements];
+  uint16_t sum = 0;  // modulo 65536, as char_width
+  for (int32_t i = 0; i < kCharElements; ++i) {
+    w[i] = width(q + i);
+    sum = static_cast<uint16_t>(sum + w[i]);
+  }
+  const int32_t m = sum / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
-  uint16_t key = 0;
+  uint32_t key = 0;
   for (int32_t i = 0; i < 4; ++i) {
-    const int32_t t = pair_width(forwards ? q + i : q + 4 - i);
-    const int32_t e = (t - h) / m + 2;  // truncates toward zero
-    if (e < 2 || e > 7) return kBadChar;
-    key = static_cast<uint16_t>(key * 8 + e);
+    const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
+    const int32_t e = module_class<2, 7>(t - h, m);
+    if (e < 0) return kBadChar;
+    key = key * 8 + static_cast<uint32_t>(e);
   }
-  const code128::EdgeEntry* entry = lookup_edge(key);
-  if (entry == nullptr) return kBadChar;
-  const int32_t bars = forwards ? width(q) + width(q + 2) + width(q + 4)
-                                : width(q + 1) + width(q + 3) + width(q + 5);
-  const int32_t nominal = entry->bar_modules * m;
+  const int32_t value = code128::kValueByEdgeKey[key];
+  if (value < 0) return kBadChar;
+  const int32_t bars = forwards ? w[0] + w[2] + w[4] : w[1] + w[3] + w[5];
+  const int32_t nominal = code128::kBarModules[value] * m;
   const int32_t tolerance = (7 * m) / 4;
   if (bars < nominal - tolerance || bars > nominal + tolerance) return kBadChar;
-  return entry->value;
+  return value;
 }
 
 bool c128_width_mismatch(uint16_t c, uint16_t p) {
@@ -354,7 +354,12 @@ int32_t c128_test_start(int32_t p, int32_t start) {
   const int32_t first_mode = (start >> 2) & 3;
   int32_t following = (start >> 4) & 7;
   const int32_t q1 = p + 1;
-  if (!leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) return 0;
+  // Modes 0 and 1 pass any leading quiet zone: the character width is
+  // only summed for the others.
+  if (quiet_mode >= 2 &&
+      !leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) {
+    return 0;
+  }
   const int32_t c = c128_decode_char(q1, kForwards);
   const bool must_decode = first_mode >= 2;
   if (must_decode && c == kBadChar) return 0;

@@ -48,13 +48,13 @@ int32_t lookup_key(uint32_t key) {
 // Quiet zone z beside the character at q: mode 1 asks for the two elements
 // next to it on the symbol side, modes 2 and 3 for 5 and 10 modules.
 bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+  if (mode == 0) return true;
   const uint32_t qw = element_width(z);
   if (qw >= static_cast<uint32_t>(general().timeout)) return true;
-  const uint32_t w = ring_width_sum(q, kPitch);
   switch (mode) {
     case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (w / 9) * 5;
-    case 3: return qw >= (w / 9) * 10;
+    case 2: return qw >= (ring_width_sum(q, kPitch) / 9u) * 5;
+    case 3: return qw >= (ring_width_sum(q, kPitch) / 9u) * 10;
     default: return true;
   }
 }
@@ -114,21 +114,29 @@ bool is_shift(int32_t v) { return v >= 43 && v <= 46; }
 }  // namespace
 
 int32_t decode_code93_char(int32_t p, int32_t direction) {
-  const int32_t w = ring_width_sum(p, kPitch);
+  // The six widths once: the character width and the pairs come from them.
+  int32_t width[kPitch];
+  uint16_t sum = 0;  // modulo 65536, as ring_width_sum
+  for (int32_t i = 0; i < kPitch; ++i) {
+    width[i] = element_width(p + i);
+    sum = static_cast<uint16_t>(sum + width[i]);
+  }
+  const int32_t w = sum;
   const int32_t h = 3 * w / 18;  // one and a half modules
   const int32_t m = w / 9;       // one module
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
-  uint32_t key = 0;
+  uint32_t slot = 0;
   for (int32_t i = 0; i < 4; ++i) {
-    const int32_t a = backwards ? p + 4 - i : p + i;
-    const int32_t e = element_width(a) + element_width(a + 1);
-    // About k modules give class k; truncation towards zero.
-    const int32_t cls = (e - h) / m + 2;
-    if (cls < 0 || cls > 15) return kBadChar;  // no key digit
-    key = key * 16 + static_cast<uint32_t>(cls);
+    const int32_t a = backwards ? 4 - i : i;
+    const int32_t e = width[a] + width[a + 1];
+    // About k modules give class k.  No character has a class outside the
+    // table's range.
+    const int32_t cls = module_class<code93::kLeastClass, code93::kGreatestClass>(e - h, m);
+    if (cls < 0) return kBadChar;
+    slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
   }
-  return lookup_key(key);
+  return code93::kValueBySlot[slot];
 }
 
 int32_t code93_test_start(int32_t p, int32_t start) {

@@ -39,6 +39,8 @@ uint16_t alternate_sum(int32_t p) {
   return sum;
 }
 
+uint32_t pair_width(int32_t p) { return ring_width_sum(p, kPair); }
+
 // Narrow/wide thresholds of the pair at p: 7/32 of one digit's width.
 struct PairThresholds {
   uint32_t even;
@@ -60,16 +62,19 @@ int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
 
 // The pattern right after the candidate element p: the start read forwards,
 // or the stop laid down backwards.
+// (Each threshold is summed only when the comparisons before it have passed.)
 int32_t itf_pattern_first(int32_t p, int32_t direction) {
   if (direction == 1) {
-    const PairThresholds t = thresholds(p + 5);
-    const bool narrow = element_width(p + 1) < t.even && element_width(p + 3) < t.even &&
-                        element_width(p + 2) < t.odd && element_width(p + 4) < t.odd;
+    const uint32_t even = threshold_at(p + 5);
+    if (!(element_width(p + 1) < even && element_width(p + 3) < even)) return kBadChar;
+    const uint32_t odd = threshold_at(p + 6);
+    const bool narrow = element_width(p + 2) < odd && element_width(p + 4) < odd;
     return narrow ? kStart : kBadChar;
   }
-  const PairThresholds t = thresholds(p + 4);
-  const bool stop = element_width(p + 1) < t.odd && element_width(p + 2) < t.even &&
-                    element_width(p + 3) > t.odd;
+  const uint32_t odd = threshold_at(p + 5);
+  if (!(element_width(p + 1) < odd)) return kBadChar;
+  const uint32_t even = threshold_at(p + 4);
+  const bool stop = element_width(p + 2) < even && element_width(p + 3) > odd;
   return stop ? kStop : kBadChar;
 }
 
@@ -91,13 +96,12 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 // elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
 // of the pair's width.
 bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
-  if (timed_out(z)) return true;
+  if (mode == 0 || timed_out(z)) return true;
   const uint32_t qw = element_width(z);
-  const uint32_t pair = ring_width_sum(z + offset, kPair);
   switch (mode) {
     case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (pair / 14) * 5;
-    case 3: return qw >= (pair / 14) * 10;
+    case 2: return qw >= (pair_width(z + offset) / 14) * 5;
+    case 3: return qw >= (pair_width(z + offset) / 14) * 10;
     default: return true;
   }
 }
@@ -120,9 +124,9 @@ bool itf_start_ok(int32_t p, int32_t start, int32_t direction) {
   const int32_t following = (start >> 4) & 7;
   // Mode 0 has no start pattern test of its own: it is taken as mode 1.
   const int32_t d = direction == 1 ? 5 : 4;
-  const uint16_t h = ring_width_sum(p + 1, d - 1);
   if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
   if (mode == 3 && itf_pattern_first(p, direction) == kBadChar) return false;
+  const uint16_t h = ring_width_sum(p + 1, d - 1);
   for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
     if (ring_width_sum(c, kPair) < h || decode_itf_pair(c, direction) == kBadChar) return false;
   }
