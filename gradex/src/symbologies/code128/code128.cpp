@@ -298,7 +298,23 @@ bool decoded_special(const BARCODE_T* decode) {
 
 }  // namespace
 
-int32_t c128_decode_char(int32_t q, int32_t direction) {
+namespace {
+
+// The first class (of elements 1 and 2) of the start characters and of the
+// stop seen from its far end, the only characters that begin a symbol when
+// the start test asks for a real start character.
+constexpr int32_t lead_class(int32_t value) {
+  for (const code128::EdgeEntry& e : code128::kEdgeTable)
+    if (e.value == value) return e.key / 512;
+  return 0;
+}
+constexpr int32_t kStartLeadClass = lead_class(kStartA);
+static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == kStartLeadClass &&
+              lead_class(code128::kReversedStop) == kStartLeadClass);
+
+// c128_decode_char; with `lead` above 0 a character whose first class is
+// another is refused at once.
+int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
   // The six widths once: the character width, the pairs and the bars all
   // come from them.
@@ -315,7 +331,7 @@ int32_t c128_decode_char(int32_t q, int32_t direction) {
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
     const int32_t e = module_class<2, 7>(t - h, m);
-    if (e < 0) return kBadChar;
+    if (e < 0 || (i == 0 && lead > 0 && e != lead)) return kBadChar;
     key = key * 8 + static_cast<uint32_t>(e);
   }
   const int32_t value = code128::kValueByEdgeKey[key];
@@ -326,6 +342,10 @@ int32_t c128_decode_char(int32_t q, int32_t direction) {
   if (bars < nominal - tolerance || bars > nominal + tolerance) return kBadChar;
   return value;
 }
+
+}  // namespace
+
+int32_t c128_decode_char(int32_t q, int32_t direction) { return decode_char(q, direction, 0); }
 
 bool c128_width_mismatch(uint16_t c, uint16_t p) {
   return c < (3 * p) / 4 || c > (4 * p) / 3;
@@ -360,7 +380,9 @@ int32_t c128_test_start(int32_t p, int32_t start) {
       !leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) {
     return 0;
   }
-  const int32_t c = c128_decode_char(q1, kForwards);
+  // Test mode 3 takes nothing but a start character or the stop seen from
+  // its far end, so any other first class fails it at once.
+  const int32_t c = decode_char(q1, kForwards, first_mode == 3 ? kStartLeadClass : 0);
   const bool must_decode = first_mode >= 2;
   if (must_decode && c == kBadChar) return 0;
   if (first_mode == 3 && c < kStartA) return 0;

@@ -113,7 +113,16 @@ bool is_shift(int32_t v) { return v >= 43 && v <= 46; }
 
 }  // namespace
 
-int32_t decode_code93_char(int32_t p, int32_t direction) {
+namespace {
+
+// The first class (of elements 1 and 2) of the start/stop character and of
+// the stop laid down backwards, the only first characters test mode 3 takes.
+constexpr int32_t kFrameLeadClass = code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStart]), 3);
+static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStop]), 3) == kFrameLeadClass);
+
+// decode_code93_char; with `lead` above 0 a character whose first class is
+// another is refused at once.
+int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
   // The six widths once: the character width and the pairs come from them.
   int32_t width[kPitch];
   uint16_t sum = 0;  // modulo 65536, as ring_width_sum
@@ -133,11 +142,15 @@ int32_t decode_code93_char(int32_t p, int32_t direction) {
     // About k modules give class k.  No character has a class outside the
     // table's range.
     const int32_t cls = module_class<code93::kLeastClass, code93::kGreatestClass>(e - h, m);
-    if (cls < 0) return kBadChar;
+    if (cls < 0 || (i == 0 && lead > 0 && cls != lead)) return kBadChar;
     slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
   }
   return code93::kValueBySlot[slot];
 }
+
+}  // namespace
+
+int32_t decode_code93_char(int32_t p, int32_t direction) { return decode_char(p, direction, 0); }
 
 int32_t code93_test_start(int32_t p, int32_t start) {
   if (!code93_quiet_zone(p, p + 1, kLeading, start & 3)) return 0;
@@ -148,7 +161,9 @@ int32_t code93_test_start(int32_t p, int32_t start) {
   if (mode == 1) {
     c = p + 1 + kPitch;
   } else if (mode >= 2) {
-    const int32_t first = decode_code93_char(p + 1, 1);
+    // Mode 3 takes the start/stop character or the stop laid down
+    // backwards alone, so any other first class fails it at once.
+    const int32_t first = decode_char(p + 1, 1, mode == 3 ? kFrameLeadClass : 0);
     if (first == kBadChar) return 0;
     if (first == kStop) {
       direction = 2;

@@ -46,8 +46,35 @@ struct PairThresholds {
   uint32_t even;
   uint32_t odd;
 };
-uint32_t threshold_at(int32_t p) { return alternate_sum(p) * 7u / 32; }
+uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
+uint32_t threshold_at(int32_t p) { return threshold_of(alternate_sum(p)); }
 PairThresholds thresholds(int32_t p) { return {threshold_at(p), threshold_at(p + 1)}; }
+
+// The alternate sums a start test at p measures its start or stop pattern
+// and its first pair with (those from p + 4, p + 5 and p + 6), each summed
+// once, when first asked for; sums from elsewhere are summed each time.
+class AlternateSums {
+ public:
+  explicit AlternateSums(int32_t p) : first_(p + 4) {}
+  uint16_t at(int32_t q) {
+    const int32_t k = q - first_;
+    if (k < 0 || k >= kKept) return alternate_sum(q);
+    if (!known_[k]) {
+      sum_[k] = alternate_sum(q);
+      known_[k] = true;
+    }
+    return sum_[k];
+  }
+  uint32_t threshold(int32_t q) { return threshold_of(at(q)); }
+  // The width of the pair at q, modulo 65536 as ring_width_sum.
+  uint16_t pair(int32_t q) { return static_cast<uint16_t>(at(q) + at(q + 1)); }
+
+ private:
+  static constexpr int32_t kKept = 3;
+  int32_t first_;
+  uint16_t sum_[kKept] = {};
+  bool known_[kKept] = {};
+};
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
@@ -60,22 +87,39 @@ int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
   return itf::digit_of_wide(wide);
 }
 
+// decode_itf_pair, its thresholds from `sums`.
+int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
+  const bool backwards = direction == 2;
+  // The odd digit is not looked at when the even one already fails.
+  const int32_t even = decode_digit(p, sums.threshold(p), backwards);
+  if (even == kBadChar) return kBadChar;
+  const int32_t odd = decode_digit(p + 1, sums.threshold(p + 1), backwards);
+  if (odd == kBadChar) return kBadChar;
+  // In a pair laid down backwards the even ring elements are the spaces.
+  return backwards ? odd * 16 + even : even * 16 + odd;
+}
+
 // The pattern right after the candidate element p: the start read forwards,
-// or the stop laid down backwards.
+// or the stop laid down backwards.  `sums` are those of a test at p.
 // (Each threshold is summed only when the comparisons before it have passed.)
-int32_t itf_pattern_first(int32_t p, int32_t direction) {
+int32_t pattern_first(int32_t p, int32_t direction, AlternateSums& sums) {
   if (direction == 1) {
-    const uint32_t even = threshold_at(p + 5);
+    const uint32_t even = sums.threshold(p + 5);
     if (!(element_width(p + 1) < even && element_width(p + 3) < even)) return kBadChar;
-    const uint32_t odd = threshold_at(p + 6);
+    const uint32_t odd = sums.threshold(p + 6);
     const bool narrow = element_width(p + 2) < odd && element_width(p + 4) < odd;
     return narrow ? kStart : kBadChar;
   }
-  const uint32_t odd = threshold_at(p + 5);
+  const uint32_t odd = sums.threshold(p + 5);
   if (!(element_width(p + 1) < odd)) return kBadChar;
-  const uint32_t even = threshold_at(p + 4);
+  const uint32_t even = sums.threshold(p + 4);
   const bool stop = element_width(p + 2) < even && element_width(p + 3) > odd;
   return stop ? kStop : kBadChar;
+}
+
+int32_t itf_pattern_first(int32_t p, int32_t direction) {
+  AlternateSums sums(p);
+  return pattern_first(p, direction, sums);
 }
 
 // The pattern from q right after the last pair: the stop read forwards, or
@@ -119,16 +163,18 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
   return itf_quiet_zone(z, offset, kTrailing, 2);
 }
 
-bool itf_start_ok(int32_t p, int32_t start, int32_t direction) {
+// `sums` are those of a test at p, shared by both directions.
+bool itf_start_ok(int32_t p, int32_t start, int32_t direction, AlternateSums& sums) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t following = (start >> 4) & 7;
   // Mode 0 has no start pattern test of its own: it is taken as mode 1.
   const int32_t d = direction == 1 ? 5 : 4;
   if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
-  if (mode == 3 && itf_pattern_first(p, direction) == kBadChar) return false;
+  if (mode == 3 && pattern_first(p, direction, sums) == kBadChar) return false;
   const uint16_t h = ring_width_sum(p + 1, d - 1);
   for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
-    if (ring_width_sum(c, kPair) < h || decode_itf_pair(c, direction) == kBadChar) return false;
+    const uint16_t width = i == 0 ? sums.pair(c) : ring_width_sum(c, kPair);
+    if (width < h || decode_pair(c, direction, sums) == kBadChar) return false;
   }
   return true;
 }
@@ -299,19 +345,14 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(int32_t p, int32_t direction) {
-  const bool backwards = direction == 2;
-  // The odd digit is not looked at when the even one already fails.
-  const int32_t even = decode_digit(p, threshold_at(p), backwards);
-  if (even == kBadChar) return kBadChar;
-  const int32_t odd = decode_digit(p + 1, threshold_at(p + 1), backwards);
-  if (odd == kBadChar) return kBadChar;
-  // In a pair laid down backwards the even ring elements are the spaces.
-  return backwards ? odd * 16 + even : even * 16 + odd;
+  AlternateSums sums(p);
+  return decode_pair(p, direction, sums);
 }
 
 int32_t itf_test_start(int32_t p, int32_t start) {
-  if (itf_start_ok(p, start, 1)) return 1;
-  if (itf_start_ok(p, start, 2)) return 2;
+  AlternateSums sums(p);
+  if (itf_start_ok(p, start, 1, sums)) return 1;
+  if (itf_start_ok(p, start, 2, sums)) return 2;
   return 0;
 }
 
