@@ -121,31 +121,34 @@ constexpr uint32_t reversed_key(uint32_t key) {
 // other way too, and the key read backwards is this key reversed.
 int32_t codabar_key(int32_t p) {
   // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
-  uint32_t w[codabar::kElements];
-  for (int32_t i = 0; i < codabar::kElements; ++i) w[i] = element_width(p + i);
-  const uint32_t widest_bar = std::max({w[0], w[2], w[4], w[6]});
-  const uint32_t widest_space = std::max({w[1], w[3], w[5]});
+  // The bars first: most widths give neither one nor three wide bars, and
+  // then the spaces need not be looked at.
+  // Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j (bit 5 - 2j).
+  const uint32_t bars[4] = {element_width(p), element_width(p + 2), element_width(p + 4),
+                            element_width(p + 6)};
+  const uint32_t widest_bar = std::max({bars[0], bars[1], bars[2], bars[3]});
   const uint32_t bar_threshold = widest_bar * 5 / 8;
   uint32_t key = 0;
   int wide_bars = 0;
-  for (int32_t i = 0; i < codabar::kElements; i += 2) {
-    if (w[i] >= bar_threshold) {
-      key |= 1u << (6 - i);
+  for (int32_t j = 0; j < 4; ++j) {
+    if (bars[j] >= bar_threshold) {
+      key |= 1u << (6 - 2 * j);
       ++wide_bars;
     }
   }
+  if (wide_bars != 1 && wide_bars != 3) return kBadChar;
+  const uint32_t spaces[3] = {element_width(p + 1), element_width(p + 3), element_width(p + 5)};
+  const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   if (wide_bars == 1) {
     const uint32_t space_threshold = widest_space * 5 / 8;
-    for (int32_t i = 1; i < codabar::kElements; i += 2) {
-      if (w[i] >= space_threshold) key |= 1u << (6 - i);
-    }
-  } else if (wide_bars == 3) {
-    const uint32_t least_space = widest_space * 3 / 8;
-    for (int32_t i = 1; i < codabar::kElements; i += 2) {
-      if (w[i] < least_space) return kBadChar;
+    for (int32_t j = 0; j < 3; ++j) {
+      if (spaces[j] >= space_threshold) key |= 1u << (5 - 2 * j);
     }
   } else {
-    return kBadChar;
+    const uint32_t least_space = widest_space * 3 / 8;
+    for (int32_t j = 0; j < 3; ++j) {
+      if (spaces[j] < least_space) return kBadChar;
+    }
   }
   return static_cast<int32_t>(key);
 }
