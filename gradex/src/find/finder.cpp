@@ -304,13 +304,18 @@ namespace {
 int32_t start_tests(int32_t q, bool only_unframed) {
   q = ring_pos(q);
   int32_t found = 0;
-  // The table once for all eight: this runs at nearly every element.
+  // The table once for all eight, and the quiet-zone precondition once for
+  // those whose start mode asks for it: this runs at nearly every element.
   const SYMBDESC_T* const desc = &symbology(0);
+  int quiet = -1;  // -1: not yet looked at
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
     if (!conf.ENABLE || (only_unframed && !self_framed(desc[i]))) continue;
-    if ((conf.START & 3) != 0 && !quiet_zone_candidate(q)) continue;
+    if ((conf.START & 3) != 0) {
+      if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
+      if (quiet == 0) continue;
+    }
     conf.START_RESULT = desc[i].test_start(q, conf.START);
     if (conf.START_RESULT > 0) ++found;
   }
