@@ -50,6 +50,7 @@ constexpr int32_t module_class(int32_t d, int32_t m) {
   static_assert(Lo >= 2 && Hi >= Lo);
   if (d <= -m || d >= (Hi - 1) * m) return -1;
   int32_t cls = 2;
+#pragma GCC unroll 8
   for (int32_t k = 1; k <= Hi - 2; ++k) cls += d >= k * m ? 1 : 0;
   return cls >= Lo ? cls : -1;
 }

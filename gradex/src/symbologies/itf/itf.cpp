@@ -1,6 +1,7 @@
 #include "symbologies/itf/itf.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -78,13 +79,25 @@ class AlternateSums {
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
+// (As a mask of five bits, bit s for slot s, looked up in a table of the
+// digits every mask gives.)
+constexpr std::array<int8_t, 32> kDigitByMask = [] {
+  std::array<int8_t, 32> t{};
+  for (uint32_t mask = 0; mask < t.size(); ++mask) {
+    bool wide[itf::kDigitElements] = {};
+    for (int s = 0; s < itf::kDigitElements; ++s) wide[s] = ((mask >> s) & 1u) != 0;
+    t[mask] = static_cast<int8_t>(itf::digit_of_wide(wide));
+  }
+  return t;
+}();
+
 int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
-  bool wide[itf::kDigitElements] = {};
+  uint32_t mask = 0;
   for (int i = 0; i < itf::kDigitElements; ++i) {
     const int slot = backwards ? itf::kDigitElements - 1 - i : i;
-    wide[slot] = element_width(first + 2 * i) > t;
+    mask |= (element_width(first + 2 * i) > t ? 1u : 0u) << slot;
   }
-  return itf::digit_of_wide(wide);
+  return kDigitByMask[mask];
 }
 
 // decode_itf_pair, its thresholds from `sums`.
