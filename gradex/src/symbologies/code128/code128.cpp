@@ -314,7 +314,7 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
 
 // c128_decode_char; with `lead` above 0 a character whose first class is
 // another is refused at once.
-int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
+[[gnu::always_inline]] inline int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
   // The six widths once: the character width, the pairs and the bars all
   // come from them.

@@ -108,7 +108,7 @@ struct CharShape {
   uint32_t bits;    // element p in bit 8, 1 = wide
 };
 
-CharShape shape_at(int32_t p) {
+[[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
   uint16_t w[code39::kElements];
   uint16_t sum = 0;  // modulo 65536, as char_width
   for (int32_t i = 0; i < code39::kElements; ++i) {

@@ -47,7 +47,7 @@ int32_t lookup_key(uint32_t key) {
 
 // Quiet zone z beside the character at q: mode 1 asks for the two elements
 // next to it on the symbol side, modes 2 and 3 for 5 and 10 modules.
-bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+[[gnu::always_inline]] inline bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
   if (mode == 0) return true;
   const uint32_t qw = element_width(z);
   if (qw >= static_cast<uint32_t>(general().timeout)) return true;
@@ -122,7 +122,7 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
 
 // decode_code93_char; with `lead` above 0 a character whose first class is
 // another is refused at once.
-int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
+[[gnu::always_inline]] inline int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
   // The six widths once: the character width and the pairs come from them.
   int32_t width[kPitch];
   uint16_t sum = 0;  // modulo 65536, as ring_width_sum

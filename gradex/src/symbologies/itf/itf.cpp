@@ -91,7 +91,7 @@ constexpr std::array<int8_t, 32> kDigitByMask = [] {
   return t;
 }();
 
-int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
+[[gnu::always_inline]] inline int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
   uint32_t mask = 0;
   for (int i = 0; i < itf::kDigitElements; ++i) {
     const int slot = backwards ? itf::kDigitElements - 1 - i : i;
@@ -101,7 +101,7 @@ int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
 }
 
 // decode_itf_pair, its thresholds from `sums`.
-int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
+[[gnu::always_inline]] inline int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
   const bool backwards = direction == 2;
   // The odd digit is not looked at when the even one already fails.
   const int32_t even = decode_digit(p, sums.threshold(p), backwards);
@@ -115,7 +115,7 @@ int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
 // The pattern right after the candidate element p: the start read forwards,
 // or the stop laid down backwards.  `sums` are those of a test at p.
 // (Each threshold is summed only when the comparisons before it have passed.)
-int32_t pattern_first(int32_t p, int32_t direction, AlternateSums& sums) {
+[[gnu::always_inline]] inline int32_t pattern_first(int32_t p, int32_t direction, AlternateSums& sums) {
   if (direction == 1) {
     const uint32_t even = sums.threshold(p + 5);
     if (!(element_width(p + 1) < even && element_width(p + 3) < even)) return kBadChar;
@@ -152,7 +152,7 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 // Quiet zone z beside the pair at z + offset: mode 1 asks for the two
 // elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
 // of the pair's width.
-bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
+[[gnu::always_inline]] inline bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
   if (mode == 0 || timed_out(z)) return true;
   const uint32_t qw = element_width(z);
   switch (mode) {
@@ -177,7 +177,7 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
 }
 
 // `sums` are those of a test at p, shared by both directions.
-bool itf_start_ok(int32_t p, int32_t start, int32_t direction, AlternateSums& sums) {
+[[gnu::always_inline]] inline bool itf_start_ok(int32_t p, int32_t start, int32_t direction, AlternateSums& sums) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t following = (start >> 4) & 7;
   // Mode 0 has no start pattern test of its own: it is taken as mode 1.
