@@ -130,6 +130,7 @@ int32_t codabar_key(int32_t p) {
   const uint32_t bar_threshold = widest_bar * 5 / 8;
   uint32_t key = 0;
   int wide_bars = 0;
+#pragma GCC unroll 8
   for (int32_t j = 0; j < 4; ++j) {
     if (bars[j] >= bar_threshold) {
       key |= 1u << (6 - 2 * j);
@@ -141,11 +142,13 @@ int32_t codabar_key(int32_t p) {
   const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   if (wide_bars == 1) {
     const uint32_t space_threshold = widest_space * 5 / 8;
+#pragma GCC unroll 8
     for (int32_t j = 0; j < 3; ++j) {
       if (spaces[j] >= space_threshold) key |= 1u << (5 - 2 * j);
     }
   } else {
     const uint32_t least_space = widest_space * 3 / 8;
+#pragma GCC unroll 8
     for (int32_t j = 0; j < 3; ++j) {
       if (spaces[j] < least_space) return kBadChar;
     }

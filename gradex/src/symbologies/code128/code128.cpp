@@ -320,6 +320,7 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
   // come from them.
   int32_t w[kCharElements];
   uint16_t sum = 0;  // modulo 65536, as char_width
+#pragma GCC unroll 8
   for (int32_t i = 0; i < kCharElements; ++i) {
     w[i] = width(q + i);
     sum = static_cast<uint16_t>(sum + w[i]);
@@ -328,6 +329,7 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
   uint32_t key = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
     const int32_t e = module_class<2, 7>(t - h, m);

@@ -111,12 +111,14 @@ struct CharShape {
 [[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
   uint16_t w[code39::kElements];
   uint16_t sum = 0;  // modulo 65536, as char_width
+#pragma GCC unroll 9
   for (int32_t i = 0; i < code39::kElements; ++i) {
     w[i] = element_width(p + i);
     sum = static_cast<uint16_t>(sum + w[i]);
   }
   const uint16_t t = sum / 8;
   uint32_t bits = 0;
+#pragma GCC unroll 9
   for (int32_t i = 0; i < code39::kElements; ++i) bits = bits * 2 + (w[i] > t ? 1u : 0u);
   return {sum, t != 0, bits};
 }

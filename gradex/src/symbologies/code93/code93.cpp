@@ -126,6 +126,7 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
   // The six widths once: the character width and the pairs come from them.
   int32_t width[kPitch];
   uint16_t sum = 0;  // modulo 65536, as ring_width_sum
+#pragma GCC unroll 8
   for (int32_t i = 0; i < kPitch; ++i) {
     width[i] = element_width(p + i);
     sum = static_cast<uint16_t>(sum + width[i]);
@@ -136,6 +137,7 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
   uint32_t slot = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t a = backwards ? 4 - i : i;
     const int32_t e = width[a] + width[a + 1];

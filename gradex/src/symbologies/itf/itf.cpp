@@ -36,6 +36,7 @@ bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
 // 16-bit sum of the five widths p, p + 2, ..., p + 8.
 uint16_t alternate_sum(int32_t p) {
   uint16_t sum = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < kPair; i += 2) sum = static_cast<uint16_t>(sum + element_width(p + i));
   return sum;
 }
@@ -93,6 +94,7 @@ constexpr std::array<int8_t, 32> kDigitByMask = [] {
 
 [[gnu::always_inline]] inline int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
   uint32_t mask = 0;
+#pragma GCC unroll 5
   for (int i = 0; i < itf::kDigitElements; ++i) {
     const int slot = backwards ? itf::kDigitElements - 1 - i : i;
     mask |= (element_width(first + 2 * i) > t ? 1u : 0u) << slot;
