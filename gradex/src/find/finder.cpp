@@ -317,6 +317,7 @@ int32_t start_tests(int32_t q, bool only_unframed) {
   // those whose start mode asks for it: this runs at nearly every element.
   const SYMBDESC_T* const desc = &descriptor(0);
   int quiet = -1;  // -1: not yet looked at
+#pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
     SYMBCONF_T& conf = symbconf(i);
     conf.START_RESULT = 0;
