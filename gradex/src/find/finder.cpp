@@ -348,6 +348,7 @@ int32_t run_start_tests(int32_t q) { return start_tests(q, false); }
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
   s = ring_pos(s);
   e = ring_pos(e);
+#pragma GCC unroll 8
   for (int32_t c : persistent().decorder) {
     if (!in_table(c) || symbconf(c).START_RESULT <= 0) continue;
     int32_t r = s;
