@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "gradex.h"
 
 namespace gradex {
@@ -45,6 +46,26 @@ using TwoWidthMapper = int32_t (*)(uint32_t pattern, const ELEMS_T& tallies);
 // of dividing, since the decoders class every pair of every character they
 // look at: d above -m and below (Hi - 1) modules is a class of 2 and one
 // more for each whole module in it.
+// The widths of N consecutive ring elements from p and their sum modulo
+// 65536 (as ring_width_sum): a live decoder reads a character's widths once
+// for its width, its pairs and its bars.
+template <int32_t N>
+struct ElementWidths {
+  int32_t w[N];
+  uint16_t sum;
+};
+
+template <int32_t N>
+[[gnu::always_inline]] inline ElementWidths<N> element_widths(int32_t p) {
+  ElementWidths<N> e{};
+#pragma GCC unroll 16
+  for (int32_t i = 0; i < N; ++i) {
+    e.w[i] = element_width(p + i);
+    e.sum = static_cast<uint16_t>(e.sum + e.w[i]);
+  }
+  return e;
+}
+
 template <int32_t Lo, int32_t Hi>
 constexpr int32_t module_class(int32_t d, int32_t m) {
   static_assert(Lo >= 2 && Hi >= Lo);

@@ -318,14 +318,9 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
   const bool forwards = (direction & 1) != 0;
   // The six widths once: the character width, the pairs and the bars all
   // come from them.
-  int32_t w[kCharElements];
-  uint16_t sum = 0;  // modulo 65536, as char_width
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < kCharElements; ++i) {
-    w[i] = width(q + i);
-    sum = static_cast<uint16_t>(sum + w[i]);
-  }
-  const int32_t m = sum / code128::kCharModules;
+  const ElementWidths<kCharElements> widths = element_widths<kCharElements>(q);
+  const int32_t* w = widths.w;
+  const int32_t m = widths.sum / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
   uint32_t key = 0;

@@ -109,13 +109,9 @@ struct CharShape {
 };
 
 [[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
-  uint16_t w[code39::kElements];
-  uint16_t sum = 0;  // modulo 65536, as char_width
-#pragma GCC unroll 9
-  for (int32_t i = 0; i < code39::kElements; ++i) {
-    w[i] = element_width(p + i);
-    sum = static_cast<uint16_t>(sum + w[i]);
-  }
+  const ElementWidths<code39::kElements> widths = element_widths<code39::kElements>(p);
+  const int32_t* w = widths.w;
+  const uint16_t sum = widths.sum;
   const uint16_t t = sum / 8;
   uint32_t bits = 0;
 #pragma GCC unroll 9

@@ -124,14 +124,9 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
 // another is refused at once.
 [[gnu::always_inline]] inline int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
   // The six widths once: the character width and the pairs come from them.
-  int32_t width[kPitch];
-  uint16_t sum = 0;  // modulo 65536, as ring_width_sum
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < kPitch; ++i) {
-    width[i] = element_width(p + i);
-    sum = static_cast<uint16_t>(sum + width[i]);
-  }
-  const int32_t w = sum;
+  const ElementWidths<kPitch> widths = element_widths<kPitch>(p);
+  const int32_t* width = widths.w;
+  const int32_t w = widths.sum;
   const int32_t h = 3 * w / 18;  // one and a half modules
   const int32_t m = w / 9;       // one module
   if (m == 0) return kBadChar;
