@@ -186,7 +186,9 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
   const int32_t d = direction == 1 ? 5 : 4;
   if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
   if (mode == 3 && pattern_first(p, direction, sums) == kBadChar) return false;
-  const uint16_t h = ring_width_sum(p + 1, d - 1);
+  // The start pattern's four widths, or the stop's first three.
+  const uint16_t h =
+      direction == 1 ? element_widths<4>(p + 1).sum : element_widths<3>(p + 1).sum;
   for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
     const uint16_t width = i == 0 ? sums.pair(c) : ring_width_sum(c, kPair);
     if (width < h || decode_pair(c, direction, sums) == kBadChar) return false;
