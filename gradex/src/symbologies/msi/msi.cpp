@@ -195,9 +195,9 @@ bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t 
 
 WalkMemo g_walk_memo;
 
-}  // namespace
-
-int32_t decode_msi_digit(int32_t p, int32_t direction) {
+// decode_msi_digit, inlined into the start test that runs at nearly every
+// light element.
+[[gnu::always_inline]] inline int32_t decode_digit(int32_t p, int32_t direction) {
   // The eight widths once: the bit widths and the pair classes come from them.
   uint32_t w[kDigitElements];
 #pragma GCC unroll 8
@@ -225,6 +225,10 @@ int32_t decode_msi_digit(int32_t p, int32_t direction) {
   return value;
 }
 
+}  // namespace
+
+int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(p, direction); }
+
 int32_t msi_test_start(int32_t p, int32_t start) {
   if (element_type(p) != ELEM_LIGHT) return 0;
   const int32_t mode = (start >> 2) & 3;
@@ -244,7 +248,7 @@ int32_t msi_test_start(int32_t p, int32_t start) {
   }
   if (!msi_quiet_zone(p, c, k, start & 3)) return 0;
   for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
-    if (decode_msi_digit(c, direction) == kBadChar) return 0;
+    if (decode_digit(c, direction) == kBadChar) return 0;
   }
   return direction;
 }
