@@ -76,6 +76,16 @@ constexpr int32_t module_class(int32_t d, int32_t m) {
   return cls >= Lo ? cls : -1;
 }
 
+// Whether module_class<Lo, Hi>(d, m) is cls (Lo <= cls <= Hi), from the two
+// bounds of that class alone: for a decoder that knows the class it needs.
+template <int32_t Lo, int32_t Hi>
+constexpr bool in_module_class(int32_t d, int32_t m, int32_t cls) {
+  static_assert(Lo >= 2 && Hi >= Lo);
+  if (cls < Lo || cls > Hi) return false;
+  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
+  return d >= low && d < (cls - 1) * m;
+}
+
 // --- Edge-to-similar-edge family ---------------------------------------------
 
 // Analyses one character of count + 2 elements from `elems` into ci, whose RT

@@ -327,8 +327,14 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
 #pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
-    const int32_t e = module_class<2, 7>(t - h, m);
-    if (e < 0 || (i == 0 && lead > 0 && e != lead)) return kBadChar;
+    int32_t e = 0;
+    if (i == 0 && lead > 0) {
+      if (!in_module_class<2, 7>(t - h, m, lead)) return kBadChar;
+      e = lead;
+    } else {
+      e = module_class<2, 7>(t - h, m);
+      if (e < 0) return kBadChar;
+    }
     key = key * 8 + static_cast<uint32_t>(e);
   }
   const int32_t value = code128::kValueByEdgeKey[key];

@@ -138,8 +138,16 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
     const int32_t e = width[a] + width[a + 1];
     // About k modules give class k.  No character has a class outside the
     // table's range.
-    const int32_t cls = module_class<code93::kLeastClass, code93::kGreatestClass>(e - h, m);
-    if (cls < 0 || (i == 0 && lead > 0 && cls != lead)) return kBadChar;
+    constexpr int32_t kLo = code93::kLeastClass;
+    constexpr int32_t kHi = code93::kGreatestClass;
+    int32_t cls = 0;
+    if (i == 0 && lead > 0) {
+      if (!in_module_class<kLo, kHi>(e - h, m, lead)) return kBadChar;
+      cls = lead;
+    } else {
+      cls = module_class<kLo, kHi>(e - h, m);
+      if (cls < 0) return kBadChar;
+    }
     slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
   }
   return code93::kValueBySlot[slot];
