@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "gradex.h"
 
 namespace gradex {
@@ -35,6 +36,55 @@ using SimilarEdgeMapper = int32_t (*)(const uint16_t* classes, float bar_modules
 // first element in the highest bit) and the character's tallies; answers the
 // character value or -1.
 using TwoWidthMapper = int32_t (*)(uint32_t pattern, const ELEMS_T& tallies);
+
+// --- Live decoding -------------------------------------------------------------
+
+// The class of a distance in the live edge-to-similar-edge decoders:
+// (d / m, truncated toward zero) + 2, where d is the distance less one and
+// a half modules and m the module width (above 0), when it lies in Lo..Hi
+// (Lo at least 2); -1 otherwise.  It counts the whole modules in d instead
+// of dividing, since the decoders class every pair of every character they
+// look at: d above -m and below (Hi - 1) modules is a class of 2 and one
+// more for each whole module in it.
+// The widths of N consecutive ring elements from p and their sum modulo
+// 65536 (as ring_width_sum): a live decoder reads a character's widths once
+// for its width, its pairs and its bars.
+template <int32_t N>
+struct ElementWidths {
+  int32_t w[N];
+  uint16_t sum;
+};
+
+template <int32_t N>
+[[gnu::always_inline]] inline ElementWidths<N> element_widths(int32_t p) {
+  ElementWidths<N> e{};
+#pragma GCC unroll 16
+  for (int32_t i = 0; i < N; ++i) {
+    e.w[i] = element_width(p + i);
+    e.sum = static_cast<uint16_t>(e.sum + e.w[i]);
+  }
+  return e;
+}
+
+template <int32_t Lo, int32_t Hi>
+constexpr int32_t module_class(int32_t d, int32_t m) {
+  static_assert(Lo >= 2 && Hi >= Lo);
+  if (d <= -m || d >= (Hi - 1) * m) return -1;
+  int32_t cls = 2;
+#pragma GCC unroll 8
+  for (int32_t k = 1; k <= Hi - 2; ++k) cls += d >= k * m ? 1 : 0;
+  return cls >= Lo ? cls : -1;
+}
+
+// Whether module_class<Lo, Hi>(d, m) is cls (Lo <= cls <= Hi), from the two
+// bounds of that class alone: for a decoder that knows the class it needs.
+template <int32_t Lo, int32_t Hi>
+constexpr bool in_module_class(int32_t d, int32_t m, int32_t cls) {
+  static_assert(Lo >= 2 && Hi >= Lo);
+  if (cls < Lo || cls > Hi) return false;
+  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
+  return d >= low && d < (cls - 1) * m;
+}
 
 // --- Edge-to-similar-edge family ---------------------------------------------
 

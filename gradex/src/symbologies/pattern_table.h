@@ -46,6 +46,23 @@ constexpr bool keys_distinct(const std::array<Entry, N>& t, Key key) {
          }) == t.end();
 }
 
+// A table indexed by key, generated at compile time from the entries of t:
+// slot key(e) holds value(e), every other slot `none`.  One load stands for
+// a search of t wherever a decoder looks up a key per element; every key of
+// t lies below N (checked at compile time).
+template <size_t N, typename Slot, typename Entry, size_t M, typename Key, typename Value>
+constexpr std::array<Slot, N> indexed_by_key(const std::array<Entry, M>& t, Key key, Value value,
+                                             Slot none) {
+  std::array<Slot, N> slots{};
+  for (Slot& s : slots) s = none;
+  for (const Entry& e : t) {
+    const auto k = static_cast<size_t>(key(e));
+    if (k >= N) throw "a key lies outside the indexed table";
+    slots[k] = value(e);
+  }
+  return slots;
+}
+
 // The keys of the tables of PATTERNKEY_T entries, and of the small tables
 // whose entries name their key `key`.
 inline constexpr auto kPatternKey = [](const PATTERNKEY_T& p) { return p.KEY; };

@@ -91,6 +91,30 @@ int32_t recording_mapper(const uint16_t* ti, float bar_modules) {
   return class_key(ti, 2);
 }
 
+// The live decoders class distances by counting modules, or test one class
+// by its bounds; the class must be the truncating division's at every
+// distance, the negative ones and both ends of the range included, for
+// module widths from 1 up.
+template <int32_t Lo, int32_t Hi>
+void expect_module_class_divides() {
+  for (int32_t m = 1; m <= 40; ++m) {
+    for (int32_t d = -3 * m - 1; d <= 9 * m + 1; ++d) {
+      const int32_t quotient_class = d / m + 2;
+      const int32_t expected = quotient_class >= Lo && quotient_class <= Hi ? quotient_class : -1;
+      ASSERT_EQ((module_class<Lo, Hi>(d, m)), expected) << "d " << d << " m " << m;
+      for (int32_t cls = 0; cls <= Hi + 1; ++cls)
+        ASSERT_EQ((in_module_class<Lo, Hi>(d, m, cls)), expected == cls && cls >= 2)
+            << "d " << d << " m " << m << " class " << cls;
+    }
+  }
+}
+
+TEST(ModuleClass, MatchesTheTruncatingDivisionInsideTheRangeAndRefusesOutside) {
+  expect_module_class_divides<2, 7>();
+  expect_module_class_divides<2, 5>();
+  expect_module_class_divides<3, 5>();
+}
+
 TEST(DecodeSimilarEdges, ZeroWidthsAreNotDecodedAndTheMapperIsNotCalled) {
   Character ch;
   std::vector<BARINFO_T> e(6);

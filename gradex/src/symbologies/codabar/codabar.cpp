@@ -1,6 +1,7 @@
 #include "symbologies/codabar/codabar.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -42,11 +43,6 @@ int32_t lookup_char(uint32_t key) {
   const PATTERNKEY_T* p = lookup_pattern(static_cast<int32_t>(key), codabar::kPatternTable.data(),
                                          codabar::kPatternTable.size());
   return p ? p->VALUE : kBadChar;
-}
-
-// Element i (0..6) of the character at p in reading order.
-uint32_t width_in_order(int32_t p, int32_t i, bool backwards) {
-  return element_width(backwards ? p + 6 - i : p + i);
 }
 
 // The analysis' character mapper: three wide bars need three narrow spaces.
@@ -112,46 +108,66 @@ void codabar_decodability(CHARINFO_T& ci, const ELEMS_T& m) {
 
 namespace {
 
-// The key of the character at p read forwards or backwards, or kBadChar
-// when its widths give no character shape.  Reading backwards keeps the
-// bars and the spaces each a set of their own, so a shape that fails one
-// way fails the other way too; only the key differs.
-int32_t codabar_key(int32_t p, bool backwards) {
+// The seven-bit key read the other way round: bit 6 - i becomes bit i.
+constexpr uint32_t reversed_key(uint32_t key) {
+  uint32_t r = 0;
+  for (int32_t i = 0; i < codabar::kElements; ++i) r |= ((key >> i) & 1u) << (6 - i);
+  return r;
+}
+
+// The key of the character at p read forwards, or kBadChar when its widths
+// give no character shape.  Reading backwards keeps the bars and the
+// spaces each a set of their own, so a shape that fails one way fails the
+// other way too, and the key read backwards is this key reversed.
+int32_t codabar_key(int32_t p) {
   // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
-  uint32_t widest_bar = 0;
-  uint32_t widest_space = 0;
-  for (int32_t i = 0; i < codabar::kElements; ++i) {
-    uint32_t& widest = i % 2 == 0 ? widest_bar : widest_space;
-    widest = std::max<uint32_t>(widest, element_width(p + i));
-  }
+  // The bars first: most widths give neither one nor three wide bars, and
+  // then the spaces need not be looked at.
+  // Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j (bit 5 - 2j).
+  const uint32_t bars[4] = {element_width(p), element_width(p + 2), element_width(p + 4),
+                            element_width(p + 6)};
+  const uint32_t widest_bar = std::max({bars[0], bars[1], bars[2], bars[3]});
   const uint32_t bar_threshold = widest_bar * 5 / 8;
   uint32_t key = 0;
   int wide_bars = 0;
-  for (int32_t i = 0; i < codabar::kElements; i += 2) {
-    if (width_in_order(p, i, backwards) >= bar_threshold) {
-      key |= 1u << (6 - i);
+#pragma GCC unroll 8
+  for (int32_t j = 0; j < 4; ++j) {
+    if (bars[j] >= bar_threshold) {
+      key |= 1u << (6 - 2 * j);
       ++wide_bars;
     }
   }
+  if (wide_bars != 1 && wide_bars != 3) return kBadChar;
+  const uint32_t spaces[3] = {element_width(p + 1), element_width(p + 3), element_width(p + 5)};
+  const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   if (wide_bars == 1) {
     const uint32_t space_threshold = widest_space * 5 / 8;
-    for (int32_t i = 1; i < codabar::kElements; i += 2) {
-      if (width_in_order(p, i, backwards) >= space_threshold) key |= 1u << (6 - i);
-    }
-  } else if (wide_bars == 3) {
-    const uint32_t least_space = widest_space * 3 / 8;
-    for (int32_t i = 1; i < codabar::kElements; i += 2) {
-      if (width_in_order(p, i, backwards) < least_space) return kBadChar;
+#pragma GCC unroll 8
+    for (int32_t j = 0; j < 3; ++j) {
+      if (spaces[j] >= space_threshold) key |= 1u << (5 - 2 * j);
     }
   } else {
-    return kBadChar;
+    const uint32_t least_space = widest_space * 3 / 8;
+#pragma GCC unroll 8
+    for (int32_t j = 0; j < 3; ++j) {
+      if (spaces[j] < least_space) return kBadChar;
+    }
   }
   return static_cast<int32_t>(key);
 }
 
-int32_t char_of_key(int32_t key) {
-  return key == kBadChar ? kBadChar : lookup_char(static_cast<uint32_t>(key));
+// The key of the character at p read forwards or backwards.
+int32_t codabar_key(int32_t p, bool backwards) {
+  const int32_t key = codabar_key(p);
+  return key == kBadChar || !backwards ? key : static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)));
 }
+
+// The characters by their seven-bit key, kBadChar where none has it.
+constexpr std::array<int8_t, 128> kCharByKey = indexed_by_key<128>(
+    codabar::kPatternTable, kPatternKey,
+    [](const PATTERNKEY_T& e) { return static_cast<int8_t>(e.VALUE); }, int8_t{kBadChar});
+
+int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKey[key]; }
 
 }  // namespace
 
@@ -160,7 +176,9 @@ int32_t decode_codabar_char(int32_t p, int32_t direction) {
 }
 
 int32_t codabar_test_start(int32_t p, int32_t start) {
-  if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+  // Quiet-zone modes 0 and 1 pass any leading element.
+  if ((start & 3) >= 2 && !timed_out(p) &&
+      quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
   const int32_t mode = (start >> 2) & 3;
@@ -169,7 +187,7 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   const int32_t key = codabar_key(p + 1, false);
   const int32_t first = char_of_key(key);
   if (first == kBadChar) {
-    if (key != kBadChar && decode_codabar_char(p + 1, 2) != kBadChar) {
+    if (key != kBadChar && char_of_key(static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)))) != kBadChar) {
       direction = 2;
     } else if (mode >= 2) {
       return 0;

@@ -54,13 +54,6 @@ uint16_t char_width(int32_t q) { return ring_width_sum(q, kCharElements); }
 
 bool timed_out(int32_t pos) { return width(pos) >= general().timeout; }
 
-const code128::EdgeEntry* lookup_edge(uint16_t key) {
-  const auto& t = code128::kEdgeTable;
-  const auto it = std::lower_bound(t.begin(), t.end(), key,
-                                   [](const code128::EdgeEntry& e, uint16_t k) { return e.key < k; });
-  return (it != t.end() && it->key == key) ? &*it : nullptr;
-}
-
 // Quiet-zone modes 2 and 3 of the start tests: 5 and 10 modules of m.
 bool leading_quiet_zone_ok(int32_t p, int32_t m, int32_t mode) {
   if (timed_out(p)) return true;
@@ -305,27 +298,57 @@ bool decoded_special(const BARCODE_T* decode) {
 
 }  // namespace
 
-int32_t c128_decode_char(int32_t q, int32_t direction) {
+namespace {
+
+// The first class (of elements 1 and 2) of the start characters and of the
+// stop seen from its far end, the only characters that begin a symbol when
+// the start test asks for a real start character.
+constexpr int32_t lead_class(int32_t value) {
+  for (const code128::EdgeEntry& e : code128::kEdgeTable)
+    if (e.value == value) return e.key / 512;
+  return 0;
+}
+constexpr int32_t kStartLeadClass = lead_class(kStartA);
+static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == kStartLeadClass &&
+              lead_class(code128::kReversedStop) == kStartLeadClass);
+
+// c128_decode_char; with `lead` above 0 a character whose first class is
+// another is refused at once.
+[[gnu::always_inline]] inline int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
-  const int32_t m = char_width(q) / code128::kCharModules;
+  // The six widths once: the character width, the pairs and the bars all
+  // come from them.
+  const ElementWidths<kCharElements> widths = element_widths<kCharElements>(q);
+  const int32_t* w = widths.w;
+  const int32_t m = widths.sum / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
-  uint16_t key = 0;
+  uint32_t key = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
-    const int32_t t = pair_width(forwards ? q + i : q + 4 - i);
-    const int32_t e = (t - h) / m + 2;  // truncates toward zero
-    if (e < 2 || e > 7) return kBadChar;
-    key = static_cast<uint16_t>(key * 8 + e);
+    const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
+    int32_t e = 0;
+    if (i == 0 && lead > 0) {
+      if (!in_module_class<2, 7>(t - h, m, lead)) return kBadChar;
+      e = lead;
+    } else {
+      e = module_class<2, 7>(t - h, m);
+      if (e < 0) return kBadChar;
+    }
+    key = key * 8 + static_cast<uint32_t>(e);
   }
-  const code128::EdgeEntry* entry = lookup_edge(key);
-  if (entry == nullptr) return kBadChar;
-  const int32_t bars = forwards ? width(q) + width(q + 2) + width(q + 4)
-                                : width(q + 1) + width(q + 3) + width(q + 5);
-  const int32_t nominal = entry->bar_modules * m;
+  const int32_t value = code128::kValueByEdgeKey[key];
+  if (value < 0) return kBadChar;
+  const int32_t bars = forwards ? w[0] + w[2] + w[4] : w[1] + w[3] + w[5];
+  const int32_t nominal = code128::kBarModules[value] * m;
   const int32_t tolerance = (7 * m) / 4;
   if (bars < nominal - tolerance || bars > nominal + tolerance) return kBadChar;
-  return entry->value;
+  return value;
 }
+
+}  // namespace
+
+int32_t c128_decode_char(int32_t q, int32_t direction) { return decode_char(q, direction, 0); }
 
 bool c128_width_mismatch(uint16_t c, uint16_t p) {
   return c < (3 * p) / 4 || c > (4 * p) / 3;
@@ -354,8 +377,15 @@ int32_t c128_test_start(int32_t p, int32_t start) {
   const int32_t first_mode = (start >> 2) & 3;
   int32_t following = (start >> 4) & 7;
   const int32_t q1 = p + 1;
-  if (!leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) return 0;
-  const int32_t c = c128_decode_char(q1, kForwards);
+  // Modes 0 and 1 pass any leading quiet zone: the character width is
+  // only summed for the others.
+  if (quiet_mode >= 2 &&
+      !leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) {
+    return 0;
+  }
+  // Test mode 3 takes nothing but a start character or the stop seen from
+  // its far end, so any other first class fails it at once.
+  const int32_t c = decode_char(q1, kForwards, first_mode == 3 ? kStartLeadClass : 0);
   const bool must_decode = first_mode >= 2;
   if (must_decode && c == kBadChar) return 0;
   if (first_mode == 3 && c < kStartA) return 0;

@@ -100,6 +100,13 @@ inline constexpr std::array<EdgeEntry, kCharacters> kEdgeTable = sorted_by_key<k
     kEntryKey);
 static_assert(keys_distinct(kEdgeTable, kEntryKey), "Code 128 edge keys are distinct");
 
+// Live decoding by one look-up: the value of each edge key (each of its
+// four digits 2 to 7, so below 4096), -1 where no character has it.
+inline constexpr int32_t kEdgeKeys = 4096;
+inline constexpr std::array<int8_t, kEdgeKeys> kValueByEdgeKey = indexed_by_key<kEdgeKeys>(
+    kEdgeTable, kEntryKey, [](const EdgeEntry& e) { return static_cast<int8_t>(e.value); },
+    int8_t{-1});
+
 // Analysis: the four similar-edge classes as hexadecimal digits.
 constexpr int32_t class_key(const char* w) {
   return pair_sum(w, 0) * 4096 + pair_sum(w, 1) * 256 + pair_sum(w, 2) * 16 + pair_sum(w, 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/codestr.h"
 #include "base/config.h"
@@ -35,8 +36,6 @@ constexpr std::array<int16_t, 256> kCharByKey = [] {
   for (const code39::KeyEntry& e : code39::kKeyTable) t[e.key] = e.character;
   return t;
 }();
-
-int32_t lookup_key(uint32_t key) { return key < kCharByKey.size() ? kCharByKey[key] : kBadChar; }
 
 int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
@@ -80,72 +79,121 @@ int32_t character_mapper(uint32_t pattern, const ELEMS_T& tallies) {
   return p ? p->VALUE : kBadChar;
 }
 
-}  // namespace
-
-int32_t decode_code39_char(int32_t p, int32_t direction) {
-  const uint16_t t = char_width(p) / 8;
-  if (t == 0) return kBadChar;
-  const bool backwards = direction == 2;
-  uint32_t key = 0;
-  bool even_wide = true;  // an even number of wide elements so far
-  for (int32_t i = 0; i < code39::kElements - 1; ++i) {
-    const bool wide = element_width(backwards ? p + 8 - i : p + i) > t;
-    key = key * 2 + (wide ? 1 : 0);
-    if (wide) even_wide = !even_wide;
-  }
-  // Three wide elements in all: the last is wide exactly when the others
-  // hold an even number of them.
-  const bool last_wide = element_width(backwards ? p : p + 8) > t;
-  if (last_wide != even_wide) return kBadChar;
-  return lookup_key(key);
+// The wide bits of nine elements, the first in bit 8, read backwards: bit
+// 8 - i becomes bit i.
+constexpr uint32_t reversed_bits(uint32_t bits) {
+  uint32_t r = 0;
+  for (int32_t i = 0; i < code39::kElements; ++i) r |= ((bits >> i) & 1u) << (8 - i);
+  return r;
 }
 
-int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
+// The character of nine wide bits read forwards (row 0) or backwards (row
+// 1): a character has an odd number of wide elements (three), so its last
+// element follows from the first eight, which are its key.
+constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
+  std::array<std::array<int16_t, 512>, 2> t{};
+  for (uint32_t bits = 0; bits < 512; ++bits) {
+    const bool odd = (std::popcount(bits) & 1) != 0;
+    t[0][bits] = odd ? kCharByKey[bits >> 1] : kBadChar;
+    t[1][bits] = odd ? kCharByKey[reversed_bits(bits) >> 1] : kBadChar;
+  }
+  return t;
+}();
+
+// Nine elements from p as a character sees them: their width, and which
+// are wider than an eighth of it.
+struct CharShape {
+  uint16_t width;
+  bool measurable;  // an eighth of the width is above 0
+  uint32_t bits;    // element p in bit 8, 1 = wide
+};
+
+[[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
+  const ElementWidths<code39::kElements> widths = element_widths<code39::kElements>(p);
+  const int32_t* w = widths.w;
+  const uint16_t sum = widths.sum;
+  const uint16_t t = sum / 8;
+  uint32_t bits = 0;
+#pragma GCC unroll 9
+  for (int32_t i = 0; i < code39::kElements; ++i) bits = bits * 2 + (w[i] > t ? 1u : 0u);
+  return {sum, t != 0, bits};
+}
+
+int32_t char_of(const CharShape& shape, int32_t direction) {
+  return shape.measurable ? kCharByBits[direction == 2 ? 1 : 0][shape.bits] : kBadChar;
+}
+
+// A character has an odd number of wide elements, whichever end it is read
+// from, so nine elements that fail this fail in both directions.
+bool has_char_shape(const CharShape& shape) {
+  return shape.measurable && (std::popcount(shape.bits) & 1) != 0;
+}
+
+// The score of the first character in test modes 2 and 3.
+int32_t first_char_score(const CharShape& first, int32_t mode, int32_t direction) {
+  const int32_t ch = char_of(first, direction);
+  return mode == 2 ? loose_start_score(ch) : strict_start_score(ch);
+}
+
+// Start scores of both directions.  A direction whose score has dropped to
+// 0 for good is out; the following characters are measured once for both.
+struct StartScores {
+  int32_t score[2] = {0, 0};
+  bool in[2] = {true, true};
+  bool any_in() const { return in[0] || in[1]; }
+  void drop(int d) {
+    in[d] = false;
+    score[d] = 0;
+  }
+};
+
+// `first` is the shape of the character at p + 1.
+StartScores start_scores(int32_t p, int32_t start, const CharShape& first) {
   const int32_t mode = (start >> 2) & 3;
   int32_t following = (start >> 4) & 7;
-  int32_t c = p + 1;
-  const uint16_t w = char_width(c);
-  int32_t score = 0;
+  StartScores s;
   if (mode == 2 || mode == 3) {
-    const int32_t ch = decode_code39_char(c, direction);
-    score = mode == 2 ? loose_start_score(ch) : strict_start_score(ch);
-    if (score == 0) return 0;
+    for (int d = 0; d < 2; ++d) {
+      s.score[d] = first_char_score(first, mode, d + 1);
+      if (s.score[d] == 0) s.drop(d);
+    }
+    if (!s.any_in()) return s;
   }
-  if (mode != 0) c += kCharPitch;
+  int32_t c = mode != 0 ? p + 1 + kCharPitch : p + 1;
   for (; following > 0; --following, c += kCharPitch) {
-    if (decode_code39_char(c, direction) == kBadChar) continue;
-    ++score;
-    const uint16_t v = char_width(c);
-    if (w < v / 2 || v < w / 2) return 0;
+    const CharShape next = shape_at(c);
+    for (int d = 0; d < 2; ++d) {
+      if (!s.in[d] || char_of(next, d + 1) == kBadChar) continue;
+      ++s.score[d];
+      if (first.width < next.width / 2 || next.width < first.width / 2) s.drop(d);
+    }
+    if (!s.any_in()) return s;
   }
-  return score;
-}
-
-namespace {
-
-// Whether the nine elements from p decode as a character at all: a
-// character has an odd number of wide elements, whichever end it is read
-// from, so nine elements that fail this fail in both directions.
-bool has_char_shape(int32_t p) {
-  const uint16_t t = char_width(p) / 8;
-  if (t == 0) return false;
-  int32_t wide = 0;
-  for (int32_t i = 0; i < code39::kElements; ++i) wide += element_width(p + i) > t ? 1 : 0;
-  return (wide & 1) != 0;
+  return s;
 }
 
 }  // namespace
 
+int32_t decode_code39_char(int32_t p, int32_t direction) { return char_of(shape_at(p), direction); }
+
+int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
+  return start_scores(p, start, shape_at(p + 1)).score[direction == 2 ? 1 : 0];
+}
+
 int32_t code39_test_start(int32_t p, int32_t start) {
-  if (!timed_out(p) && quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+  // Quiet-zone modes 0 and 1 pass any leading element.
+  if ((start & 3) >= 2 && !timed_out(p) &&
+      quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
   // Test modes 2 and 3 score a first character that does not decode 0 in
   // both directions.
   const int32_t mode = (start >> 2) & 3;
-  if ((mode == 2 || mode == 3) && !has_char_shape(p + 1)) return 0;
-  const int32_t f = code39_start_score(p, start, 1);
-  const int32_t b = code39_start_score(p, start, 2);
+  const CharShape first = shape_at(p + 1);
+  if ((mode == 2 || mode == 3) && !has_char_shape(first)) return 0;
+  const StartScores s = start_scores(p, start, first);
+  const int32_t f = s.score[0];
+  const int32_t b = s.score[1];
   if (b > f) return 2;
   if (f > b) return 1;
   return f == 0 ? 0 : 1;

@@ -47,14 +47,14 @@ int32_t lookup_key(uint32_t key) {
 
 // Quiet zone z beside the character at q: mode 1 asks for the two elements
 // next to it on the symbol side, modes 2 and 3 for 5 and 10 modules.
-bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+[[gnu::always_inline]] inline bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+  if (mode == 0) return true;
   const uint32_t qw = element_width(z);
   if (qw >= static_cast<uint32_t>(general().timeout)) return true;
-  const uint32_t w = ring_width_sum(q, kPitch);
   switch (mode) {
     case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (w / 9) * 5;
-    case 3: return qw >= (w / 9) * 10;
+    case 2: return qw >= (ring_width_sum(q, kPitch) / 9u) * 5;
+    case 3: return qw >= (ring_width_sum(q, kPitch) / 9u) * 10;
     default: return true;
   }
 }
@@ -113,23 +113,49 @@ bool is_shift(int32_t v) { return v >= 43 && v <= 46; }
 
 }  // namespace
 
-int32_t decode_code93_char(int32_t p, int32_t direction) {
-  const int32_t w = ring_width_sum(p, kPitch);
+namespace {
+
+// The first class (of elements 1 and 2) of the start/stop character and of
+// the stop laid down backwards, the only first characters test mode 3 takes.
+constexpr int32_t kFrameLeadClass = code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStart]), 3);
+static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStop]), 3) == kFrameLeadClass);
+
+// decode_code93_char; with `lead` above 0 a character whose first class is
+// another is refused at once.
+[[gnu::always_inline]] inline int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
+  // The six widths once: the character width and the pairs come from them.
+  const ElementWidths<kPitch> widths = element_widths<kPitch>(p);
+  const int32_t* width = widths.w;
+  const int32_t w = widths.sum;
   const int32_t h = 3 * w / 18;  // one and a half modules
   const int32_t m = w / 9;       // one module
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
-  uint32_t key = 0;
+  uint32_t slot = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
-    const int32_t a = backwards ? p + 4 - i : p + i;
-    const int32_t e = element_width(a) + element_width(a + 1);
-    // About k modules give class k; truncation towards zero.
-    const int32_t cls = (e - h) / m + 2;
-    if (cls < 0 || cls > 15) return kBadChar;  // no key digit
-    key = key * 16 + static_cast<uint32_t>(cls);
+    const int32_t a = backwards ? 4 - i : i;
+    const int32_t e = width[a] + width[a + 1];
+    // About k modules give class k.  No character has a class outside the
+    // table's range.
+    constexpr int32_t kLo = code93::kLeastClass;
+    constexpr int32_t kHi = code93::kGreatestClass;
+    int32_t cls = 0;
+    if (i == 0 && lead > 0) {
+      if (!in_module_class<kLo, kHi>(e - h, m, lead)) return kBadChar;
+      cls = lead;
+    } else {
+      cls = module_class<kLo, kHi>(e - h, m);
+      if (cls < 0) return kBadChar;
+    }
+    slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
   }
-  return lookup_key(key);
+  return code93::kValueBySlot[slot];
 }
+
+}  // namespace
+
+int32_t decode_code93_char(int32_t p, int32_t direction) { return decode_char(p, direction, 0); }
 
 int32_t code93_test_start(int32_t p, int32_t start) {
   if (!code93_quiet_zone(p, p + 1, kLeading, start & 3)) return 0;
@@ -140,7 +166,9 @@ int32_t code93_test_start(int32_t p, int32_t start) {
   if (mode == 1) {
     c = p + 1 + kPitch;
   } else if (mode >= 2) {
-    const int32_t first = decode_code93_char(p + 1, 1);
+    // Mode 3 takes the start/stop character or the stop laid down
+    // backwards alone, so any other first class fails it at once.
+    const int32_t first = decode_char(p + 1, 1, mode == 3 ? kFrameLeadClass : 0);
     if (first == kBadChar) return 0;
     if (first == kStop) {
       direction = 2;

@@ -66,6 +66,39 @@ static_assert(keys_distinct(kKeyTable, kEntryKey), "Code 93 similar-edge keys ar
 static_assert(similar_edge_key(kElementWidths[kStartStop]) == 0x2225 &&
               similar_edge_key(kElementWidths[kReversedStop]) == 0x2552);
 
+// Live decoding by one look-up.  Every digit of a table key lies between
+// kLeastClass and kGreatestClass, so a class outside that range is no
+// character, and four classes inside it index a table of kClassRange^4
+// slots: the value of each key, -1 where no character has it.
+constexpr int key_digit(uint16_t key, int i) { return (key >> (4 * i)) & 15; }
+
+inline constexpr int kLeastClass = [] {
+  int least = 15;
+  for (const KeyEntry& e : kKeyTable)
+    for (int i = 0; i < 4; ++i) least = std::min(least, key_digit(e.key, i));
+  return least;
+}();
+inline constexpr int kGreatestClass = [] {
+  int greatest = 0;
+  for (const KeyEntry& e : kKeyTable)
+    for (int i = 0; i < 4; ++i) greatest = std::max(greatest, key_digit(e.key, i));
+  return greatest;
+}();
+inline constexpr uint32_t kClassRange = kGreatestClass - kLeastClass + 1;
+inline constexpr size_t kClassSlots = kClassRange * kClassRange * kClassRange * kClassRange;
+
+// The slot of a key: its digits, the first highest, counted from kLeastClass.
+constexpr uint32_t class_slot(uint16_t key) {
+  uint32_t slot = 0;
+  for (int i = 3; i >= 0; --i) slot = slot * kClassRange + static_cast<uint32_t>(key_digit(key, i) - kLeastClass);
+  return slot;
+}
+
+inline constexpr std::array<int8_t, kClassSlots> kValueBySlot = indexed_by_key<kClassSlots>(
+    kKeyTable, [](const KeyEntry& e) { return class_slot(e.key); },
+    [](const KeyEntry& e) { return e.value; }, int8_t{-1});
+static_assert(kLeastClass >= 0 && kClassSlots <= 4096);
+
 // Module pattern of a character, the first module highest, 1 = light.
 constexpr uint32_t module_pattern(const char* w) {
   uint32_t bits = 0;

@@ -1,6 +1,7 @@
 #include "symbologies/itf/itf.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -35,42 +36,105 @@ bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
 // 16-bit sum of the five widths p, p + 2, ..., p + 8.
 uint16_t alternate_sum(int32_t p) {
   uint16_t sum = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < kPair; i += 2) sum = static_cast<uint16_t>(sum + element_width(p + i));
   return sum;
 }
+
+uint32_t pair_width(int32_t p) { return ring_width_sum(p, kPair); }
 
 // Narrow/wide thresholds of the pair at p: 7/32 of one digit's width.
 struct PairThresholds {
   uint32_t even;
   uint32_t odd;
 };
-uint32_t threshold_at(int32_t p) { return alternate_sum(p) * 7u / 32; }
+uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
+uint32_t threshold_at(int32_t p) { return threshold_of(alternate_sum(p)); }
 PairThresholds thresholds(int32_t p) { return {threshold_at(p), threshold_at(p + 1)}; }
+
+// The alternate sums a start test at p measures its start or stop pattern
+// and its first pair with (those from p + 4, p + 5 and p + 6), each summed
+// once, when first asked for; sums from elsewhere are summed each time.
+class AlternateSums {
+ public:
+  explicit AlternateSums(int32_t p) : first_(p + 4) {}
+  uint16_t at(int32_t q) {
+    const int32_t k = q - first_;
+    if (k < 0 || k >= kKept) return alternate_sum(q);
+    if (!known_[k]) {
+      sum_[k] = alternate_sum(q);
+      known_[k] = true;
+    }
+    return sum_[k];
+  }
+  uint32_t threshold(int32_t q) { return threshold_of(at(q)); }
+  // The width of the pair at q, modulo 65536 as ring_width_sum.
+  uint16_t pair(int32_t q) { return static_cast<uint16_t>(at(q) + at(q + 1)); }
+
+ private:
+  static constexpr int32_t kKept = 3;
+  int32_t first_;
+  uint16_t sum_[kKept] = {};
+  bool known_[kKept] = {};
+};
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
-int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
-  bool wide[itf::kDigitElements] = {};
+// (As a mask of five bits, bit s for slot s, looked up in a table of the
+// digits every mask gives.)
+constexpr std::array<int8_t, 32> kDigitByMask = [] {
+  std::array<int8_t, 32> t{};
+  for (uint32_t mask = 0; mask < t.size(); ++mask) {
+    bool wide[itf::kDigitElements] = {};
+    for (int s = 0; s < itf::kDigitElements; ++s) wide[s] = ((mask >> s) & 1u) != 0;
+    t[mask] = static_cast<int8_t>(itf::digit_of_wide(wide));
+  }
+  return t;
+}();
+
+[[gnu::always_inline]] inline int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
+  uint32_t mask = 0;
+#pragma GCC unroll 5
   for (int i = 0; i < itf::kDigitElements; ++i) {
     const int slot = backwards ? itf::kDigitElements - 1 - i : i;
-    wide[slot] = element_width(first + 2 * i) > t;
+    mask |= (element_width(first + 2 * i) > t ? 1u : 0u) << slot;
   }
-  return itf::digit_of_wide(wide);
+  return kDigitByMask[mask];
+}
+
+// decode_itf_pair, its thresholds from `sums`.
+[[gnu::always_inline]] inline int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
+  const bool backwards = direction == 2;
+  // The odd digit is not looked at when the even one already fails.
+  const int32_t even = decode_digit(p, sums.threshold(p), backwards);
+  if (even == kBadChar) return kBadChar;
+  const int32_t odd = decode_digit(p + 1, sums.threshold(p + 1), backwards);
+  if (odd == kBadChar) return kBadChar;
+  // In a pair laid down backwards the even ring elements are the spaces.
+  return backwards ? odd * 16 + even : even * 16 + odd;
 }
 
 // The pattern right after the candidate element p: the start read forwards,
-// or the stop laid down backwards.
-int32_t itf_pattern_first(int32_t p, int32_t direction) {
+// or the stop laid down backwards.  `sums` are those of a test at p.
+// (Each threshold is summed only when the comparisons before it have passed.)
+[[gnu::always_inline]] inline int32_t pattern_first(int32_t p, int32_t direction, AlternateSums& sums) {
   if (direction == 1) {
-    const PairThresholds t = thresholds(p + 5);
-    const bool narrow = element_width(p + 1) < t.even && element_width(p + 3) < t.even &&
-                        element_width(p + 2) < t.odd && element_width(p + 4) < t.odd;
+    const uint32_t even = sums.threshold(p + 5);
+    if (!(element_width(p + 1) < even && element_width(p + 3) < even)) return kBadChar;
+    const uint32_t odd = sums.threshold(p + 6);
+    const bool narrow = element_width(p + 2) < odd && element_width(p + 4) < odd;
     return narrow ? kStart : kBadChar;
   }
-  const PairThresholds t = thresholds(p + 4);
-  const bool stop = element_width(p + 1) < t.odd && element_width(p + 2) < t.even &&
-                    element_width(p + 3) > t.odd;
+  const uint32_t odd = sums.threshold(p + 5);
+  if (!(element_width(p + 1) < odd)) return kBadChar;
+  const uint32_t even = sums.threshold(p + 4);
+  const bool stop = element_width(p + 2) < even && element_width(p + 3) > odd;
   return stop ? kStop : kBadChar;
+}
+
+int32_t itf_pattern_first(int32_t p, int32_t direction) {
+  AlternateSums sums(p);
+  return pattern_first(p, direction, sums);
 }
 
 // The pattern from q right after the last pair: the stop read forwards, or
@@ -90,14 +154,13 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 // Quiet zone z beside the pair at z + offset: mode 1 asks for the two
 // elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
 // of the pair's width.
-bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
-  if (timed_out(z)) return true;
+[[gnu::always_inline]] inline bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
+  if (mode == 0 || timed_out(z)) return true;
   const uint32_t qw = element_width(z);
-  const uint32_t pair = ring_width_sum(z + offset, kPair);
   switch (mode) {
     case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (pair / 14) * 5;
-    case 3: return qw >= (pair / 14) * 10;
+    case 2: return qw >= (pair_width(z + offset) / 14) * 5;
+    case 3: return qw >= (pair_width(z + offset) / 14) * 10;
     default: return true;
   }
 }
@@ -115,16 +178,20 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
   return itf_quiet_zone(z, offset, kTrailing, 2);
 }
 
-bool itf_start_ok(int32_t p, int32_t start, int32_t direction) {
+// `sums` are those of a test at p, shared by both directions.
+[[gnu::always_inline]] inline bool itf_start_ok(int32_t p, int32_t start, int32_t direction, AlternateSums& sums) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t following = (start >> 4) & 7;
   // Mode 0 has no start pattern test of its own: it is taken as mode 1.
   const int32_t d = direction == 1 ? 5 : 4;
-  const uint16_t h = ring_width_sum(p + 1, d - 1);
   if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
-  if (mode == 3 && itf_pattern_first(p, direction) == kBadChar) return false;
+  if (mode == 3 && pattern_first(p, direction, sums) == kBadChar) return false;
+  // The start pattern's four widths, or the stop's first three.
+  const uint16_t h =
+      direction == 1 ? element_widths<4>(p + 1).sum : element_widths<3>(p + 1).sum;
   for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
-    if (ring_width_sum(c, kPair) < h || decode_itf_pair(c, direction) == kBadChar) return false;
+    const uint16_t width = i == 0 ? sums.pair(c) : ring_width_sum(c, kPair);
+    if (width < h || decode_pair(c, direction, sums) == kBadChar) return false;
   }
   return true;
 }
@@ -295,19 +362,14 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(int32_t p, int32_t direction) {
-  const bool backwards = direction == 2;
-  // The odd digit is not looked at when the even one already fails.
-  const int32_t even = decode_digit(p, threshold_at(p), backwards);
-  if (even == kBadChar) return kBadChar;
-  const int32_t odd = decode_digit(p + 1, threshold_at(p + 1), backwards);
-  if (odd == kBadChar) return kBadChar;
-  // In a pair laid down backwards the even ring elements are the spaces.
-  return backwards ? odd * 16 + even : even * 16 + odd;
+  AlternateSums sums(p);
+  return decode_pair(p, direction, sums);
 }
 
 int32_t itf_test_start(int32_t p, int32_t start) {
-  if (itf_start_ok(p, start, 1)) return 1;
-  if (itf_start_ok(p, start, 2)) return 2;
+  AlternateSums sums(p);
+  if (itf_start_ok(p, start, 1, sums)) return 1;
+  if (itf_start_ok(p, start, 2, sums)) return 2;
   return 0;
 }
 

@@ -70,8 +70,9 @@ int32_t msi_pair_class(int32_t p, int32_t direction) {
   return kBadChar;
 }
 
-int32_t msi_bit_class(int32_t p, int32_t direction, uint32_t lo, uint32_t hi) {
-  const Pair q = pair_at(p, direction);
+// 0 narrow then wide, 1 wide then narrow, -1 neither, against the bounds
+// lo and hi.
+int32_t bit_class(const Pair& q, uint32_t lo, uint32_t hi) {
   if (q.first < hi && q.second > lo) return 0;
   if (q.first > lo && q.second < hi) return 1;
   return kBadChar;
@@ -194,26 +195,39 @@ bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t 
 
 WalkMemo g_walk_memo;
 
-}  // namespace
-
-int32_t decode_msi_digit(int32_t p, int32_t direction) {
+// decode_msi_digit, inlined into the start test that runs at nearly every
+// light element.
+[[gnu::always_inline]] inline int32_t decode_digit(int32_t p, int32_t direction) {
+  // The eight widths once: the bit widths and the pair classes come from them.
+  uint32_t w[kDigitElements];
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < kDigitElements; ++i) w[i] = element_width(p + i);
   uint32_t widest = 0;
   uint32_t narrowest = static_cast<uint32_t>(general().timeout);
+#pragma GCC unroll 8
   for (int32_t i = 0; i < kDigitElements; i += 2) {
-    const uint32_t bit = ring_width_sum(p + i, 2);
+    const uint32_t bit = static_cast<uint16_t>(w[i] + w[i + 1]);  // as ring_width_sum
     widest = std::max(widest, bit);
     narrowest = std::min(narrowest, bit);
   }
   if (3 * widest > 4 * narrowest) return kBadChar;
+  const uint32_t lo = narrowest / 2;
+  const uint32_t hi = widest / 2;
   int32_t value = 0;
+#pragma GCC unroll 8
   for (int32_t i = 0; i < 4; ++i) {
-    const int32_t bit = msi_bit_class(p + 2 * i, direction, narrowest / 2, widest / 2);
+    const Pair q = direction == 2 ? Pair{w[2 * i + 1], w[2 * i]} : Pair{w[2 * i], w[2 * i + 1]};
+    const int32_t bit = bit_class(q, lo, hi);
     if (bit == kBadChar) return kBadChar;
     if (direction == 2) value |= bit << i;  // the first pair is the least significant bit
     else value = value * 2 + bit;
   }
   return value;
 }
+
+}  // namespace
+
+int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(p, direction); }
 
 int32_t msi_test_start(int32_t p, int32_t start) {
   if (element_type(p) != ELEM_LIGHT) return 0;
@@ -234,7 +248,7 @@ int32_t msi_test_start(int32_t p, int32_t start) {
   }
   if (!msi_quiet_zone(p, c, k, start & 3)) return 0;
   for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
-    if (decode_msi_digit(c, direction) == kBadChar) return 0;
+    if (decode_digit(c, direction) == kBadChar) return 0;
   }
   return direction;
 }
