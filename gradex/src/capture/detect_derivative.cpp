@@ -2,6 +2,7 @@
 // difference of the samples changes sign while the first difference is
 // steep compared with the darker side's level.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/settings.h"
@@ -169,8 +170,11 @@ class DerivativePass {
     written_ = sample_ring().written;
     // d1 = (x[6] - x[4]) / 2 and d2 = (d1[4] - d1[2]) / 2 of each sample,
     // halved by arithmetic shifts as in shift_in().
+    // d2 of samples 2 and 3 of the buffer is made of nothing and never read;
+    // both loops run over the same 4 x 65 entries, which the compiler
+    // vectorises without a remainder.
     for (int32_t u = 2; u < kBack + kBlock; ++u) d1_[u] = (v_[u] - v_[u - 2]) >> 1;
-    for (int32_t u = 4; u < kBack + kBlock; ++u) d2_[u] = (d1_[u] - d1_[u - 2]) >> 1;
+    for (int32_t u = 2; u < kBack + kBlock; ++u) d2_[u] = (d1_[u] - d1_[u - 2]) >> 1;
     // rising_shape() or falling_shape(); they exclude each other.
     for (int32_t i = 0; i < kBlock; ++i) {
       const int32_t now = d2_[kBack + i], back1 = d2_[kBack + i - 1], back2 = d2_[kBack + i - 2];
@@ -179,21 +183,20 @@ class DerivativePass {
       const bool fall = (now > 0) & ((back1 < 0) | (level_before & (back2 < 0)));
       shaped_[i] = static_cast<uint8_t>(rise | fall);
     }
+    std::fill(shaped_ + n_, shaped_ + kBlock, uint8_t{0});
   }
 
-  // The first shaped sample from t on, or n_.
+  // The first shaped sample from t on, or n_: eight flags are read as one
+  // word (the first in memory is its lowest byte), flags past n_ are 0.
   int32_t next_shaped(int32_t t) const {
+    static_assert(std::endian::native == std::endian::little);
     while (t < n_) {
-      if (t % 8 == 0 && t + 8 <= n_) {
-        uint64_t eight = 0;
-        std::memcpy(&eight, shaped_ + t, sizeof eight);
-        if (eight == 0) {
-          t += 8;
-          continue;
-        }
-      }
-      if (shaped_[t]) return t;
-      ++t;
+      const int32_t word_start = t & ~7;
+      uint64_t eight = 0;
+      std::memcpy(&eight, shaped_ + word_start, sizeof eight);
+      eight &= ~uint64_t{0} << (8 * (t - word_start));
+      if (eight != 0) return std::min(n_, word_start + std::countr_zero(eight) / 8);
+      t = word_start + 8;
     }
     return n_;
   }
