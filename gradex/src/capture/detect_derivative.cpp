@@ -175,13 +175,14 @@ class DerivativePass {
     // vectorises without a remainder.
     for (int32_t u = 2; u < kBack + kBlock; ++u) d1_[u] = (v_[u] - v_[u - 2]) >> 1;
     for (int32_t u = 2; u < kBack + kBlock; ++u) d2_[u] = (d1_[u] - d1_[u - 2]) >> 1;
-    // rising_shape() or falling_shape(); they exclude each other.
+    // rising_shape() or falling_shape(); they exclude each other.  A rising
+    // shape is d2[4] < 0 after a positive d2[3], or after a zero d2[3] and a
+    // positive d2[2]: d2[4] and the last non-zero d2 before it have opposite
+    // signs (falling likewise).
     for (int32_t i = 0; i < kBlock; ++i) {
-      const int32_t now = d2_[kBack + i], back1 = d2_[kBack + i - 1], back2 = d2_[kBack + i - 2];
-      const bool level_before = back1 == 0;
-      const bool rise = (now < 0) & ((back1 > 0) | (level_before & (back2 > 0)));
-      const bool fall = (now > 0) & ((back1 < 0) | (level_before & (back2 < 0)));
-      shaped_[i] = static_cast<uint8_t>(rise | fall);
+      const int32_t now = d2_[kBack + i], back1 = d2_[kBack + i - 1];
+      const int32_t before = back1 | (d2_[kBack + i - 2] & -static_cast<int32_t>(back1 == 0));
+      shaped_[i] = static_cast<uint8_t>(((now < 0) & (before > 0)) | ((now > 0) & (before < 0)));
     }
     std::fill(shaped_ + n_, shaped_ + kBlock, uint8_t{0});
   }
