@@ -281,6 +281,83 @@ TEST_F(DetectionTest, StreamingGivesTheBufferedElements) {
   }
 }
 
+// A buffered method-1 pass works its sweep in blocks and sums the time-out
+// rule over the samples between edges; streaming runs the filter one sample
+// at a time.  Both give the same elements on sweeps that are all edges, on
+// long flat stretches (time-outs inside and across blocks) and with element
+// times that never reach the time-out.
+TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
+  struct Case {
+    const char* label;
+    std::vector<uint16_t> sweep;
+    int32_t timerdiv;
+    int32_t timeout;
+  };
+  uint32_t seed = 12345;
+  auto noise = [&seed](std::size_t n) {
+    std::vector<uint16_t> out(n);
+    for (uint16_t& v : out) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint16_t>((seed >> 8) % 65281);
+    }
+    return out;
+  };
+  // Three levels at random: flat runs give many zero second differences.
+  auto levels = [&seed](std::size_t n) {
+    std::vector<uint16_t> out(n);
+    for (uint16_t& v : out) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint16_t>(10000 + 20000 * ((seed >> 16) % 3));
+    }
+    return out;
+  };
+  std::vector<uint16_t> narrow(2000, kLight);
+  for (std::size_t i = 100; i < narrow.size(); ++i) narrow[i] = (i / 2) % 2 == 0 ? kDark : kLight;
+  const std::vector<uint16_t> bars = stretches({700, 25, 12, 600, 12, 12, 25, 900, 12, 300}, 3, 256);
+  const Case cases[] = {
+      {"white noise", noise(3000), 32, 8192},
+      {"white noise over the whole ring", noise(ABUFSIZE), 32, 8192},
+      {"runs of two samples", narrow, 32, 8192},
+      {"three levels at random", levels(ABUFSIZE), 32, 8192},
+      {"ramps of three samples every eight", stretches(std::vector<int>(1000, 8), 3), 32, 8192},
+      {"ramps of two samples every five", stretches(std::vector<int>(1200, 5), 2), 32, 8192},
+      {"long stretches, default time-out", bars, 32, 8192},
+      {"long stretches, time-out of six samples", bars, 32, 192},
+      {"time-out not a multiple of timerdiv", bars, 32, 1000},
+      {"timerdiv 0", bars, 0, 8192},
+      {"negative timerdiv", bars, -32, 8192},
+  };
+  const int32_t streaming = kStreamingFlag | method_bit(6);  // method 1 alone
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    general().dflags = 0;
+    general().timerdiv = c.timerdiv;
+    general().timeout = c.timeout;
+    for (std::size_t at = 0; at < c.sweep.size(); at += 37) {
+      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, c.sweep.size() - at));
+      EXPECT_EQ(gradex_inwd(c.sweep.data() + at, k, streaming, 0), 0);
+    }
+    EXPECT_EQ(gradex_inwd(nullptr, 0, streaming, 0), 0);
+    const std::vector<Recorded> streamed = recorded();
+
+    SetUp();
+    general().timerdiv = c.timerdiv;
+    general().timeout = c.timeout;
+    sweep_words(c.sweep, method_bit(1));
+    std::vector<Recorded> buffered = pass_of(1);
+    ASSERT_FALSE(buffered.empty());
+    buffered.erase(buffered.begin());  // streaming pushes no scan-start element
+    ASSERT_EQ(streamed.size(), buffered.size());
+    EXPECT_GE(streamed.size(), 10u);
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
+      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
+      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
+    }
+  }
+}
+
 // A light stretch longer than the time-out gives one time-out element, and
 // the element time stops growing there, so the element the stretch's edge
 // ends is no longer than the time-out either.  (The bars sit in the middle
