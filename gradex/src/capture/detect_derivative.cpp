@@ -124,6 +124,7 @@ class DerivativePass {
                  const DerivativeWindow& primed)
       : sweep_(sweep), pass_(pass), m_(threshold), timerdiv_(general().timerdiv) {
     for (int32_t k = 0; k < kBack; ++k) v_[k] = primed.x[7 - kBack + k];
+    d1_[0] = d1_[1] = 0;
   }
 
   // Runs the pass; answers 0 when a pushed element was answered 0, else -1.
@@ -255,11 +256,12 @@ class DerivativePass {
       element_time_ += r * time_step_;
       return 0;
     }
-    const int64_t k = (timeout_ - element_time_ + time_step_ - 1) / time_step_;
-    if (k > r) {
-      element_time_ += r * time_step_;
+    const int64_t after_run = element_time_ + r * time_step_;
+    if (after_run < timeout_) {
+      element_time_ = after_run;
       return 0;
     }
+    const int64_t k = (timeout_ - element_time_ + time_step_ - 1) / time_step_;
     element_time_ += k * time_step_;
     return static_cast<int32_t>(k);
   }
@@ -293,10 +295,13 @@ class DerivativePass {
   uint64_t written_ = 0;
   // The block's samples behind the six before them, their differences, and
   // which of them have an inflection shape.
-  int32_t v_[kBack + kBlock] = {};
-  int32_t d1_[kBack + kBlock] = {};
-  int32_t d2_[kBack + kBlock] = {};
-  uint8_t shaped_[kBlock] = {};
+  // Every entry read is written first (the d1 of the buffer's first two
+  // entries is 0; it only makes d2 entries that are never read), so the
+  // buffers are not cleared per pass.
+  int32_t v_[kBack + kBlock];
+  int32_t d1_[kBack + kBlock];
+  int32_t d2_[kBack + kBlock];
+  uint8_t shaped_[kBlock];
   int64_t element_time_ = 0;
   int64_t timeout_ = 0;
   int64_t time_step_ = 0;

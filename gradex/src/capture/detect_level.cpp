@@ -20,25 +20,23 @@ constexpr double kLevelLimit = 65536.0;
 struct LevelScale {
   double factor = 0;  // g = factor / 100
   double offset = 0;  // c = offset x 652.8
-  int32_t factor_setting = 0;
-  int32_t offset_setting = 0;
-
-  // Takes g and c from the settings, computing them again only when the
-  // settings they come from changed.
-  void update(bool known) {
-    const GeneralSettings& g = general();
-    if (known && g.factor == factor_setting && g.offset == offset_setting) return;
-    factor_setting = g.factor;
-    offset_setting = g.offset;
-    factor = g.factor / 100.0;
-    offset = g.offset * 652.8;
-  }
 };
 
+// The scale of the current settings, worked out again only when the
+// settings it comes from changed.
 LevelScale level_scale() {
-  LevelScale k;
-  k.update(false);
-  return k;
+  struct Cache {
+    bool known = false;
+    int32_t factor = 0;
+    int32_t offset = 0;
+    LevelScale scale;
+  };
+  static Cache cache;
+  const GeneralSettings& g = general();
+  if (!cache.known || g.factor != cache.factor || g.offset != cache.offset) {
+    cache = {true, g.factor, g.offset, {g.factor / 100.0, g.offset * 652.8}};
+  }
+  return cache.scale;
 }
 
 [[gnu::always_inline]] inline int32_t truncate_level(double level) {
@@ -84,7 +82,7 @@ struct LevelRun {
   bool pass_start = false;
   int64_t timeout = 0;
   int64_t timerdiv = 0;
-  LevelScale scale = level_scale();
+  LevelScale scale;
 
   void load() {
     const DetectorState& d = detector();
@@ -93,7 +91,7 @@ struct LevelRun {
     pass_start = d.pass_start;
     timeout = general().timeout;
     timerdiv = general().timerdiv;
-    scale.update(true);
+    scale = level_scale();
   }
   void store() const {
     DetectorState& d = detector();
