@@ -50,7 +50,37 @@ std::vector<int32_t> methods_run() {
   return out;
 }
 
-using DetectionTest = DetectionFixture;
+class DetectionTest : public DetectionFixture {
+ protected:
+  // Streams the sweep in chunks of 37 samples and ends it; the elements
+  // recorded.
+  static std::vector<Recorded> stream_sweep(const std::vector<uint16_t>& sweep, int32_t flags) {
+    for (std::size_t at = 0; at < sweep.size(); at += 37) {
+      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, sweep.size() - at));
+      EXPECT_EQ(gradex_inwd(sweep.data() + at, k, flags, 0), 0);
+    }
+    EXPECT_EQ(gradex_inwd(nullptr, 0, flags, 0), 0);
+    return recorded();
+  }
+  // The buffered pass of one method without its scan-start element, which
+  // streaming does not push.
+  static std::vector<Recorded> buffered_pass(const std::vector<uint16_t>& sweep, int32_t method) {
+    sweep_words(sweep, method_bit(method));
+    std::vector<Recorded> pass = pass_of(method);
+    EXPECT_FALSE(pass.empty());
+    if (!pass.empty()) pass.erase(pass.begin());
+    return pass;
+  }
+  static void expect_same_elements(const std::vector<Recorded>& streamed,
+                                   const std::vector<Recorded>& buffered) {
+    ASSERT_EQ(streamed.size(), buffered.size());
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
+      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
+      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
+    }
+  }
+};
 
 TEST_F(DetectionTest, PassesRunTheSelectedMethodsInDorderEachFramed) {
   struct Case {
@@ -256,24 +286,12 @@ TEST_F(DetectionTest, StreamingGivesTheBufferedElements) {
     SCOPED_TRACE(c.label);
     SetUp();
     general().dflags = c.dflags;
-    for (std::size_t at = 0; at < sweep.size(); at += 37) {
-      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, sweep.size() - at));
-      EXPECT_EQ(gradex_inwd(sweep.data() + at, k, c.flags, 0), 0);
-    }
-    EXPECT_EQ(gradex_inwd(nullptr, 0, c.flags, 0), 0);
-    const std::vector<Recorded> streamed = recorded();
+    const std::vector<Recorded> streamed = stream_sweep(sweep, c.flags);
 
     SetUp();
-    sweep_words(sweep, method_bit(c.method));
-    std::vector<Recorded> buffered = pass_of(c.method);
-    ASSERT_FALSE(buffered.empty());
-    buffered.erase(buffered.begin());  // streaming pushes no scan-start element
-    ASSERT_EQ(streamed.size(), buffered.size());
+    expect_same_elements(streamed, buffered_pass(sweep, c.method));
     EXPECT_GE(streamed.size(), 11u);
     for (std::size_t i = 0; i < streamed.size(); ++i) {
-      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
-      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
-      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
       EXPECT_EQ(streamed[i].pass.method_bit, method_bit(c.method)) << i;
       EXPECT_EQ(streamed[i].pass.passes_left, 0) << i;
       EXPECT_EQ(streamed[i].pass.flags, c.flags | c.dflags) << i;
@@ -334,27 +352,13 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
     general().dflags = 0;
     general().timerdiv = c.timerdiv;
     general().timeout = c.timeout;
-    for (std::size_t at = 0; at < c.sweep.size(); at += 37) {
-      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, c.sweep.size() - at));
-      EXPECT_EQ(gradex_inwd(c.sweep.data() + at, k, streaming, 0), 0);
-    }
-    EXPECT_EQ(gradex_inwd(nullptr, 0, streaming, 0), 0);
-    const std::vector<Recorded> streamed = recorded();
+    const std::vector<Recorded> streamed = stream_sweep(c.sweep, streaming);
+    EXPECT_GE(streamed.size(), 10u);
 
     SetUp();
     general().timerdiv = c.timerdiv;
     general().timeout = c.timeout;
-    sweep_words(c.sweep, method_bit(1));
-    std::vector<Recorded> buffered = pass_of(1);
-    ASSERT_FALSE(buffered.empty());
-    buffered.erase(buffered.begin());  // streaming pushes no scan-start element
-    ASSERT_EQ(streamed.size(), buffered.size());
-    EXPECT_GE(streamed.size(), 10u);
-    for (std::size_t i = 0; i < streamed.size(); ++i) {
-      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
-      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
-      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
-    }
+    expect_same_elements(streamed, buffered_pass(c.sweep, 1));
   }
 }
 
