@@ -124,7 +124,6 @@ class DerivativePass {
                  const DerivativeWindow& primed)
       : sweep_(sweep), pass_(pass), m_(threshold), timerdiv_(general().timerdiv) {
     for (int32_t k = 0; k < kBack; ++k) v_[k] = primed.x[7 - kBack + k];
-    d1_[0] = d1_[1] = 0;
   }
 
   // Runs the pass; answers 0 when a pushed element was answered 0, else -1.
@@ -169,13 +168,13 @@ class DerivativePass {
     copy_samples(*sweep_.ring, sweep_.first + static_cast<uint64_t>(b_), n_, v_ + kBack);
     for (int32_t i = n_; i < kBlock; ++i) v_[kBack + i] = 0;
     written_ = sample_ring().written;
-    // d1 = (x[6] - x[4]) / 2 and d2 = (d1[4] - d1[2]) / 2 of each sample,
-    // halved by arithmetic shifts as in shift_in().
-    // d2 of samples 2 and 3 of the buffer is made of nothing and never read;
-    // both loops run over the same 4 x 65 entries, which the compiler
-    // vectorises without a remainder.
-    for (int32_t u = 2; u < kBack + kBlock; ++u) d1_[u] = (v_[u] - v_[u - 2]) >> 1;
-    for (int32_t u = 2; u < kBack + kBlock; ++u) d2_[u] = (d1_[u] - d1_[u - 2]) >> 1;
+    // d2 = (d1[4] - d1[2]) / 2 of each sample, with d1 = (x[6] - x[4]) / 2,
+    // halved by arithmetic shifts as in shift_in(); d2 of the buffer's first
+    // four entries is never read.  The first loop runs over 4 x 64 entries,
+    // which the compiler vectorises without a remainder.
+    constexpr int32_t kEnd = kBack + kBlock;
+    for (int32_t u = 4; u < kEnd - 2; ++u) d2_[u] = (d1(u) - d1(u - 2)) >> 1;
+    for (int32_t u = kEnd - 2; u < kEnd; ++u) d2_[u] = (d1(u) - d1(u - 2)) >> 1;
     // rising_shape() or falling_shape(); they exclude each other.  A rising
     // shape is d2[4] < 0 after a positive d2[3], or after a zero d2[3] and a
     // positive d2[2]: d2[4] and the last non-zero d2 before it have opposite
@@ -187,6 +186,9 @@ class DerivativePass {
     }
     std::fill(shaped_ + n_, shaped_ + kBlock, uint8_t{0});
   }
+
+  // d1 of the buffer's entry u (u >= 2).
+  int32_t d1(int32_t u) const { return (v_[u] - v_[u - 2]) >> 1; }
 
   // The first shaped sample from t on, or n_: eight flags are read as one
   // word (the first in memory is its lowest byte), flags past n_ are 0.
@@ -234,9 +236,9 @@ class DerivativePass {
   Inflection inflection(int32_t i) const {
     const int32_t u = kBack + i;
     if (d2_[u] < 0) {
-      if (d1_[u - 2] > (v_[u - 5] / 256) * m_ && d1_[u - 1] > (v_[u - 4] / 256) * m_)
+      if (d1(u - 2) > (v_[u - 5] / 256) * m_ && d1(u - 1) > (v_[u - 4] / 256) * m_)
         return Inflection::kRising;
-    } else if (d1_[u - 2] < -((v_[u - 1] / 256) * m_) && d1_[u - 1] < -((v_[u] / 256) * m_)) {
+    } else if (d1(u - 2) < -((v_[u - 1] / 256) * m_) && d1(u - 1) < -((v_[u] / 256) * m_)) {
       return Inflection::kFalling;
     }
     return Inflection::kNone;
@@ -293,13 +295,11 @@ class DerivativePass {
   int32_t b_ = 0;  // the block's first sample in the pass
   int32_t n_ = 0;  // samples in the block
   uint64_t written_ = 0;
-  // The block's samples behind the six before them, their differences, and
-  // which of them have an inflection shape.
-  // Every entry read is written first (the d1 of the buffer's first two
-  // entries is 0; it only makes d2 entries that are never read), so the
-  // buffers are not cleared per pass.
+  // The block's samples behind the six before them, their second
+  // differences, and which of them have an inflection shape.
+  // Every entry read is written first, so the buffers are not cleared per
+  // pass.
   int32_t v_[kBack + kBlock];
-  int32_t d1_[kBack + kBlock];
   int32_t d2_[kBack + kBlock];
   uint8_t shaped_[kBlock];
   int64_t element_time_ = 0;
