@@ -87,8 +87,6 @@ void reverse_words(uint32_t* first, uint32_t* last) {
   while (first < last) std::swap(*first++, *last--);
 }
 
-RingMarks& ring_marks() { return g_ring.marks; }
-
 void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
   span.first = ring_pos(first);
   span.count = std::clamp(count, 0, kRingSize);

@@ -96,7 +96,7 @@ inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
 // place; nothing when last is not after first.
 void reverse_words(uint32_t* first, uint32_t* last);
 
-RingMarks& ring_marks();
+inline RingMarks& ring_marks() { return g_element_ring.marks; }
 
 // A copy of consecutive ring entries, put back later at the same positions:
 // the finder keeps the pass of a read it holds this way, since the next
