@@ -54,7 +54,8 @@ LevelScale level_scale() {
 }
 
 // average := (h (n - k) + k average) / n; k counts up to n - 1.
-[[gnu::always_inline]] inline void average_in(int32_t value, int32_t decay, int32_t& average, int32_t& count) {
+[[gnu::always_inline]] inline void average_in(int32_t value, int32_t decay, int32_t& average,
+                                              int32_t& count) {
   const int64_t n = decay, k = count;
   average = static_cast<int32_t>((int64_t{value} * (n - k) + k * average) / n);
   if (k < n - 1) ++count;

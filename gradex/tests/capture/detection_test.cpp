@@ -331,7 +331,8 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
   };
   std::vector<uint16_t> narrow(2000, kLight);
   for (std::size_t i = 100; i < narrow.size(); ++i) narrow[i] = (i / 2) % 2 == 0 ? kDark : kLight;
-  const std::vector<uint16_t> bars = stretches({700, 25, 12, 600, 12, 12, 25, 900, 12, 300}, 3, 256);
+  const std::vector<uint16_t> bars =
+      stretches({700, 25, 12, 600, 12, 12, 25, 900, 12, 300}, 3, 256);
   const Case cases[] = {
       {"white noise", noise(3000), 32, 8192},
       {"white noise over the whole ring", noise(ABUFSIZE), 32, 8192},
