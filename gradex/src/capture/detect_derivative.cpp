@@ -144,7 +144,10 @@ class DerivativePass {
       last_ = b_ + at;
       if (answer == 0) return 0;
       load_state();
-      if (sample_ring().written != written_) refill(t);
+      if (sweep_.ring->written != written_) {  // the sink stored samples
+        refill(t);
+        t = 0;
+      }
     }
     last_ = count - 1;
     detector().element_time = element_time_;
@@ -167,7 +170,7 @@ class DerivativePass {
     n_ = std::min(kBlock, sweep_.count - b_);
     copy_samples(*sweep_.ring, sweep_.first + static_cast<uint64_t>(b_), n_, v_ + kBack);
     for (int32_t i = n_; i < kBlock; ++i) v_[kBack + i] = 0;
-    written_ = sample_ring().written;
+    written_ = sweep_.ring->written;
     // d2 = (d1[4] - d1[2]) / 2 of each sample, with d1 = (x[6] - x[4]) / 2,
     // halved by arithmetic shifts as in shift_in(); d2 of the buffer's first
     // four entries is never read.  The first loop runs over 4 x 64 entries,

@@ -363,6 +363,41 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
   }
 }
 
+// A sink may store samples while a pass runs (a host callback feeding the
+// reader's data, say).  The buffered derivative pass reads each sample when
+// it gets to it, so when the sink overwrites the whole ring at the first
+// edge, the rest of the pass sees the new samples, as if the sweep had held
+// them from there on.
+TEST_F(DetectionTest, DerivativePassReadsSamplesASinkStoredDuringIt) {
+  const std::vector<uint16_t> first = stretches({300, 40, 60, 40, 60, 40, 60, 40, 700}, 3, 256);
+  std::vector<uint16_t> later = stretches({400, 25, 12, 33, 12, 25, 12, 40, 12, 30, 900}, 2, 256);
+  later.resize(ABUFSIZE, kLight);
+  // The sweep starts at ring position 0 and the next sample stored goes
+  // behind it, so the store begins with what position first.size() gets.
+  std::vector<uint16_t> store(later.begin() + static_cast<long>(first.size()), later.end());
+  store.insert(store.end(), later.begin(), later.begin() + static_cast<long>(first.size()));
+  std::size_t edge_at = 0;
+  answer_with() = [&](const Recorded& e, std::size_t) {
+    if (edge_at == 0 && (e.type == ELEM_DARK || e.type == ELEM_LIGHT)) {
+      edge_at = static_cast<std::size_t>(e.sample) + 2;  // the marker is two samples back
+      ring_put_words(store.data(), ABUFSIZE);
+    }
+    return 1;
+  };
+  sweep_words(first, method_bit(1));
+  const std::vector<Recorded> overwritten = pass_of(1);
+  ASSERT_GT(edge_at, 0u);
+
+  SetUp();
+  std::vector<uint16_t> spliced(first.begin(), first.begin() + static_cast<long>(edge_at) + 1);
+  spliced.insert(spliced.end(), later.begin() + static_cast<long>(edge_at) + 1,
+                 later.begin() + static_cast<long>(first.size()));
+  sweep_words(spliced, method_bit(1));
+  const std::vector<Recorded> expected = pass_of(1);
+  EXPECT_GT(expected.size(), 10u);
+  expect_same_elements(overwritten, expected);
+}
+
 // A light stretch longer than the time-out gives one time-out element, and
 // the element time stops growing there, so the element the stretch's edge
 // ends is no longer than the time-out either.  (The bars sit in the middle
