@@ -1,7 +1,6 @@
 #include "base/element_ring.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "base/settings.h"
@@ -17,14 +16,32 @@ ElementRing& g_ring = g_element_ring;
 
 bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
 
+// Sets entries first..first+count-1 (count at most the ring's size, none
+// past the ring's end) as emptied.
+void empty_range(int32_t first, int32_t count) {
+  ElementRing& r = g_ring;
+  std::fill_n(r.width + first, count, uint16_t{0});
+  std::fill_n(r.sample + first, count, kNoPosition);
+  std::fill_n(r.type + first, count, uint8_t{ELEM_SCAN_START});
+}
+
 // A new pass starts: every entry is emptied (no width, no sample, the
 // scan-start type) before the pass's scan-start element is stored, so that
 // reading past either end of the pass never finds another pass's elements.
+// Entries not stored to since the last emptying still are, so only the
+// stored ones are rewritten.
 void empty_entries() {
   ElementRing& r = g_ring;
-  std::fill(std::begin(r.width), std::end(r.width), uint16_t{0});
-  std::fill(std::begin(r.sample), std::end(r.sample), kNoPosition);
-  std::fill(std::begin(r.type), std::end(r.type), uint8_t{ELEM_SCAN_START});
+  if (r.stored_since_empty >= kRingSize) {
+    empty_range(0, kRingSize);
+  } else {
+    const int32_t first = r.emptied_at;
+    const int32_t to_end = std::min(r.stored_since_empty, kRingSize - first);
+    empty_range(first, to_end);
+    empty_range(0, r.stored_since_empty - to_end);
+  }
+  r.emptied_at = r.write;
+  r.stored_since_empty = 0;
 }
 
 // A narrow edge element is merged when it can take back the element stored
@@ -59,6 +76,7 @@ int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
   r.sample[pos] = sample;
   r.write = ring_pos(pos + 1);
   ++r.serial;
+  if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
   r.merge_carry = 0;
   r.merge_count = 0;
   return pos;
@@ -68,8 +86,6 @@ void reverse_words(uint32_t* first, uint32_t* last) {
   if (first == nullptr || last == nullptr) return;
   while (first < last) std::swap(*first++, *last--);
 }
-
-RingMarks& ring_marks() { return g_ring.marks; }
 
 void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
   span.first = ring_pos(first);
@@ -84,6 +100,7 @@ void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
 
 void restore_ring_span(const RingSpan& span) {
   ++g_ring_edits;
+  g_ring.stored_since_empty = kRingSize;  // the span may lie anywhere
   for (int32_t i = 0; i < span.count; ++i) {
     const int32_t pos = ring_pos(span.first + i);
     g_ring.width[pos] = span.width[i];

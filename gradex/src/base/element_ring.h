@@ -58,6 +58,11 @@ struct ElementRing {
   uint16_t merge_carry = 0;  // widths waiting to be added to the next stored element
   int32_t merge_count = 0;   // merged narrow elements whose carry is still pending
   RingMarks marks;
+  // Entries that may differ from an emptied entry: `stored_since_empty`
+  // entries from `emptied_at` on (all of them from kRingSize on), so that
+  // emptying the ring for a pass only rewrites what the last passes wrote.
+  int32_t emptied_at = 0;
+  int32_t stored_since_empty = kRingSize;
 };
 extern ElementRing g_element_ring;
 
@@ -91,7 +96,7 @@ inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
 // place; nothing when last is not after first.
 void reverse_words(uint32_t* first, uint32_t* last);
 
-RingMarks& ring_marks();
+inline RingMarks& ring_marks() { return g_element_ring.marks; }
 
 // A copy of consecutive ring entries, put back later at the same positions:
 // the finder keeps the pass of a read it holds this way, since the next

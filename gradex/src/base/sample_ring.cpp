@@ -2,6 +2,8 @@
 // and nothing in the feeding path ever does.
 #include "base/sample_ring.h"
 
+#include <algorithm>
+
 namespace gradex {
 
 SampleRing& sample_ring() {
@@ -19,19 +21,60 @@ void drop_overwritten(SampleRing& r) {
   if (r.read < r.oldest()) r.read = r.oldest();
 }
 
-}  // namespace
+// dst[i] = convert(src[i]) for i < n, sixteen at a time where it can, which
+// the compiler turns into vector operations.
+template <typename From, typename To, typename Convert>
+void convert_run(const From* __restrict src, To* __restrict dst, int32_t n, Convert convert) {
+  constexpr int32_t kLanes = 16;
+  int32_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int32_t k = 0; k < kLanes; ++k) dst[i + k] = convert(src[i + k]);
+  for (; i < n; ++i) dst[i] = convert(src[i]);
+}
 
-void ring_put_bytes(const uint8_t* bytes, int32_t n) {
+// Stores n samples converted by `to_sample`, in runs that end at the ring's
+// end.  Of more than a ring's worth, only the last ring's worth is written:
+// the earlier ones would be overwritten by them anyway.
+template <typename T, typename Convert>
+void put_samples(const T* from, int32_t n, Convert to_sample) {
   SampleRing& r = sample_ring();
-  for (int32_t i = 0; i < n; ++i)
-    r.samples[r.written++ & (kSampleRingSize - 1)] = static_cast<uint16_t>(bytes[i] << 8);
+  if (n > kSampleRingSize) {
+    r.written += static_cast<uint64_t>(n - kSampleRingSize);
+    from += n - kSampleRingSize;
+    n = kSampleRingSize;
+  }
+  while (n > 0) {
+    const auto at = static_cast<int32_t>(r.written & (kSampleRingSize - 1));
+    const int32_t run = std::min(n, kSampleRingSize - at);
+    const T* __restrict src = from;
+    uint16_t* __restrict dst = r.samples + at;
+    convert_run(src, dst, run, to_sample);
+    r.written += static_cast<uint64_t>(run);
+    from += run;
+    n -= run;
+  }
   drop_overwritten(r);
 }
 
+}  // namespace
+
+void ring_put_bytes(const uint8_t* bytes, int32_t n) {
+  put_samples(bytes, n, [](uint8_t b) { return static_cast<uint16_t>(b << 8); });
+}
+
 void ring_put_words(const uint16_t* words, int32_t n) {
-  SampleRing& r = sample_ring();
-  for (int32_t i = 0; i < n; ++i) r.samples[r.written++ & (kSampleRingSize - 1)] = words[i];
-  drop_overwritten(r);
+  put_samples(words, n, [](uint16_t w) { return w; });
+}
+
+void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, int32_t* out) {
+  while (count > 0) {
+    const auto at = static_cast<int32_t>(first & (kSampleRingSize - 1));
+    const int32_t run = std::min(count, kSampleRingSize - at);
+    convert_run(ring.samples + at, out, run, [](uint16_t v) { return int32_t{v}; });
+    first += static_cast<uint64_t>(run);
+    out += run;
+    count -= run;
+  }
 }
 
 int32_t ring_available() {

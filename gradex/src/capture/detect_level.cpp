@@ -16,47 +16,115 @@ constexpr double kLevelCap = 65280.0;
 // out-of-range settings are held here before the conversion to integer.
 constexpr double kLevelLimit = 65536.0;
 
-double level_factor() { return general().factor / 100.0; }
-double level_offset() { return general().offset * 652.8; }
+// g and c of the levels, from the settings.
+struct LevelScale {
+  double factor = 0;  // g = factor / 100
+  double offset = 0;  // c = offset x 652.8
+};
 
-int32_t truncate_level(double level) {
+// The scale of the current settings, worked out again only when the
+// settings it comes from changed.
+LevelScale level_scale() {
+  struct Cache {
+    bool known = false;
+    int32_t factor = 0;
+    int32_t offset = 0;
+    LevelScale scale;
+  };
+  static Cache cache;
+  const GeneralSettings& g = general();
+  if (!cache.known || g.factor != cache.factor || g.offset != cache.offset) {
+    cache = {true, g.factor, g.offset, {g.factor / 100.0, g.offset * 652.8}};
+  }
+  return cache.scale;
+}
+
+[[gnu::always_inline]] inline int32_t truncate_level(double level) {
   return static_cast<int32_t>(std::clamp(level, -kLevelLimit, kLevelLimit));
 }
 
+[[gnu::always_inline]] inline int32_t level_up(int32_t v, const LevelScale& k) {
+  const double up = k.factor * (v + k.offset);
+  return up < kLevelCap ? truncate_level(up) : static_cast<int32_t>(kLevelCap);
+}
+
+[[gnu::always_inline]] inline int32_t level_down(int32_t v, const LevelScale& k) {
+  const double c = k.offset;
+  return v > c ? truncate_level((v - c) / k.factor) : 0;
+}
+
 // average := (h (n - k) + k average) / n; k counts up to n - 1.
-void average_in(int32_t value, int32_t decay, int32_t& average, int32_t& count) {
+[[gnu::always_inline]] inline void average_in(int32_t value, int32_t decay, int32_t& average,
+                                              int32_t& count) {
   const int64_t n = decay, k = count;
   average = static_cast<int32_t>((int64_t{value} * (n - k) + k * average) / n);
   if (k < n - 1) ++count;
 }
 
-void average_high(LevelState& s, int32_t decay) {
+[[gnu::always_inline]] inline void average_high(LevelState& s, int32_t decay) {
   average_in(s.high, decay, s.average_high, s.highs_averaged);
   if (s.lows_averaged > 0) s.rising = s.falling = s.average_high / 2 + s.average_low / 2;
 }
 
-void average_low(LevelState& s, int32_t decay) {
+[[gnu::always_inline]] inline void average_low(LevelState& s, int32_t decay) {
   average_in(s.low, decay, s.average_low, s.lows_averaged);
   if (s.highs_averaged > 0) s.rising = s.falling = s.average_high / 2 + s.average_low / 2;
 }
 
-void start_pass(LevelState& s, int32_t v) {
+// The state one sample works on besides the levels (which stay in the
+// detector state), held in locals across a pass: the element time and edge
+// fraction, and the settings they use.  It is stored back before every
+// element handed on and taken afresh after it, so the sink sees, and may
+// change, what it always could.
+struct LevelRun {
+  LevelState& s = detector().level;
+  int64_t element_time = 0;
+  int64_t edge_fraction = 0;
+  bool pass_start = false;
+  int64_t timeout = 0;
+  int64_t timerdiv = 0;
+  LevelScale scale;
+
+  void load() {
+    const DetectorState& d = detector();
+    element_time = d.element_time;
+    edge_fraction = d.edge_fraction;
+    pass_start = d.pass_start;
+    timeout = general().timeout;
+    timerdiv = general().timerdiv;
+    scale = level_scale();
+  }
+  void store() const {
+    DetectorState& d = detector();
+    d.element_time = element_time;
+    d.edge_fraction = edge_fraction;
+    d.pass_start = pass_start;
+  }
+  int32_t push(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+    store();
+    const int32_t answer = push_detected(width, sample, type, pass);
+    load();
+    return answer;
+  }
+};
+
+[[gnu::always_inline]] inline void start_pass(LevelState& s, int32_t v, const LevelScale& k) {
   s.direction = 0;
   s.highs_averaged = s.lows_averaged = 0;
-  s.rising = level_up(v);
-  s.falling = level_down(v);
+  s.rising = level_up(v, k);
+  s.falling = level_down(v, k);
   s.previous = s.high = s.low = v;
   s.armed = true;
 }
 
-void follow_extremes(LevelState& s, int32_t v) {
+[[gnu::always_inline]] inline void follow_extremes(LevelState& s, int32_t v, const LevelScale& k) {
   if (v > s.high) {
     s.high = v;
-    if (s.highs_averaged == 0) s.falling = level_down(v);
+    if (s.highs_averaged == 0) s.falling = level_down(v, k);
   }
   if (v < s.low) {
     s.low = v;
-    if (s.lows_averaged == 0) s.rising = level_up(v);
+    if (s.lows_averaged == 0) s.rising = level_up(v, k);
   }
   const int32_t sign = (v > s.previous) - (v < s.previous);
   if (sign != 0 && sign != s.direction) {
@@ -65,45 +133,44 @@ void follow_extremes(LevelState& s, int32_t v) {
   }
 }
 
-}  // namespace
-
-int32_t level_up(int32_t v) {
-  const double up = level_factor() * (v + level_offset());
-  return up < kLevelCap ? truncate_level(up) : static_cast<int32_t>(kLevelCap);
+// The time-out rule of apply_time_out() on the run's element time.
+[[gnu::always_inline]] inline std::optional<int32_t> time_out(LevelRun& r, int32_t sample,
+                                                              const PassRecord& pass) {
+  if (r.element_time >= r.timeout) return std::nullopt;
+  r.element_time += r.timerdiv;
+  if (r.element_time < r.timeout) return std::nullopt;
+  r.store();
+  const int32_t answer = push_time_out(sample, pass);
+  r.load();
+  return answer;
 }
 
-int32_t level_down(int32_t v) {
-  const double c = level_offset();
-  return v > c ? truncate_level((v - c) / level_factor()) : 0;
-}
-
-int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay) {
-  DetectorState& d = detector();
-  LevelState& s = d.level;
-  if (d.pass_start) {
-    d.pass_start = false;
-    start_pass(s, v);
+[[gnu::always_inline]] inline int32_t level_sample(LevelRun& r, int32_t v, int32_t sample,
+                                                   const PassRecord& pass, int32_t decay) {
+  LevelState& s = r.s;
+  if (r.pass_start) {
+    r.pass_start = false;
+    start_pass(s, v, r.scale);
     return -1;
   }
-  if (std::optional<int32_t> answer = apply_time_out(sample, pass)) {
-    d.pass_start = true;
+  if (std::optional<int32_t> answer = time_out(r, sample, pass)) {
+    r.pass_start = true;
     return *answer;
   }
-  follow_extremes(s, v);
-  const int64_t timerdiv = general().timerdiv;
+  follow_extremes(s, v, r.scale);
   int32_t answer = -1;
   if (s.armed && s.previous >= s.falling && s.falling > v) {
-    d.edge_fraction = int64_t{s.falling - v} * timerdiv / (s.previous - v);
-    answer = push_detected(d.element_time - d.edge_fraction, sample, ELEM_LIGHT, pass);
-    d.element_time = d.edge_fraction;
+    r.edge_fraction = int64_t{s.falling - v} * r.timerdiv / (s.previous - v);
+    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
+    r.element_time = r.edge_fraction;
     average_high(s, decay);
     s.low = v;
     s.armed = false;
   }
   if (s.armed && s.previous <= s.rising && s.rising < v) {
-    d.edge_fraction = int64_t{v - s.rising} * timerdiv / (v - s.previous);
-    answer = push_detected(d.element_time - d.edge_fraction, sample, ELEM_DARK, pass);
-    d.element_time = d.edge_fraction;
+    r.edge_fraction = int64_t{v - s.rising} * r.timerdiv / (v - s.previous);
+    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
+    r.element_time = r.edge_fraction;
     average_low(s, decay);
     s.high = v;
     s.armed = false;
@@ -112,10 +179,37 @@ int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t de
   return answer;
 }
 
+}  // namespace
+
+int32_t level_up(int32_t v) { return level_up(v, level_scale()); }
+
+int32_t level_down(int32_t v) { return level_down(v, level_scale()); }
+
+int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay) {
+  LevelRun r;
+  r.load();
+  const int32_t answer = level_sample(r, v, sample, pass, decay);
+  r.store();
+  return answer;
+}
+
 int32_t run_level(const SweepSpan& sweep, const PassRecord& pass, int32_t decay) {
-  for (int32_t i = 0; i < sweep.count; ++i)
-    if (level_step(sweep[i], sweep.position(i), pass, decay) == 0) return 0;
-  return -1;
+  LevelRun r;
+  r.load();
+  const uint16_t* samples = sweep.ring->samples;
+  const uint64_t first = sweep.first;
+  const int32_t count = sweep.count;
+  int32_t answer = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t number = first + static_cast<uint64_t>(i);
+    const int32_t at = static_cast<int32_t>(number & (kSampleRingSize - 1));
+    if (level_sample(r, samples[at], at, pass, decay) == 0) {
+      answer = 0;
+      break;
+    }
+  }
+  r.store();
+  return answer;
 }
 
 }  // namespace gradex

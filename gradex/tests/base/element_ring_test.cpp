@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,56 @@ struct MergeCase {
 
 std::ostream& operator<<(std::ostream& os, const Stored& s) {
   return os << "{" << s.width << "," << int(s.type) << "}";
+}
+
+// A scan-start element empties every other entry, whatever the passes
+// before it stored and wherever: only entries stored since the last
+// emptying are rewritten, so each way of writing entries is tried.
+TEST_F(ElementRingTest, ScanStartEmptiesEveryOtherEntry) {
+  struct Case {
+    const char* label;
+    int32_t start_at;  // edge elements pushed before the first pass
+    int32_t pass;      // edge elements of the pass before the checked scan start
+    bool restore;      // put back entries saved from far behind the pass
+    int32_t smallbar;
+  };
+  const Case cases[] = {
+      {"ring as loaded", 0, 0, false, 0},
+      {"short pass", 0, 10, false, 0},
+      {"pass across the ring's end", 4090, 12, false, 0},
+      {"pass longer than the ring", 0, 5000, false, 0},
+      {"entries put back behind the pass", 0, 10, true, 0},
+      {"merged entries taken back", 0, 10, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    general().smallbar = c.smallbar;
+    for (int32_t i = 0; i < c.start_at; ++i) push_element(40, i, ELEM_DARK);
+    RingSpan saved;
+    save_ring_span(saved, 100, 20);
+    if (c.pass > 0 || c.restore) push_element(1, 0, ELEM_SCAN_START);
+    // Wide and narrow (mergeable) widths alternate with the types.
+    for (int32_t i = 0; i < c.pass; ++i)
+      push_element(i % 3 == 2 ? 3 : 40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    if (c.restore) {
+      saved.first = 2000;
+      std::fill(std::begin(saved.width), std::end(saved.width), uint16_t{7});
+      restore_ring_span(saved);
+    }
+    const int32_t pos = push_element(1, 5, ELEM_SCAN_START);
+    ASSERT_GE(pos, 0);
+    EXPECT_EQ(element_width(pos), 1);
+    EXPECT_EQ(element_sample(pos), 5);
+    int32_t dirty = 0;
+    for (int32_t p = 0; p < kRingSize; ++p) {
+      if (p == pos) continue;
+      if (element_width(p) != 0 || element_sample(p) != kNoPosition ||
+          element_type(p) != ELEM_SCAN_START)
+        ++dirty;
+    }
+    EXPECT_EQ(dirty, 0);
+  }
 }
 
 TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {

@@ -50,7 +50,37 @@ std::vector<int32_t> methods_run() {
   return out;
 }
 
-using DetectionTest = DetectionFixture;
+class DetectionTest : public DetectionFixture {
+ protected:
+  // Streams the sweep in chunks of 37 samples and ends it; the elements
+  // recorded.
+  static std::vector<Recorded> stream_sweep(const std::vector<uint16_t>& sweep, int32_t flags) {
+    for (std::size_t at = 0; at < sweep.size(); at += 37) {
+      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, sweep.size() - at));
+      EXPECT_EQ(gradex_inwd(sweep.data() + at, k, flags, 0), 0);
+    }
+    EXPECT_EQ(gradex_inwd(nullptr, 0, flags, 0), 0);
+    return recorded();
+  }
+  // The buffered pass of one method without its scan-start element, which
+  // streaming does not push.
+  static std::vector<Recorded> buffered_pass(const std::vector<uint16_t>& sweep, int32_t method) {
+    sweep_words(sweep, method_bit(method));
+    std::vector<Recorded> pass = pass_of(method);
+    EXPECT_FALSE(pass.empty());
+    if (!pass.empty()) pass.erase(pass.begin());
+    return pass;
+  }
+  static void expect_same_elements(const std::vector<Recorded>& streamed,
+                                   const std::vector<Recorded>& buffered) {
+    ASSERT_EQ(streamed.size(), buffered.size());
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
+      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
+      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
+    }
+  }
+};
 
 TEST_F(DetectionTest, PassesRunTheSelectedMethodsInDorderEachFramed) {
   struct Case {
@@ -256,29 +286,116 @@ TEST_F(DetectionTest, StreamingGivesTheBufferedElements) {
     SCOPED_TRACE(c.label);
     SetUp();
     general().dflags = c.dflags;
-    for (std::size_t at = 0; at < sweep.size(); at += 37) {
-      const auto k = static_cast<int32_t>(std::min<std::size_t>(37, sweep.size() - at));
-      EXPECT_EQ(gradex_inwd(sweep.data() + at, k, c.flags, 0), 0);
-    }
-    EXPECT_EQ(gradex_inwd(nullptr, 0, c.flags, 0), 0);
-    const std::vector<Recorded> streamed = recorded();
+    const std::vector<Recorded> streamed = stream_sweep(sweep, c.flags);
 
     SetUp();
-    sweep_words(sweep, method_bit(c.method));
-    std::vector<Recorded> buffered = pass_of(c.method);
-    ASSERT_FALSE(buffered.empty());
-    buffered.erase(buffered.begin());  // streaming pushes no scan-start element
-    ASSERT_EQ(streamed.size(), buffered.size());
+    expect_same_elements(streamed, buffered_pass(sweep, c.method));
     EXPECT_GE(streamed.size(), 11u);
     for (std::size_t i = 0; i < streamed.size(); ++i) {
-      EXPECT_EQ(streamed[i].type, buffered[i].type) << i;
-      EXPECT_EQ(streamed[i].width, buffered[i].width) << i;
-      EXPECT_EQ(streamed[i].sample, buffered[i].sample) << i;
       EXPECT_EQ(streamed[i].pass.method_bit, method_bit(c.method)) << i;
       EXPECT_EQ(streamed[i].pass.passes_left, 0) << i;
       EXPECT_EQ(streamed[i].pass.flags, c.flags | c.dflags) << i;
     }
   }
+}
+
+// A buffered method-1 pass works its sweep in blocks and sums the time-out
+// rule over the samples between edges; streaming runs the filter one sample
+// at a time.  Both give the same elements on sweeps that are all edges, on
+// long flat stretches (time-outs inside and across blocks) and with element
+// times that never reach the time-out.
+TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
+  struct Case {
+    const char* label;
+    std::vector<uint16_t> sweep;
+    int32_t timerdiv;
+    int32_t timeout;
+  };
+  uint32_t seed = 12345;
+  auto noise = [&seed](std::size_t n) {
+    std::vector<uint16_t> out(n);
+    for (uint16_t& v : out) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint16_t>((seed >> 8) % 65281);
+    }
+    return out;
+  };
+  // Three levels at random: flat runs give many zero second differences.
+  auto levels = [&seed](std::size_t n) {
+    std::vector<uint16_t> out(n);
+    for (uint16_t& v : out) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<uint16_t>(10000 + 20000 * ((seed >> 16) % 3));
+    }
+    return out;
+  };
+  std::vector<uint16_t> narrow(2000, kLight);
+  for (std::size_t i = 100; i < narrow.size(); ++i) narrow[i] = (i / 2) % 2 == 0 ? kDark : kLight;
+  const std::vector<uint16_t> bars =
+      stretches({700, 25, 12, 600, 12, 12, 25, 900, 12, 300}, 3, 256);
+  const Case cases[] = {
+      {"white noise", noise(3000), 32, 8192},
+      {"white noise over the whole ring", noise(ABUFSIZE), 32, 8192},
+      {"runs of two samples", narrow, 32, 8192},
+      {"three levels at random", levels(ABUFSIZE), 32, 8192},
+      {"ramps of three samples every eight", stretches(std::vector<int>(1000, 8), 3), 32, 8192},
+      {"ramps of two samples every five", stretches(std::vector<int>(1200, 5), 2), 32, 8192},
+      {"long stretches, default time-out", bars, 32, 8192},
+      {"long stretches, time-out of six samples", bars, 32, 192},
+      {"time-out not a multiple of timerdiv", bars, 32, 1000},
+      {"timerdiv 0", bars, 0, 8192},
+      {"negative timerdiv", bars, -32, 8192},
+  };
+  const int32_t streaming = kStreamingFlag | method_bit(6);  // method 1 alone
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    general().dflags = 0;
+    general().timerdiv = c.timerdiv;
+    general().timeout = c.timeout;
+    const std::vector<Recorded> streamed = stream_sweep(c.sweep, streaming);
+    EXPECT_GE(streamed.size(), 10u);
+
+    SetUp();
+    general().timerdiv = c.timerdiv;
+    general().timeout = c.timeout;
+    expect_same_elements(streamed, buffered_pass(c.sweep, 1));
+  }
+}
+
+// A sink may store samples while a pass runs (a host callback feeding the
+// reader's data, say).  The buffered derivative pass reads each sample when
+// it gets to it, so when the sink overwrites the whole ring at the first
+// edge, the rest of the pass sees the new samples, as if the sweep had held
+// them from there on.
+TEST_F(DetectionTest, DerivativePassReadsSamplesASinkStoredDuringIt) {
+  const std::vector<uint16_t> first = stretches({300, 40, 60, 40, 60, 40, 60, 40, 700}, 3, 256);
+  std::vector<uint16_t> later = stretches({400, 25, 12, 33, 12, 25, 12, 40, 12, 30, 900}, 2, 256);
+  later.resize(ABUFSIZE, kLight);
+  // The sweep starts at ring position 0 and the next sample stored goes
+  // behind it, so the store begins with what position first.size() gets.
+  std::vector<uint16_t> store(later.begin() + static_cast<long>(first.size()), later.end());
+  store.insert(store.end(), later.begin(), later.begin() + static_cast<long>(first.size()));
+  std::size_t edge_at = 0;
+  answer_with() = [&](const Recorded& e, std::size_t) {
+    if (edge_at == 0 && (e.type == ELEM_DARK || e.type == ELEM_LIGHT)) {
+      edge_at = static_cast<std::size_t>(e.sample) + 2;  // the marker is two samples back
+      ring_put_words(store.data(), ABUFSIZE);
+    }
+    return 1;
+  };
+  sweep_words(first, method_bit(1));
+  const std::vector<Recorded> overwritten = pass_of(1);
+  ASSERT_GT(edge_at, 0u);
+
+  SetUp();
+  std::vector<uint16_t> spliced(first.begin(), first.begin() + static_cast<long>(edge_at) + 1);
+  spliced.insert(spliced.end(), later.begin() + static_cast<long>(edge_at) + 1,
+                 later.begin() + static_cast<long>(first.size()));
+  sweep_words(spliced, method_bit(1));
+  const std::vector<Recorded> expected = pass_of(1);
+  EXPECT_GT(expected.size(), 10u);
+  expect_same_elements(overwritten, expected);
 }
 
 // A light stretch longer than the time-out gives one time-out element, and
