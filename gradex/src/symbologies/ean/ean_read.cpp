@@ -441,12 +441,19 @@ uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
   // most candidates fail this without a division.
   const auto off_range = [m](int32_t x) { return 2 * x < 3 * m || 2 * x >= 11 * m; };
   if (off_range(w[2] + w[3]) || off_range(w[1] + w[2])) return kBad;
-  const int32_t t1 = ((w[2] + w[3]) * 2 / m + 1) / 2;
-  const int32_t t2 = ((w[1] + w[2]) * 2 / m + 1) / 2;
-  if (t1 < 2 || t1 > 5 || t2 < 2 || t2 > 5) return kBad;
-  const int32_t bars16 = w[3] * 16 / m + w[1] * 16 / m + c;
+  // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
+  // that range floor(2x / m) is 3..10 and reaches j exactly when 2x >= j * m,
+  // so the rounded value is 2 plus the number of the bounds 5m, 7m and 9m
+  // that 2x reaches (2..5, the table's range).
+  const auto modules = [m](int32_t x) {
+    return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m);
+  };
+  const int32_t t1 = modules(w[2] + w[3]);
+  const int32_t t2 = modules(w[1] + w[2]);
   const DigitCell& cell = ean_digit_table[static_cast<size_t>(cell_index(t1, t2))];
-  const int8_t digit = cell.high >= 0 && bars16 > cell.threshold16() ? cell.high : cell.low;
+  // Only a cell holding two digits needs the bar modules to tell them apart.
+  int8_t digit = cell.low;
+  if (cell.high >= 0 && w[3] * 16 / m + w[1] * 16 / m + c > cell.threshold16()) digit = cell.high;
   uint32_t v = static_cast<uint32_t>(digit);
   if ((t1 + t2) & 1) v |= kOddParity;
   if (r) v ^= kSetC;
