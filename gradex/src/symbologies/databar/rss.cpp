@@ -414,9 +414,7 @@ constexpr int32_t kStartWindow = 18;
 
 struct StartWindow {
   uint16_t w[kStartWindow];
-  explicit StartWindow(int32_t p) {
-    for (int32_t j = 0; j < kStartWindow; ++j) w[j] = static_cast<uint16_t>(W(p + j));
-  }
+  explicit StartWindow(int32_t p) { rss_load_widths(p, kStartWindow, w); }
 };
 
 // An Expanded row that begins with a finder right after the candidate.
@@ -447,35 +445,40 @@ bool starts_after_bar(int32_t p, const uint16_t* w) {
 // p + 2 (reversed). Each takes the guard, the 14 widths after it and the
 // element after those; the two share 13 widths and 13 pair sums, so one
 // read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
-// one of its 14 widths exceeds the time-out.
+// one of its 14 widths exceeds the time-out. The guard checks need only the
+// sums, so the pair sums are formed only for a test whose guard fits.
 int32_t limited_start_bits(const uint16_t* w) {
   const int32_t timeout = general().timeout;
   bool over = false;
-  int64_t inner = 0, pmax = 0, pmin = 0xFFFF;
+  int64_t inner = 0;
   for (int32_t j = 2; j <= 14; ++j) {
     over |= w[j] > timeout;
     inner += w[j];
+  }
+  const int64_t a_forward = inner + w[1], a_reversed = inner + w[15];
+  // The reversed read's module from the widths after the outer guard.
+  const int32_t m = static_cast<uint16_t>(a_forward) / 26;
+  const int32_t g = w[0];
+  const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
+  const bool reversed = w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) &&
+                        2 * g >= m && 3 * m >= 2 * g;
+  if (over || (!forward && !reversed)) return 0;
+  int64_t pmax = 0, pmin = 0xFFFF;
+  for (int32_t j = 2; j <= 14; ++j) {
     const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
     pmax = pair > pmax ? pair : pmax;
     pmin = pair < pmin ? pair : pmin;
   }
-  if (over) return 0;
   int32_t r = 0;
-  const int64_t a_forward = inner + w[1];
-  if (w[1] <= timeout) {
+  if (forward) {
     const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_start_verdict(w[0], a_forward, std::min(pmin, pair), std::max(pmax, pair)) == 0)
+    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
       r |= kStartLimitedForward;
   }
-  if (w[15] <= timeout) {
+  if (reversed) {
     const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_start_verdict(w[1], inner + w[15], std::min(pmin, pair),
-                                  std::max(pmax, pair)) == 0) {
-      // The reversed read's module from the widths after the outer guard.
-      const int32_t m = static_cast<uint16_t>(a_forward) / 26;
-      const int32_t g = w[0];
-      if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
-    }
+    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
+      r |= kStartLimitedReversed;
   }
   return r;
 }

@@ -18,10 +18,12 @@
 // the finder and its right character, then a guard.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -94,6 +96,18 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 
 // --- Reading from the element ring ------------------------------------------------
 
+// The n widths from p on (n at most the ring's size), wrapping at the
+// ring's end; one copy when they do not wrap.
+inline void rss_load_widths(int32_t p, int32_t n, uint16_t* out) {
+  const int32_t first = ring_pos(p);
+  const uint16_t* ring = g_element_ring.width;
+  if (first + n <= kRingSize) {
+    std::copy(ring + first, ring + first + n, out);
+    return;
+  }
+  for (int32_t j = 0; j < n; ++j) out[j] = ring[ring_pos(first + j)];
+}
+
 int32_t rss_detect_finder(int32_t q);
 int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
@@ -106,7 +120,18 @@ int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
 int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
 
 // Limited.
+// The Limited start verdict: 0 when both checks below hold, else -2.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
+// Its check of the guard width g against the character sum a (inline: the
+// start test runs it at nearly every element, before the pair sums).
+inline bool rss_limited_guard_fits(int64_t g, int64_t a) {
+  return a < 52 * g && 52 * (g + 1) <= 3 * a;
+}
+// Its check of the least and greatest pair sums against a.
+inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
+  return 52 * (pmax + 1) <= 19 * a && 5 * a < 52 * pmax && 52 * (pmin + 1) <= 7 * a &&
+         3 * a < 52 * pmin;
+}
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);

@@ -17,7 +17,6 @@ constexpr int32_t kCharElements = 14;
 constexpr int32_t kCharModules = 26;
 constexpr int32_t kCheckModules = 18;
 
-int32_t W(int32_t x) { return element_width(ring_pos(x)); }
 uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 
@@ -25,12 +24,9 @@ int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 
 // The three character sums are summed as integers: far below 2^53, so
 // they are the sums a double accumulation would give.
-bool window_ok(int32_t x) {
-  int64_t sums[3] = {0, 0, 0};
-  for (int32_t k = 0; k < 3; ++k)
-    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += W(x + k * kCharElements + i);
-  const double l = static_cast<double>(sums[0]), c = static_cast<double>(sums[1]),
-               r = static_cast<double>(sums[2]);
+bool window_ok(int64_t left, int64_t check, int64_t right) {
+  const double l = static_cast<double>(left), c = static_cast<double>(check),
+               r = static_cast<double>(right);
   if (l == 0 || r == 0) return false;
   const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
   return v > 16.5 && v < 19.5;
@@ -66,15 +62,22 @@ void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_
   if (right >= 0) slot[2] = static_cast<uint32_t>(right);
 }
 
+// The block's widths are read once, in ring order; the window test takes
+// the character sums in that order, the decode in sweep order.
 int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
-  if (avail <= kBlock - 1 || !window_ok(x)) return x;
+  if (avail <= kBlock - 1) return x;
+  uint16_t ring_order[kBlock];
+  rss_load_widths(x, kBlock, ring_order);
+  int64_t sums[3] = {0, 0, 0};
+  for (int32_t k = 0; k < 3; ++k)
+    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += ring_order[k * kCharElements + i];
+  if (!window_ok(sums[0], sums[1], sums[2])) return x;
   int32_t w[kBlock];
-  int64_t l = 0, c = 0, r = 0;
-  for (int32_t i = 0; i < kBlock; ++i) {
-    w[i] = W(direction == 1 ? x + i : x + kBlock - 1 - i);
-    (i < 14 ? l : i < 28 ? c : r) += w[i];
-  }
-  decode_block(slot, w, l, c, r);
+  for (int32_t i = 0; i < kBlock; ++i) w[i] = ring_order[direction == 1 ? i : kBlock - 1 - i];
+  if (direction == 1)
+    decode_block(slot, w, sums[0], sums[1], sums[2]);
+  else
+    decode_block(slot, w, sums[2], sums[1], sums[0]);
   if (slot[0] == kUndecoded && slot[1] == kUndecoded && slot[2] == kUndecoded) return x;
   if (slot[0] != kUndecoded) slot[0] |= kLimitedBit;
   if (slot[2] != kUndecoded) slot[2] |= kLimitedBit;
@@ -148,9 +151,7 @@ int32_t rss_limited_check_value(const int32_t* n) {
 // floor(k * a / 52) < x <=> k * a < 52 * x and
 // x < floor(k * a / 52) <=> 52 * (x + 1) <= k * a for integers x and k * a >= 0.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax) {
-  if (52 * (pmax + 1) > 19 * a || 5 * a >= 52 * pmax || 52 * (pmin + 1) > 7 * a) return -2;
-  if (3 * a < 52 * pmin && a < 52 * g && 52 * (g + 1) <= 3 * a) return 0;
-  return -2;
+  return rss_limited_pairs_fit(a, pmin, pmax) && rss_limited_guard_fits(g, a) ? 0 : -2;
 }
 
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
