@@ -433,8 +433,9 @@ int32_t reversed_upce_test(int32_t p, const StartSettings& st) {
 // --- Exported helpers ---------------------------------------------------------------
 
 uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
-  int32_t w[4];
-  for (int32_t i = 0; i < 4; ++i) w[i] = W(r ? q + 3 - i : q + i);
+  // Four scalar reads, in reading order.
+  const int32_t first = r ? q + 3 : q, step = r ? -1 : 1;
+  const int32_t w[4] = {W(first), W(first + step), W(first + 2 * step), W(first + 3 * step)};
   const int32_t m = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7;
   if (m == 0) return kBad;
   // t below lies in 2..5 exactly when 3m <= 2x < 11m for its pair sum x:
