@@ -441,34 +441,108 @@ bool starts_after_bar(int32_t p, const uint16_t* w) {
   return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1, w + 1) != 0;
 }
 
-// The Limited start tests with the left guard at p + 1 (forward) and at
-// p + 2 (reversed). Each takes the guard, the 14 widths after it and the
-// element after those; the two share 13 widths and 13 pair sums, so one
-// read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
-// one of its 14 widths exceeds the time-out. The guard checks need only the
-// sums, so the pair sums are formed only for a test whose guard fits.
-int32_t limited_start_bits(const uint16_t* w) {
-  const int32_t timeout = general().timeout;
-  bool over = false;
-  int64_t inner = 0;
-  for (int32_t j = 2; j <= 14; ++j) {
-    over |= w[j] > timeout;
-    inner += w[j];
+// The sums the Limited start tests at p share: the 13 widths w[2..14] and
+// the 13 pair sums w[j] + w[j + 1] (16-bit, j = 2 .. 14) of the widths
+// w[j] = W(p + 1 + j). The tests run at p, p + 1, p + 2 ... over a ring
+// that stays as it is, so the sums at p + 1 are those at p less the width
+// and pair leaving the front (w[1], w[1] + w[2] there) plus those arriving
+// (w[14], w[14] + w[15]): exact integer updates. They are carried only
+// while the ring (ring_edits counts every change of it) and the time-out
+// are those they were formed with.
+class LimitedSums {
+ public:
+  // The sums for the test at p from its widths w[0..16].
+  void at(int32_t p, const uint16_t* w, int32_t timeout) {
+    const uint64_t edits = ring_edits();
+    if (valid_ && edits == edits_ && timeout == timeout_ && ring_pos(p_ + 1) == p) {
+      slide(w, timeout);
+    } else {
+      form(w, timeout);
+      edits_ = edits;
+      timeout_ = timeout;
+      valid_ = true;
+    }
+    p_ = p;
   }
-  const int64_t a_forward = inner + w[1], a_reversed = inner + w[15];
+  int64_t inner() const { return inner_; }
+  bool over() const { return over_ > 0; }
+  // The least and greatest pair sums, formed again only when a carried
+  // extreme left the window.
+  void pair_extremes(const uint16_t* w, int64_t* pmin, int64_t* pmax) {
+    if (!pairs_) {
+      pmax_ = 0;
+      pmin_ = 0xFFFF;
+      for (int32_t j = 2; j <= 14; ++j) {
+        const int64_t pair = pair_at(w, j);
+        pmax_ = pair > pmax_ ? pair : pmax_;
+        pmin_ = pair < pmin_ ? pair : pmin_;
+      }
+      pairs_ = true;
+    }
+    *pmin = pmin_;
+    *pmax = pmax_;
+  }
+
+ private:
+  static int64_t pair_at(const uint16_t* w, int32_t j) {
+    return static_cast<uint16_t>(w[j] + w[j + 1]);
+  }
+  void form(const uint16_t* w, int32_t timeout) {
+    inner_ = 0;
+    over_ = 0;
+    for (int32_t j = 2; j <= 14; ++j) {
+      over_ += w[j] > timeout;
+      inner_ += w[j];
+    }
+    pairs_ = false;
+  }
+  void slide(const uint16_t* w, int32_t timeout) {
+    inner_ += w[14] - w[1];
+    over_ += (w[14] > timeout) - (w[1] > timeout);
+    if (!pairs_) return;
+    // A pair leaving above the least and below the greatest leaves both
+    // extremes to the twelve that stay.
+    const int64_t leaving = pair_at(w, 1), arriving = pair_at(w, 14);
+    if (leaving == pmin_ || leaving == pmax_) {
+      pairs_ = false;
+      return;
+    }
+    pmin_ = arriving < pmin_ ? arriving : pmin_;
+    pmax_ = arriving > pmax_ ? arriving : pmax_;
+  }
+
+  bool valid_ = false;
+  uint64_t edits_ = 0;
+  int32_t timeout_ = 0;
+  int32_t p_ = 0;
+  int64_t inner_ = 0;
+  int32_t over_ = 0;
+  bool pairs_ = false;
+  int64_t pmin_ = 0, pmax_ = 0;
+};
+
+LimitedSums g_limited_sums;
+
+// The Limited start tests with the left guard at p + 1 (forward) and at
+// p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
+// takes the guard, the 14 widths after it and the element after those;
+// the two share 13 widths and 13 pair sums (see LimitedSums). A test fails
+// when one of its 14 widths exceeds the time-out. The guard checks need
+// only the sums, so the pair sums are taken only for a test whose guard fits.
+int32_t limited_start_bits(int32_t p, const uint16_t* w) {
+  const int32_t timeout = general().timeout;
+  LimitedSums& sums = g_limited_sums;
+  sums.at(p, w, timeout);
+  const int64_t a_forward = sums.inner() + w[1], a_reversed = sums.inner() + w[15];
   // The reversed read's module from the widths after the outer guard.
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
   const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
   const bool reversed = w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) &&
                         2 * g >= m && 3 * m >= 2 * g;
-  if (over || (!forward && !reversed)) return 0;
-  int64_t pmax = 0, pmin = 0xFFFF;
-  for (int32_t j = 2; j <= 14; ++j) {
-    const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
-    pmax = pair > pmax ? pair : pmax;
-    pmin = pair < pmin ? pair : pmin;
-  }
+  if (sums.over() || (!forward && !reversed)) return 0;
+  int64_t pmin = 0, pmax = 0;
+  sums.pair_extremes(w, &pmin, &pmax);
   int32_t r = 0;
   if (forward) {
     const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
@@ -490,7 +564,7 @@ int32_t rss_test_start(int32_t p, int32_t) {
   const uint16_t* w = window.w;
   int32_t r = finder_start_bits(p, w);
   if (starts_after_bar(p, w)) r |= kStartAfterBar;
-  return r | limited_start_bits(w + 1);
+  return r | limited_start_bits(p, w + 1);
 }
 
 namespace {

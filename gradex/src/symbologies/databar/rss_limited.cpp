@@ -32,15 +32,30 @@ bool window_ok(int64_t left, int64_t check, int64_t right) {
   return v > 16.5 && v < 19.5;
 }
 
-void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_t r) {
+// The block's widths in sweep order, read from the ring as they are
+// needed: most blocks fail the frame checks on five of them.
+struct BlockView {
+  int32_t x;
+  int32_t direction;
+  int32_t operator[](int32_t i) const {
+    return element_width(direction == 1 ? x + i : x + kBlock - 1 - i);
+  }
+  // The 14 widths of the character from i on.
+  void character(int32_t i, int32_t* out) const {
+    for (int32_t k = 0; k < kCharElements; ++k) out[k] = (*this)[i + k];
+  }
+};
+
+void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int64_t r) {
   slot[0] = slot[1] = slot[2] = kUndecoded;
   const int64_t mc = 1000 * c / kCheckModules;
   if (mc <= 0) return;
   const int64_t last_pair = 1000 * (static_cast<int64_t>(w[26]) + w[27]);
   if (!(3 * mc / 2 <= last_pair && last_pair <= 5 * mc / 2)) return;
   if (1000 * (static_cast<int64_t>(w[24]) + w[25]) < 5 * mc / 2) return;
-  int32_t n[kCharElements];
-  if (!rss_resolve_modules(&w[14], mc, -1, n)) return;
+  int32_t widths[kCharElements], n[kCharElements];
+  w.character(14, widths);
+  if (!rss_resolve_modules(widths, mc, -1, n)) return;
   const int32_t check = rss_limited_check_value(n);
   if (check < 0) return;
   slot[1] = static_cast<uint32_t>(check);
@@ -49,7 +64,8 @@ void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_
   const int64_t left_module = 1000 * l / kCharModules;
   const int32_t b_left =
       check_first - static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[13]) + w[14]), mc));
-  if (!rss_resolve_modules(&w[0], left_module, b_left, n)) return;
+  w.character(0, widths);
+  if (!rss_resolve_modules(widths, left_module, b_left, n)) return;
   const int32_t left = rss_limited_char_value(n);
   if (left < 0) return;
   slot[0] = static_cast<uint32_t>(left);
@@ -57,23 +73,62 @@ void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_
   const int64_t right_module = 1000 * r / kCharModules;
   const int32_t b_right =
       static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[27]) + w[28]), mc)) - 1;
-  if (!rss_resolve_modules(&w[28], right_module, b_right, n)) return;
+  w.character(28, widths);
+  if (!rss_resolve_modules(widths, right_module, b_right, n)) return;
   const int32_t right = rss_limited_char_value(n);
   if (right >= 0) slot[2] = static_cast<uint32_t>(right);
 }
 
-// The block's widths are read once, in ring order; the window test takes
-// the character sums in that order, the decode in sweep order.
+// The three character sums of the block at x: W(x .. x + 13), W(x + 14 ..
+// x + 27) and W(x + 28 .. x + 41). Reads at nearby candidates, and a
+// reversed read one element after a forward one, ask for blocks at the
+// same or a slightly later position over a ring that stays as it is: the
+// sums then stay, or move on by one element per step (exact integer
+// updates), instead of being formed again. They are carried only while the
+// ring is unchanged (ring_edits counts every change of it).
+class BlockSums {
+  static constexpr int32_t kMostCarried = 8;
+
+ public:
+  const int64_t* at(int32_t x) {
+    x = ring_pos(x);
+    const uint64_t edits = ring_edits();
+    const int32_t ahead = ring_gap(x, x_);
+    if (valid_ && edits == edits_ && ahead <= kMostCarried) {
+      for (int32_t from = x_; from != x; from = ring_pos(from + 1))
+        for (int32_t k = 0; k < 3; ++k)
+          sums_[k] += element_width(from + k * kCharElements + kCharElements) -
+                      element_width(from + k * kCharElements);
+    } else {
+      uint16_t w[kBlock];
+      rss_load_widths(x, kBlock, w);
+      for (int32_t k = 0; k < 3; ++k) {
+        sums_[k] = 0;
+        for (int32_t i = 0; i < kCharElements; ++i) sums_[k] += w[k * kCharElements + i];
+      }
+    }
+    valid_ = true;
+    edits_ = edits;
+    x_ = x;
+    return sums_;
+  }
+
+ private:
+  bool valid_ = false;
+  uint64_t edits_ = 0;
+  int32_t x_ = 0;
+  int64_t sums_[3] = {0, 0, 0};
+};
+
+BlockSums g_block_sums;
+
+// The window test takes the character sums in ring order, the decode the
+// widths and sums in sweep order.
 int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
   if (avail <= kBlock - 1) return x;
-  uint16_t ring_order[kBlock];
-  rss_load_widths(x, kBlock, ring_order);
-  int64_t sums[3] = {0, 0, 0};
-  for (int32_t k = 0; k < 3; ++k)
-    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += ring_order[k * kCharElements + i];
+  const int64_t* sums = g_block_sums.at(x);
   if (!window_ok(sums[0], sums[1], sums[2])) return x;
-  int32_t w[kBlock];
-  for (int32_t i = 0; i < kBlock; ++i) w[i] = ring_order[direction == 1 ? i : kBlock - 1 - i];
+  const BlockView w{x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);
   else
