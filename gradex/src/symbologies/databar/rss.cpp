@@ -137,9 +137,12 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity) {
 
 // --- Finders and characters ---------------------------------------------------
 
+namespace {
+
 // The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
-// like ring_width_sum.
-int32_t rss_finder_bits(const uint16_t* w) {
+// like ring_width_sum. Inline: the start tests run it several times at
+// every element.
+inline int32_t finder_bits(const uint16_t* w) {
   // Elements without width (an emptied ring) are no finder.
   int32_t r = 0;
   int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
@@ -150,6 +153,10 @@ int32_t rss_finder_bits(const uint16_t* w) {
   if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
   return r;
 }
+
+}  // namespace
+
+int32_t rss_finder_bits(const uint16_t* w) { return finder_bits(w); }
 
 int32_t rss_detect_finder(int32_t q) {
   uint16_t w[5];
@@ -419,14 +426,14 @@ struct StartWindow {
 
 // An Expanded row that begins with a finder right after the candidate.
 bool finder_first(int32_t p, const uint16_t* w) {
-  const int32_t f = rss_finder_bits(w + 2);
+  const int32_t f = finder_bits(w + 2);
   const uint8_t t = T(p + 2);
   return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
 }
 
 // The start bits of the finder tests (omnidirectional and Expanded) at p.
 int32_t finder_start_bits(int32_t p, const uint16_t* w) {
-  const int32_t f = rss_finder_bits(w + 10);
+  const int32_t f = finder_bits(w + 10);
   const uint8_t d = T(p + 10);
   int32_t r = 0;
   if (f & 1) r = d != ELEM_DARK ? 5 : 10;
@@ -435,10 +442,38 @@ int32_t finder_start_bits(int32_t p, const uint16_t* w) {
   return r;
 }
 
+// The finder start bits at the last position asked for: the start test at
+// p asks for them at p + 1 when the row may begin after a bar, the test at
+// p + 1 asks for the same. They are a function of the ring alone, kept
+// only while the ring is unchanged (ring_edits counts every change of it).
+class FinderStartMemo {
+ public:
+  // finder_start_bits(q, w), w the widths from q on.
+  int32_t at(int32_t q, const uint16_t* w) {
+    q = ring_pos(q);
+    const uint64_t edits = ring_edits();
+    if (!valid_ || edits != edits_ || q != q_) {
+      bits_ = finder_start_bits(q, w);
+      valid_ = true;
+      edits_ = edits;
+      q_ = q;
+    }
+    return bits_;
+  }
+
+ private:
+  bool valid_ = false;
+  uint64_t edits_ = 0;
+  int32_t q_ = 0;
+  int32_t bits_ = 0;
+};
+
+FinderStartMemo g_finder_start;
+
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
 bool starts_after_bar(int32_t p, const uint16_t* w) {
-  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1, w + 1) != 0;
+  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && g_finder_start.at(p + 1, w + 1) != 0;
 }
 
 // The sums the Limited start tests at p share: the 13 widths w[2..14] and
@@ -466,8 +501,8 @@ class LimitedSums {
   }
   int64_t inner() const { return inner_; }
   bool over() const { return over_ > 0; }
-  // The least and greatest pair sums, formed again only when a carried
-  // extreme left the window.
+  // The least and greatest pair sums, formed again only when the last
+  // pair holding a carried extreme left the window.
   void pair_extremes(const uint16_t* w, int64_t* pmin, int64_t* pmax) {
     if (!pairs_) {
       pmax_ = 0;
@@ -476,6 +511,11 @@ class LimitedSums {
         const int64_t pair = pair_at(w, j);
         pmax_ = pair > pmax_ ? pair : pmax_;
         pmin_ = pair < pmin_ ? pair : pmin_;
+      }
+      at_min_ = at_max_ = 0;
+      for (int32_t j = 2; j <= 14; ++j) {
+        at_min_ += pair_at(w, j) == pmin_;
+        at_max_ += pair_at(w, j) == pmax_;
       }
       pairs_ = true;
     }
@@ -500,15 +540,25 @@ class LimitedSums {
     inner_ += w[14] - w[1];
     over_ += (w[14] > timeout) - (w[1] > timeout);
     if (!pairs_) return;
-    // A pair leaving above the least and below the greatest leaves both
-    // extremes to the twelve that stay.
+    // An extreme stays while another of the twelve pairs that stay holds it.
     const int64_t leaving = pair_at(w, 1), arriving = pair_at(w, 14);
-    if (leaving == pmin_ || leaving == pmax_) {
+    if ((leaving == pmin_ && --at_min_ == 0) || (leaving == pmax_ && --at_max_ == 0)) {
       pairs_ = false;
       return;
     }
-    pmin_ = arriving < pmin_ ? arriving : pmin_;
-    pmax_ = arriving > pmax_ ? arriving : pmax_;
+    take(arriving);
+  }
+  void take(int64_t pair) {
+    if (pair < pmin_) {
+      pmin_ = pair;
+      at_min_ = 0;
+    }
+    at_min_ += pair == pmin_;
+    if (pair > pmax_) {
+      pmax_ = pair;
+      at_max_ = 0;
+    }
+    at_max_ += pair == pmax_;
   }
 
   bool valid_ = false;
@@ -519,6 +569,7 @@ class LimitedSums {
   int32_t over_ = 0;
   bool pairs_ = false;
   int64_t pmin_ = 0, pmax_ = 0;
+  int32_t at_min_ = 0, at_max_ = 0;  // pairs equal to each
 };
 
 LimitedSums g_limited_sums;
@@ -562,7 +613,7 @@ int32_t limited_start_bits(int32_t p, const uint16_t* w) {
 int32_t rss_test_start(int32_t p, int32_t) {
   const StartWindow window(p);
   const uint16_t* w = window.w;
-  int32_t r = finder_start_bits(p, w);
+  int32_t r = g_finder_start.at(p, w);
   if (starts_after_bar(p, w)) r |= kStartAfterBar;
   return r | limited_start_bits(p, w + 1);
 }
