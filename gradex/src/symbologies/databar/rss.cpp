@@ -22,13 +22,17 @@ int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
 // C(n, k), 0 outside 0 <= k <= n: from the table where it reaches (the
 // products below are exact there too, so both give the same value),
 // computed directly beyond it.
-int64_t direct_binomial(int32_t n, int32_t k) {
-  if (n < 0 || k < 0 || k > n) return 0;
-  if (n < kWideBinomialRows && k < kBinomialRows) return kBinomials.c[n][k];
+int64_t computed_binomial(int32_t n, int32_t k) {
   if (k > n - k) k = n - k;
   int64_t c = 1;
   for (int32_t i = 1; i <= k; ++i) c = c * (n - k + i) / i;
   return c;
+}
+
+inline int64_t direct_binomial(int32_t n, int32_t k) {
+  if (n < 0 || k < 0 || k > n) return 0;
+  if (n < kWideBinomialRows && k < kBinomialRows) return kBinomials.c[n][k];
+  return computed_binomial(n, k);
 }
 
 }  // namespace
