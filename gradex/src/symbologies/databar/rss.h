@@ -132,6 +132,12 @@ inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
   return 52 * (pmax + 1) <= 19 * a && 5 * a < 52 * pmax && 52 * (pmin + 1) <= 7 * a &&
          3 * a < 52 * pmin;
 }
+// The window test of a Limited block on its three character sums (left,
+// check, right; in ring order): (52 / l - 26 / r) * c in doubles lies
+// between 16.5 and 19.5 (false for a zero l or r). The first answers as
+// the second, rejecting most windows on integers before the doubles.
+bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right);
+bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right);
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);

@@ -16,21 +16,47 @@ constexpr int32_t kBlock = 42;
 constexpr int32_t kCharElements = 14;
 constexpr int32_t kCharModules = 26;
 constexpr int32_t kCheckModules = 18;
+// Sums of 14 16-bit widths stay below this.
+constexpr int64_t kSumBound = int64_t{1} << 20;
 
 uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 
 int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 
+}  // namespace
+
 // The three character sums are summed as integers: far below 2^53, so
 // they are the sums a double accumulation would give.
-bool window_ok(int64_t left, int64_t check, int64_t right) {
+//
+// Most windows are rejected on integers first. With the exact value
+// v = c (52 r - 26 l) / (l r), each of the four rounded double operations
+// errs by at most 2^-53 of its result, so the double value differs from v by
+// less than 4 * 2^-53 * c (52 / l + 26 / r). Multiplied by 2 l r that is
+// c (52 r + 26 l) / 2^50, below 1 since each sum of 14 16-bit widths is
+// below 2^20. So when 2 c (52 r - 26 l) < 33 l r (v < 16.5) the double
+// value is not above 16.5, and when it is > 39 l r (v > 19.5) it is not
+// below 19.5: the double test fails in both cases, and only the windows
+// left are tested in doubles.
+bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right) {
+  if (left <= 0 || right <= 0 || check < 0 || left >= kSumBound || right >= kSumBound ||
+      check >= kSumBound)
+    return rss_limited_window_in_doubles(left, check, right);
+  const int64_t twice_n = 2 * check * (2 * kCharModules * right - kCharModules * left);
+  const int64_t d = left * right;
+  if (twice_n < 33 * d || twice_n > 39 * d) return false;
+  return rss_limited_window_in_doubles(left, check, right);
+}
+
+bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right) {
   const double l = static_cast<double>(left), c = static_cast<double>(check),
                r = static_cast<double>(right);
   if (l == 0 || r == 0) return false;
   const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
   return v > 16.5 && v < 19.5;
 }
+
+namespace {
 
 // The block's widths in sweep order, read from the ring as they are
 // needed: most blocks fail the frame checks on five of them.
@@ -127,7 +153,7 @@ BlockSums g_block_sums;
 int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
   if (avail <= kBlock - 1) return x;
   const int64_t* sums = g_block_sums.at(x);
-  if (!window_ok(sums[0], sums[1], sums[2])) return x;
+  if (!rss_limited_window_ok(sums[0], sums[1], sums[2])) return x;
   const BlockView w{x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);
