@@ -452,26 +452,21 @@ int32_t finder_start_bits(int32_t p, const uint16_t* w) {
 // The finder start bits at the last position asked for: the start test at
 // p asks for them at p + 1 when the row may begin after a bar, the test at
 // p + 1 asks for the same. They are a function of the ring alone, kept
-// only while the ring is unchanged (ring_edits counts every change of it).
+// only while the ring is unchanged (see RingStamp).
 class FinderStartMemo {
  public:
   // finder_start_bits(q, w), w the widths from q on.
   int32_t at(int32_t q, const uint16_t* w) {
     q = ring_pos(q);
-    const uint64_t edits = ring_edits();
-    if (!valid_ || edits != edits_ || q != q_) {
+    if (!stamp_.same_ring() || q != stamp_.pos) {
       bits_ = finder_start_bits(q, w);
-      valid_ = true;
-      edits_ = edits;
-      q_ = q;
+      stamp_.set(q);
     }
     return bits_;
   }
 
  private:
-  bool valid_ = false;
-  uint64_t edits_ = 0;
-  int32_t q_ = 0;
+  RingStamp stamp_;
   int32_t bits_ = 0;
 };
 
@@ -489,22 +484,19 @@ bool starts_after_bar(int32_t p, const uint16_t* w) {
 // that stays as it is, so the sums at p + 1 are those at p less the width
 // and pair leaving the front (w[1], w[1] + w[2] there) plus those arriving
 // (w[14], w[14] + w[15]): exact integer updates. They are carried only
-// while the ring (ring_edits counts every change of it) and the time-out
-// are those they were formed with.
+// while the ring (see RingStamp) and the time-out are those they were
+// formed with.
 class LimitedSums {
  public:
   // The sums for the test at p from its widths w[0..16].
   void at(int32_t p, const uint16_t* w, int32_t timeout) {
-    const uint64_t edits = ring_edits();
-    if (valid_ && edits == edits_ && timeout == timeout_ && ring_pos(p_ + 1) == p) {
+    if (stamp_.same_ring() && timeout == timeout_ && ring_pos(stamp_.pos + 1) == p) {
       slide(w, timeout);
     } else {
       form(w, timeout);
-      edits_ = edits;
       timeout_ = timeout;
-      valid_ = true;
     }
-    p_ = p;
+    stamp_.set(p);
   }
   int64_t inner() const { return inner_; }
   bool over() const { return over_ > 0; }
@@ -568,10 +560,8 @@ class LimitedSums {
     at_max_ += pair == pmax_;
   }
 
-  bool valid_ = false;
-  uint64_t edits_ = 0;
+  RingStamp stamp_;
   int32_t timeout_ = 0;
-  int32_t p_ = 0;
   int64_t inner_ = 0;
   int32_t over_ = 0;
   bool pairs_ = false;

@@ -96,6 +96,21 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 
 // --- Reading from the element ring ------------------------------------------------
 
+// Where, and over which state of the ring, a result carried from one call
+// to the next was formed: such a result, a function of the ring alone,
+// holds while the ring is unchanged (ring_edits counts every change of it).
+struct RingStamp {
+  bool valid = false;
+  uint64_t edits = 0;
+  int32_t pos = 0;
+  bool same_ring() const { return valid && edits == ring_edits(); }
+  void set(int32_t p) {
+    valid = true;
+    edits = ring_edits();
+    pos = p;
+  }
+};
+
 // The n widths from p on (n at most the ring's size), wrapping at the
 // ring's end; one copy when they do not wrap.
 inline void rss_load_widths(int32_t p, int32_t n, uint16_t* out) {

@@ -111,17 +111,15 @@ void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int6
 // same or a slightly later position over a ring that stays as it is: the
 // sums then stay, or move on by one element per step (exact integer
 // updates), instead of being formed again. They are carried only while the
-// ring is unchanged (ring_edits counts every change of it).
+// ring is unchanged (see RingStamp).
 class BlockSums {
   static constexpr int32_t kMostCarried = 8;
 
  public:
   const int64_t* at(int32_t x) {
     x = ring_pos(x);
-    const uint64_t edits = ring_edits();
-    const int32_t ahead = ring_gap(x, x_);
-    if (valid_ && edits == edits_ && ahead <= kMostCarried) {
-      for (int32_t from = x_; from != x; from = ring_pos(from + 1))
+    if (stamp_.same_ring() && ring_gap(x, stamp_.pos) <= kMostCarried) {
+      for (int32_t from = stamp_.pos; from != x; from = ring_pos(from + 1))
         for (int32_t k = 0; k < 3; ++k)
           sums_[k] += element_width(from + k * kCharElements + kCharElements) -
                       element_width(from + k * kCharElements);
@@ -133,16 +131,12 @@ class BlockSums {
         for (int32_t i = 0; i < kCharElements; ++i) sums_[k] += w[k * kCharElements + i];
       }
     }
-    valid_ = true;
-    edits_ = edits;
-    x_ = x;
+    stamp_.set(x);
     return sums_;
   }
 
  private:
-  bool valid_ = false;
-  uint64_t edits_ = 0;
-  int32_t x_ = 0;
+  RingStamp stamp_;
   int64_t sums_[3] = {0, 0, 0};
 };
 
