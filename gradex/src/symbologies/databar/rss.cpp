@@ -146,22 +146,19 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity) {
 
 namespace {
 
-// The pair s2 is about 19/24 .. 28/25 of the four s4; elements without
-// width (an emptied ring) are no finder. The comparisons are combined
-// without branching: on noise their outcome is unpredictable.
-inline int32_t finder_pair_fits(int64_t s4, int64_t s2) {
-  return (s4 > 0) & (24 * s2 >= 19 * s4) & (25 * s4 >= 28 * s2);
-}
-
 // The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
 // like ring_width_sum. Inline: the start tests run it several times at
 // every element.
 inline int32_t finder_bits(const uint16_t* w) {
-  const int64_t forward = finder_pair_fits(static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]),
-                                           static_cast<uint16_t>(w[1] + w[2]));
-  const int64_t backward = finder_pair_fits(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]),
-                                            static_cast<uint16_t>(w[2] + w[3]));
-  return static_cast<int32_t>(forward | backward << 1);
+  // Elements without width (an emptied ring) are no finder.
+  int32_t r = 0;
+  int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
+  int64_t s2 = static_cast<uint16_t>(w[1] + w[2]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 1;
+  s4 = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]);
+  s2 = static_cast<uint16_t>(w[2] + w[3]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
+  return r;
 }
 
 }  // namespace
