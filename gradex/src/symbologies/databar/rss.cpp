@@ -585,12 +585,10 @@ int32_t limited_start_bits(int32_t p, const uint16_t* w) {
   // The reversed read's module from the widths after the outer guard.
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
-  // Every check here is a comparison of values at hand: they are combined
-  // without branching, noise leaving their outcome unpredictable.
-  const bool forward = (w[1] <= timeout) & rss_limited_guard_fits(w[0], a_forward);
-  const bool reversed = (w[15] <= timeout) & rss_limited_guard_fits(w[1], a_reversed) &
-                        (2 * g >= m) & (3 * m >= 2 * g);
-  if (sums.over() | !(forward | reversed)) return 0;
+  const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
+  const bool reversed = w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) &&
+                        2 * g >= m && 3 * m >= 2 * g;
+  if (sums.over() || (!forward && !reversed)) return 0;
   int64_t pmin = 0, pmax = 0;
   sums.pair_extremes(w, &pmin, &pmax);
   int32_t r = 0;

@@ -140,7 +140,7 @@ int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pm
 // Its check of the guard width g against the character sum a (inline: the
 // start test runs it at nearly every element, before the pair sums).
 inline bool rss_limited_guard_fits(int64_t g, int64_t a) {
-  return (a < 52 * g) & (52 * (g + 1) <= 3 * a);
+  return a < 52 * g && 52 * (g + 1) <= 3 * a;
 }
 // Its check of the least and greatest pair sums against a.
 inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
