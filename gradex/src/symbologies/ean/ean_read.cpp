@@ -389,6 +389,9 @@ int32_t forward_test(int32_t p, const StartSettings& st) {
 int32_t addon_first_test(int32_t p, const StartSettings& st) {
   if (!ean_quiet_zone(p, 1, QuietSide::kAfter, 5, st.quiet_mode)) return 0;
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
+  // A missing first delimiter ends the test as a missing first digit does;
+  // it is the cheaper of the two to check.
+  if (st.digits > 0 && bad(addon_delimiter(p + 5))) return 0;
   int32_t q = p + 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
@@ -396,10 +399,7 @@ int32_t addon_first_test(int32_t p, const StartSettings& st) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
-      if (i < 3 && bad(addon_delimiter(q + 4))) {
-        if (i == 0) return 0;
-        r &= ~EAN_START_ADDON5;
-      }
+      if (i > 0 && i < 3 && bad(addon_delimiter(q + 4))) r &= ~EAN_START_ADDON5;
     }
     if (i == 2) {
       if (bad(addon_guard_before(q - 2))) {
