@@ -362,8 +362,14 @@ struct StartSettings {
       : quiet_mode(start & 3), guard_mode((start >> 2) & 3), digits((start >> 4) & 7) {}
 };
 
+// The quiet-zone test of a start test; mode 0 (the default) passes every
+// element, answered here without the call.
+bool start_quiet_zone(int32_t q, int32_t o, int32_t n, int32_t mode) {
+  return mode == 0 || ean_quiet_zone(q, o, QuietSide::kAfter, n, mode);
+}
+
 int32_t forward_test(int32_t p, const StartSettings& st) {
-  if (!ean_quiet_zone(p, 4, QuietSide::kAfter, 7, st.quiet_mode)) return 0;
+  if (!start_quiet_zone(p, 4, 7, st.quiet_mode)) return 0;
   if (st.guard_mode >= 2 && bad(start_guard(p, 1))) return 0;
   const int32_t q = st.guard_mode != 0 ? p + 4 : p;
   if (st.digits == 0) return EAN_START_FORWARD;
@@ -387,7 +393,7 @@ int32_t forward_test(int32_t p, const StartSettings& st) {
 }
 
 int32_t addon_first_test(int32_t p, const StartSettings& st) {
-  if (!ean_quiet_zone(p, 1, QuietSide::kAfter, 5, st.quiet_mode)) return 0;
+  if (!start_quiet_zone(p, 1, 5, st.quiet_mode)) return 0;
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
   // A missing first delimiter ends the test as a missing first digit does;
   // it is the cheaper of the two to check.
