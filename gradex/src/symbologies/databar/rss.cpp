@@ -19,13 +19,20 @@ uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
 
-// C(n, k) computed directly, 0 outside 0 <= k <= n.
-int64_t direct_binomial(int32_t n, int32_t k) {
-  if (n < 0 || k < 0 || k > n) return 0;
+// C(n, k), 0 outside 0 <= k <= n: from the table where it reaches (the
+// products below are exact there too, so both give the same value),
+// computed directly beyond it.
+int64_t computed_binomial(int32_t n, int32_t k) {
   if (k > n - k) k = n - k;
   int64_t c = 1;
   for (int32_t i = 1; i <= k; ++i) c = c * (n - k + i) / i;
   return c;
+}
+
+inline int64_t direct_binomial(int32_t n, int32_t k) {
+  if (n < 0 || k < 0 || k > n) return 0;
+  if (n < kWideBinomialRows && k < kBinomialRows) return kBinomials.c[n][k];
+  return computed_binomial(n, k);
 }
 
 }  // namespace
@@ -137,9 +144,12 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity) {
 
 // --- Finders and characters ---------------------------------------------------
 
+namespace {
+
 // The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
-// like ring_width_sum.
-int32_t rss_finder_bits(const uint16_t* w) {
+// like ring_width_sum. Inline: the start tests run it several times at
+// every element.
+inline int32_t finder_bits(const uint16_t* w) {
   // Elements without width (an emptied ring) are no finder.
   int32_t r = 0;
   int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
@@ -150,6 +160,10 @@ int32_t rss_finder_bits(const uint16_t* w) {
   if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
   return r;
 }
+
+}  // namespace
+
+int32_t rss_finder_bits(const uint16_t* w) { return finder_bits(w); }
 
 int32_t rss_detect_finder(int32_t q) {
   uint16_t w[5];
@@ -414,21 +428,19 @@ constexpr int32_t kStartWindow = 18;
 
 struct StartWindow {
   uint16_t w[kStartWindow];
-  explicit StartWindow(int32_t p) {
-    for (int32_t j = 0; j < kStartWindow; ++j) w[j] = static_cast<uint16_t>(W(p + j));
-  }
+  explicit StartWindow(int32_t p) { rss_load_widths(p, kStartWindow, w); }
 };
 
 // An Expanded row that begins with a finder right after the candidate.
 bool finder_first(int32_t p, const uint16_t* w) {
-  const int32_t f = rss_finder_bits(w + 2);
+  const int32_t f = finder_bits(w + 2);
   const uint8_t t = T(p + 2);
   return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
 }
 
 // The start bits of the finder tests (omnidirectional and Expanded) at p.
 int32_t finder_start_bits(int32_t p, const uint16_t* w) {
-  const int32_t f = rss_finder_bits(w + 10);
+  const int32_t f = finder_bits(w + 10);
   const uint8_t d = T(p + 10);
   int32_t r = 0;
   if (f & 1) r = d != ELEM_DARK ? 5 : 10;
@@ -437,45 +449,158 @@ int32_t finder_start_bits(int32_t p, const uint16_t* w) {
   return r;
 }
 
+// The finder start bits at the last position asked for: the start test at
+// p asks for them at p + 1 when the row may begin after a bar, the test at
+// p + 1 asks for the same. They are a function of the ring alone, kept
+// only while the ring is unchanged (see RingStamp).
+class FinderStartMemo {
+ public:
+  // finder_start_bits(q, w), w the widths from q on.
+  int32_t at(int32_t q, const uint16_t* w) {
+    q = ring_pos(q);
+    if (!stamp_.same_ring() || q != stamp_.pos) {
+      bits_ = finder_start_bits(q, w);
+      stamp_.set(q);
+    }
+    return bits_;
+  }
+
+ private:
+  RingStamp stamp_;
+  int32_t bits_ = 0;
+};
+
+FinderStartMemo g_finder_start;
+
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
 bool starts_after_bar(int32_t p, const uint16_t* w) {
-  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && finder_start_bits(p + 1, w + 1) != 0;
+  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && g_finder_start.at(p + 1, w + 1) != 0;
 }
 
-// The Limited start tests with the left guard at p + 1 (forward) and at
-// p + 2 (reversed). Each takes the guard, the 14 widths after it and the
-// element after those; the two share 13 widths and 13 pair sums, so one
-// read of the 17 widths w[j] = W(p + 1 + j) serves both. A test fails when
-// one of its 14 widths exceeds the time-out.
-int32_t limited_start_bits(const uint16_t* w) {
-  const int32_t timeout = general().timeout;
-  bool over = false;
-  int64_t inner = 0, pmax = 0, pmin = 0xFFFF;
-  for (int32_t j = 2; j <= 14; ++j) {
-    over |= w[j] > timeout;
-    inner += w[j];
-    const int64_t pair = static_cast<uint16_t>(w[j] + w[j + 1]);
-    pmax = pair > pmax ? pair : pmax;
-    pmin = pair < pmin ? pair : pmin;
+// The sums the Limited start tests at p share: the 13 widths w[2..14] and
+// the 13 pair sums w[j] + w[j + 1] (16-bit, j = 2 .. 14) of the widths
+// w[j] = W(p + 1 + j). The tests run at p, p + 1, p + 2 ... over a ring
+// that stays as it is, so the sums at p + 1 are those at p less the width
+// and pair leaving the front (w[1], w[1] + w[2] there) plus those arriving
+// (w[14], w[14] + w[15]): exact integer updates. They are carried only
+// while the ring (see RingStamp) and the time-out are those they were
+// formed with.
+class LimitedSums {
+ public:
+  // The sums for the test at p from its widths w[0..16].
+  void at(int32_t p, const uint16_t* w, int32_t timeout) {
+    if (stamp_.same_ring() && timeout == timeout_ && ring_pos(stamp_.pos + 1) == p) {
+      slide(w, timeout);
+    } else {
+      form(w, timeout);
+      timeout_ = timeout;
+    }
+    stamp_.set(p);
   }
-  if (over) return 0;
+  int64_t inner() const { return inner_; }
+  bool over() const { return over_ > 0; }
+  // The least and greatest pair sums, formed again only when the last
+  // pair holding a carried extreme left the window.
+  void pair_extremes(const uint16_t* w, int64_t* pmin, int64_t* pmax) {
+    if (!pairs_) {
+      pmax_ = 0;
+      pmin_ = 0xFFFF;
+      for (int32_t j = 2; j <= 14; ++j) {
+        const int64_t pair = pair_at(w, j);
+        pmax_ = pair > pmax_ ? pair : pmax_;
+        pmin_ = pair < pmin_ ? pair : pmin_;
+      }
+      at_min_ = at_max_ = 0;
+      for (int32_t j = 2; j <= 14; ++j) {
+        at_min_ += pair_at(w, j) == pmin_;
+        at_max_ += pair_at(w, j) == pmax_;
+      }
+      pairs_ = true;
+    }
+    *pmin = pmin_;
+    *pmax = pmax_;
+  }
+
+ private:
+  static int64_t pair_at(const uint16_t* w, int32_t j) {
+    return static_cast<uint16_t>(w[j] + w[j + 1]);
+  }
+  void form(const uint16_t* w, int32_t timeout) {
+    inner_ = 0;
+    over_ = 0;
+    for (int32_t j = 2; j <= 14; ++j) {
+      over_ += w[j] > timeout;
+      inner_ += w[j];
+    }
+    pairs_ = false;
+  }
+  void slide(const uint16_t* w, int32_t timeout) {
+    inner_ += w[14] - w[1];
+    over_ += (w[14] > timeout) - (w[1] > timeout);
+    if (!pairs_) return;
+    // An extreme stays while another of the twelve pairs that stay holds it.
+    const int64_t leaving = pair_at(w, 1), arriving = pair_at(w, 14);
+    if ((leaving == pmin_ && --at_min_ == 0) || (leaving == pmax_ && --at_max_ == 0)) {
+      pairs_ = false;
+      return;
+    }
+    take(arriving);
+  }
+  void take(int64_t pair) {
+    if (pair < pmin_) {
+      pmin_ = pair;
+      at_min_ = 0;
+    }
+    at_min_ += pair == pmin_;
+    if (pair > pmax_) {
+      pmax_ = pair;
+      at_max_ = 0;
+    }
+    at_max_ += pair == pmax_;
+  }
+
+  RingStamp stamp_;
+  int32_t timeout_ = 0;
+  int64_t inner_ = 0;
+  int32_t over_ = 0;
+  bool pairs_ = false;
+  int64_t pmin_ = 0, pmax_ = 0;
+  int32_t at_min_ = 0, at_max_ = 0;  // pairs equal to each
+};
+
+LimitedSums g_limited_sums;
+
+// The Limited start tests with the left guard at p + 1 (forward) and at
+// p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
+// takes the guard, the 14 widths after it and the element after those;
+// the two share 13 widths and 13 pair sums (see LimitedSums). A test fails
+// when one of its 14 widths exceeds the time-out. The guard checks need
+// only the sums, so the pair sums are taken only for a test whose guard fits.
+int32_t limited_start_bits(int32_t p, const uint16_t* w) {
+  const int32_t timeout = general().timeout;
+  LimitedSums& sums = g_limited_sums;
+  sums.at(p, w, timeout);
+  const int64_t a_forward = sums.inner() + w[1], a_reversed = sums.inner() + w[15];
+  // The reversed read's module from the widths after the outer guard.
+  const int32_t m = static_cast<uint16_t>(a_forward) / 26;
+  const int32_t g = w[0];
+  const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
+  const bool reversed = w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) &&
+                        2 * g >= m && 3 * m >= 2 * g;
+  if (sums.over() || (!forward && !reversed)) return 0;
+  int64_t pmin = 0, pmax = 0;
+  sums.pair_extremes(w, &pmin, &pmax);
   int32_t r = 0;
-  const int64_t a_forward = inner + w[1];
-  if (w[1] <= timeout) {
+  if (forward) {
     const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_start_verdict(w[0], a_forward, std::min(pmin, pair), std::max(pmax, pair)) == 0)
+    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
       r |= kStartLimitedForward;
   }
-  if (w[15] <= timeout) {
+  if (reversed) {
     const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_start_verdict(w[1], inner + w[15], std::min(pmin, pair),
-                                  std::max(pmax, pair)) == 0) {
-      // The reversed read's module from the widths after the outer guard.
-      const int32_t m = static_cast<uint16_t>(a_forward) / 26;
-      const int32_t g = w[0];
-      if (2 * g >= m && 3 * m >= 2 * g) r |= kStartLimitedReversed;
-    }
+    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
+      r |= kStartLimitedReversed;
   }
   return r;
 }
@@ -485,9 +610,9 @@ int32_t limited_start_bits(const uint16_t* w) {
 int32_t rss_test_start(int32_t p, int32_t) {
   const StartWindow window(p);
   const uint16_t* w = window.w;
-  int32_t r = finder_start_bits(p, w);
+  int32_t r = g_finder_start.at(p, w);
   if (starts_after_bar(p, w)) r |= kStartAfterBar;
-  return r | limited_start_bits(w + 1);
+  return r | limited_start_bits(p, w + 1);
 }
 
 namespace {

@@ -18,10 +18,12 @@
 // the finder and its right character, then a guard.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -94,6 +96,33 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 
 // --- Reading from the element ring ------------------------------------------------
 
+// Where, and over which state of the ring, a result carried from one call
+// to the next was formed: such a result, a function of the ring alone,
+// holds while the ring is unchanged (ring_edits counts every change of it).
+struct RingStamp {
+  bool valid = false;
+  uint64_t edits = 0;
+  int32_t pos = 0;
+  bool same_ring() const { return valid && edits == ring_edits(); }
+  void set(int32_t p) {
+    valid = true;
+    edits = ring_edits();
+    pos = p;
+  }
+};
+
+// The n widths from p on (n at most the ring's size), wrapping at the
+// ring's end; one copy when they do not wrap.
+inline void rss_load_widths(int32_t p, int32_t n, uint16_t* out) {
+  const int32_t first = ring_pos(p);
+  const uint16_t* ring = g_element_ring.width;
+  if (first + n <= kRingSize) {
+    std::copy(ring + first, ring + first + n, out);
+    return;
+  }
+  for (int32_t j = 0; j < n; ++j) out[j] = ring[ring_pos(first + j)];
+}
+
 int32_t rss_detect_finder(int32_t q);
 int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
@@ -106,7 +135,24 @@ int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
 int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
 
 // Limited.
+// The Limited start verdict: 0 when both checks below hold, else -2.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
+// Its check of the guard width g against the character sum a (inline: the
+// start test runs it at nearly every element, before the pair sums).
+inline bool rss_limited_guard_fits(int64_t g, int64_t a) {
+  return a < 52 * g && 52 * (g + 1) <= 3 * a;
+}
+// Its check of the least and greatest pair sums against a.
+inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
+  return 52 * (pmax + 1) <= 19 * a && 5 * a < 52 * pmax && 52 * (pmin + 1) <= 7 * a &&
+         3 * a < 52 * pmin;
+}
+// The window test of a Limited block on its three character sums (left,
+// check, right; in ring order): (52 / l - 26 / r) * c in doubles lies
+// between 16.5 and 19.5 (false for a zero l or r). The first answers as
+// the second, rejecting most windows on integers before the doubles.
+bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right);
+bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right);
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
                          int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);

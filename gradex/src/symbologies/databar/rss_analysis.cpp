@@ -362,14 +362,17 @@ namespace {
 // left.
 int32_t limited_search(CHARINFO_T* rec, const int64_t* edges, int32_t n, bool* backwards) {
   for (int32_t i = 1; i + 42 <= n; ++i) {
+    // The window test needs only the four character edges; the other
+    // edges are taken when it passes.
     double q[43];
-    for (int j = 0; j < 43; ++j) q[j] = static_cast<double>(edges[i - 1 + j]);
+    for (int j = 0; j < 43; j += 14) q[j] = static_cast<double>(edges[i - 1 + j]);
     const double l = q[14] - q[0], r = q[42] - q[28], d = q[42] + q[28] - q[14] - q[0];
     const double mid = q[28] - q[14];
     if (l == 0 || r == 0 || d == 0 || mid == 0 || q[28] == q[0] || q[42] == q[14]) continue;
     const double ml = 26 / l, mr = 26 / r;
     const double v = (ml + (q[28] - q[0]) * (mr - ml) / d) * mid;
     if (!(v > 16.5 && v < 19.5)) continue;
+    for (int j = 0; j < 43; ++j) q[j] = static_cast<double>(edges[i - 1 + j]);
     const double mc = 18 / mid;
     const double s1 = (mc - ml) / (q[28] - q[0]), s2 = (mr - mc) / (q[42] - q[14]);
     double c[42];

@@ -16,35 +16,72 @@ constexpr int32_t kBlock = 42;
 constexpr int32_t kCharElements = 14;
 constexpr int32_t kCharModules = 26;
 constexpr int32_t kCheckModules = 18;
+// Sums of 14 16-bit widths stay below this.
+constexpr int64_t kSumBound = int64_t{1} << 20;
 
-int32_t W(int32_t x) { return element_width(ring_pos(x)); }
 uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 
 int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 
+}  // namespace
+
 // The three character sums are summed as integers: far below 2^53, so
 // they are the sums a double accumulation would give.
-bool window_ok(int32_t x) {
-  int64_t sums[3] = {0, 0, 0};
-  for (int32_t k = 0; k < 3; ++k)
-    for (int32_t i = 0; i < kCharElements; ++i) sums[k] += W(x + k * kCharElements + i);
-  const double l = static_cast<double>(sums[0]), c = static_cast<double>(sums[1]),
-               r = static_cast<double>(sums[2]);
+//
+// Most windows are rejected on integers first. With the exact value
+// v = c (52 r - 26 l) / (l r), each of the four rounded double operations
+// errs by at most 2^-53 of its result, so the double value differs from v by
+// less than 4 * 2^-53 * c (52 / l + 26 / r). Multiplied by 2 l r that is
+// c (52 r + 26 l) / 2^50, below 1 since each sum of 14 16-bit widths is
+// below 2^20. So when 2 c (52 r - 26 l) < 33 l r (v < 16.5) the double
+// value is not above 16.5, and when it is > 39 l r (v > 19.5) it is not
+// below 19.5: the double test fails in both cases, and only the windows
+// left are tested in doubles.
+bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right) {
+  if (left <= 0 || right <= 0 || check < 0 || left >= kSumBound || right >= kSumBound ||
+      check >= kSumBound)
+    return rss_limited_window_in_doubles(left, check, right);
+  const int64_t twice_n = 2 * check * (2 * kCharModules * right - kCharModules * left);
+  const int64_t d = left * right;
+  if (twice_n < 33 * d || twice_n > 39 * d) return false;
+  return rss_limited_window_in_doubles(left, check, right);
+}
+
+bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right) {
+  const double l = static_cast<double>(left), c = static_cast<double>(check),
+               r = static_cast<double>(right);
   if (l == 0 || r == 0) return false;
   const double v = (2.0 * kCharModules / l - kCharModules / r) * c;
   return v > 16.5 && v < 19.5;
 }
 
-void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_t r) {
+namespace {
+
+// The block's widths in sweep order, read from the ring as they are
+// needed: most blocks fail the frame checks on five of them.
+struct BlockView {
+  int32_t x;
+  int32_t direction;
+  int32_t operator[](int32_t i) const {
+    return element_width(direction == 1 ? x + i : x + kBlock - 1 - i);
+  }
+  // The 14 widths of the character from i on.
+  void character(int32_t i, int32_t* out) const {
+    for (int32_t k = 0; k < kCharElements; ++k) out[k] = (*this)[i + k];
+  }
+};
+
+void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int64_t r) {
   slot[0] = slot[1] = slot[2] = kUndecoded;
   const int64_t mc = 1000 * c / kCheckModules;
   if (mc <= 0) return;
   const int64_t last_pair = 1000 * (static_cast<int64_t>(w[26]) + w[27]);
   if (!(3 * mc / 2 <= last_pair && last_pair <= 5 * mc / 2)) return;
   if (1000 * (static_cast<int64_t>(w[24]) + w[25]) < 5 * mc / 2) return;
-  int32_t n[kCharElements];
-  if (!rss_resolve_modules(&w[14], mc, -1, n)) return;
+  int32_t widths[kCharElements], n[kCharElements];
+  w.character(14, widths);
+  if (!rss_resolve_modules(widths, mc, -1, n)) return;
   const int32_t check = rss_limited_check_value(n);
   if (check < 0) return;
   slot[1] = static_cast<uint32_t>(check);
@@ -53,7 +90,8 @@ void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_
   const int64_t left_module = 1000 * l / kCharModules;
   const int32_t b_left =
       check_first - static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[13]) + w[14]), mc));
-  if (!rss_resolve_modules(&w[0], left_module, b_left, n)) return;
+  w.character(0, widths);
+  if (!rss_resolve_modules(widths, left_module, b_left, n)) return;
   const int32_t left = rss_limited_char_value(n);
   if (left < 0) return;
   slot[0] = static_cast<uint32_t>(left);
@@ -61,20 +99,60 @@ void decode_block(uint32_t* slot, const int32_t* w, int64_t l, int64_t c, int64_
   const int64_t right_module = 1000 * r / kCharModules;
   const int32_t b_right =
       static_cast<int32_t>(round_div(1000 * (static_cast<int64_t>(w[27]) + w[28]), mc)) - 1;
-  if (!rss_resolve_modules(&w[28], right_module, b_right, n)) return;
+  w.character(28, widths);
+  if (!rss_resolve_modules(widths, right_module, b_right, n)) return;
   const int32_t right = rss_limited_char_value(n);
   if (right >= 0) slot[2] = static_cast<uint32_t>(right);
 }
 
-int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
-  if (avail <= kBlock - 1 || !window_ok(x)) return x;
-  int32_t w[kBlock];
-  int64_t l = 0, c = 0, r = 0;
-  for (int32_t i = 0; i < kBlock; ++i) {
-    w[i] = W(direction == 1 ? x + i : x + kBlock - 1 - i);
-    (i < 14 ? l : i < 28 ? c : r) += w[i];
+// The three character sums of the block at x: W(x .. x + 13), W(x + 14 ..
+// x + 27) and W(x + 28 .. x + 41). Reads at nearby candidates, and a
+// reversed read one element after a forward one, ask for blocks at the
+// same or a slightly later position over a ring that stays as it is: the
+// sums then stay, or move on by one element per step (exact integer
+// updates), instead of being formed again. They are carried only while the
+// ring is unchanged (see RingStamp).
+class BlockSums {
+  static constexpr int32_t kMostCarried = 8;
+
+ public:
+  const int64_t* at(int32_t x) {
+    x = ring_pos(x);
+    if (stamp_.same_ring() && ring_gap(x, stamp_.pos) <= kMostCarried) {
+      for (int32_t from = stamp_.pos; from != x; from = ring_pos(from + 1))
+        for (int32_t k = 0; k < 3; ++k)
+          sums_[k] += element_width(from + k * kCharElements + kCharElements) -
+                      element_width(from + k * kCharElements);
+    } else {
+      uint16_t w[kBlock];
+      rss_load_widths(x, kBlock, w);
+      for (int32_t k = 0; k < 3; ++k) {
+        sums_[k] = 0;
+        for (int32_t i = 0; i < kCharElements; ++i) sums_[k] += w[k * kCharElements + i];
+      }
+    }
+    stamp_.set(x);
+    return sums_;
   }
-  decode_block(slot, w, l, c, r);
+
+ private:
+  RingStamp stamp_;
+  int64_t sums_[3] = {0, 0, 0};
+};
+
+BlockSums g_block_sums;
+
+// The window test takes the character sums in ring order, the decode the
+// widths and sums in sweep order.
+int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
+  if (avail <= kBlock - 1) return x;
+  const int64_t* sums = g_block_sums.at(x);
+  if (!rss_limited_window_ok(sums[0], sums[1], sums[2])) return x;
+  const BlockView w{x, direction};
+  if (direction == 1)
+    decode_block(slot, w, sums[0], sums[1], sums[2]);
+  else
+    decode_block(slot, w, sums[2], sums[1], sums[0]);
   if (slot[0] == kUndecoded && slot[1] == kUndecoded && slot[2] == kUndecoded) return x;
   if (slot[0] != kUndecoded) slot[0] |= kLimitedBit;
   if (slot[2] != kUndecoded) slot[2] |= kLimitedBit;
@@ -148,9 +226,7 @@ int32_t rss_limited_check_value(const int32_t* n) {
 // floor(k * a / 52) < x <=> k * a < 52 * x and
 // x < floor(k * a / 52) <=> 52 * (x + 1) <= k * a for integers x and k * a >= 0.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax) {
-  if (52 * (pmax + 1) > 19 * a || 5 * a >= 52 * pmax || 52 * (pmin + 1) > 7 * a) return -2;
-  if (3 * a < 52 * pmin && a < 52 * g && 52 * (g + 1) <= 3 * a) return 0;
-  return -2;
+  return rss_limited_pairs_fit(a, pmin, pmax) && rss_limited_guard_fits(g, a) ? 0 : -2;
 }
 
 int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,

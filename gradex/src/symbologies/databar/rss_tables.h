@@ -122,20 +122,25 @@ inline constexpr int32_t kLimitedValues = 2013571;
 // --- Binomial coefficients -------------------------------------------------------
 
 inline constexpr int kBinomialRows = 18;  // C(n, k) for 0 <= n <= 17
+// The table goes on to n = 63 (for k <= 17) for the widths of a value,
+// whose totals reach 64 modules.
+inline constexpr int kWideBinomialRows = 64;
 
 struct Binomials {
-  std::array<std::array<int64_t, kBinomialRows>, kBinomialRows> c{};
+  std::array<std::array<int64_t, kBinomialRows>, kWideBinomialRows> c{};
 };
 constexpr Binomials make_binomials() {
   Binomials b{};
-  for (int n = 0; n < kBinomialRows; ++n) {
+  for (int n = 0; n < kWideBinomialRows; ++n) {
     b.c[n][0] = 1;
-    for (int k = 1; k <= n; ++k) b.c[n][k] = b.c[n - 1][k - 1] + (k < n ? b.c[n - 1][k] : 0);
+    for (int k = 1; k <= n && k < kBinomialRows; ++k)
+      b.c[n][k] = b.c[n - 1][k - 1] + (k < n ? b.c[n - 1][k] : 0);
   }
   return b;
 }
 inline constexpr Binomials kBinomials = make_binomials();
 static_assert(kBinomials.c[17][8] == 24310);
+static_assert(kBinomials.c[63][17] == 1012974972473835);
 
 // C(n, k) from the table; 0 outside 0 <= k <= n <= 17.
 constexpr int64_t binomial(int32_t n, int32_t k) {

@@ -362,8 +362,14 @@ struct StartSettings {
       : quiet_mode(start & 3), guard_mode((start >> 2) & 3), digits((start >> 4) & 7) {}
 };
 
+// The quiet-zone test of a start test; mode 0 (the default) passes every
+// element, answered here without the call.
+bool start_quiet_zone(int32_t q, int32_t o, int32_t n, int32_t mode) {
+  return mode == 0 || ean_quiet_zone(q, o, QuietSide::kAfter, n, mode);
+}
+
 int32_t forward_test(int32_t p, const StartSettings& st) {
-  if (!ean_quiet_zone(p, 4, QuietSide::kAfter, 7, st.quiet_mode)) return 0;
+  if (!start_quiet_zone(p, 4, 7, st.quiet_mode)) return 0;
   if (st.guard_mode >= 2 && bad(start_guard(p, 1))) return 0;
   const int32_t q = st.guard_mode != 0 ? p + 4 : p;
   if (st.digits == 0) return EAN_START_FORWARD;
@@ -387,8 +393,11 @@ int32_t forward_test(int32_t p, const StartSettings& st) {
 }
 
 int32_t addon_first_test(int32_t p, const StartSettings& st) {
-  if (!ean_quiet_zone(p, 1, QuietSide::kAfter, 5, st.quiet_mode)) return 0;
+  if (!start_quiet_zone(p, 1, 5, st.quiet_mode)) return 0;
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
+  // A missing first delimiter ends the test as a missing first digit does;
+  // it is the cheaper of the two to check.
+  if (st.digits > 0 && bad(addon_delimiter(p + 5))) return 0;
   int32_t q = p + 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
@@ -396,10 +405,7 @@ int32_t addon_first_test(int32_t p, const StartSettings& st) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
-      if (i < 3 && bad(addon_delimiter(q + 4))) {
-        if (i == 0) return 0;
-        r &= ~EAN_START_ADDON5;
-      }
+      if (i > 0 && i < 3 && bad(addon_delimiter(q + 4))) r &= ~EAN_START_ADDON5;
     }
     if (i == 2) {
       if (bad(addon_guard_before(q - 2))) {
@@ -433,20 +439,28 @@ int32_t reversed_upce_test(int32_t p, const StartSettings& st) {
 // --- Exported helpers ---------------------------------------------------------------
 
 uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
-  int32_t w[4];
-  for (int32_t i = 0; i < 4; ++i) w[i] = W(r ? q + 3 - i : q + i);
+  // Four scalar reads, in reading order.
+  const int32_t first = r ? q + 3 : q, step = r ? -1 : 1;
+  const int32_t w[4] = {W(first), W(first + step), W(first + 2 * step), W(first + 3 * step)};
   const int32_t m = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7;
   if (m == 0) return kBad;
   // t below lies in 2..5 exactly when 3m <= 2x < 11m for its pair sum x:
   // most candidates fail this without a division.
   const auto off_range = [m](int32_t x) { return 2 * x < 3 * m || 2 * x >= 11 * m; };
   if (off_range(w[2] + w[3]) || off_range(w[1] + w[2])) return kBad;
-  const int32_t t1 = ((w[2] + w[3]) * 2 / m + 1) / 2;
-  const int32_t t2 = ((w[1] + w[2]) * 2 / m + 1) / 2;
-  if (t1 < 2 || t1 > 5 || t2 < 2 || t2 > 5) return kBad;
-  const int32_t bars16 = w[3] * 16 / m + w[1] * 16 / m + c;
+  // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
+  // that range floor(2x / m) is 3..10 and reaches j exactly when 2x >= j * m,
+  // so the rounded value is 2 plus the number of the bounds 5m, 7m and 9m
+  // that 2x reaches (2..5, the table's range).
+  const auto modules = [m](int32_t x) {
+    return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m);
+  };
+  const int32_t t1 = modules(w[2] + w[3]);
+  const int32_t t2 = modules(w[1] + w[2]);
   const DigitCell& cell = ean_digit_table[static_cast<size_t>(cell_index(t1, t2))];
-  const int8_t digit = cell.high >= 0 && bars16 > cell.threshold16() ? cell.high : cell.low;
+  // Only a cell holding two digits needs the bar modules to tell them apart.
+  int8_t digit = cell.low;
+  if (cell.high >= 0 && w[3] * 16 / m + w[1] * 16 / m + c > cell.threshold16()) digit = cell.high;
   uint32_t v = static_cast<uint32_t>(digit);
   if ((t1 + t2) & 1) v |= kOddParity;
   if (r) v ^= kSetC;

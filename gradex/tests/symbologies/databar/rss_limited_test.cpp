@@ -1,7 +1,13 @@
-// GS1 DataBar Limited: the check-pattern index, module resolution and the
-// read's end position.
+// GS1 DataBar Limited: the check-pattern index, module resolution, the
+// block's window test and the read's end position.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <vector>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
 #include "rss_test_support.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
@@ -27,6 +33,149 @@ TEST(RssLimited, ModuleResolutionFromEitherEnd) {
   for (int i = 0; i < 14; ++i) EXPECT_EQ(n[i], widths[i] / 100) << i;
   EXPECT_FALSE(rss_resolve_modules(widths, 100000, 5, n));  // a first element that cannot be
   EXPECT_FALSE(rss_resolve_modules(widths, 0, -1, n));
+}
+
+// The integer rejection before the window's double test answers as the
+// double test alone, above all for sums whose value lies at or next to the
+// bounds 16.5 and 19.5, and for the largest sums 14 widths can have.
+TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
+  std::mt19937_64 rng(7);
+  const int64_t kLargest = 14 * 65535;
+  std::uniform_int_distribution<int64_t> any(1, kLargest), small(1, 400);
+  int64_t passed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int64_t l = i % 2 ? any(rng) : small(rng), r = i % 2 ? any(rng) : small(rng);
+    const int64_t slope = 52 * r - 26 * l;
+    if (slope <= 0) continue;
+    for (const int64_t twice_bound : {int64_t{33}, int64_t{39}}) {
+      // c (52 r - 26 l) / (l r) = bound / 2 at c0; the cases around it.
+      const int64_t c0 = twice_bound * l * r / (2 * slope);
+      for (int64_t c = c0 - 2; c <= c0 + 2; ++c) {
+        if (c < 0 || c > kLargest) continue;
+        const bool expected = rss_limited_window_in_doubles(l, c, r);
+        ASSERT_EQ(rss_limited_window_ok(l, c, r), expected) << l << " " << c << " " << r;
+        passed += expected;
+      }
+    }
+  }
+  EXPECT_GT(passed, 0);
+  for (const auto& [l, c, r] : {std::array<int64_t, 3>{0, 5, 5}, {5, 5, 0}, {26, 18, 26},
+                                {kLargest, kLargest, kLargest}, {1, kLargest, kLargest}}) {
+    EXPECT_EQ(rss_limited_window_ok(l, c, r), rss_limited_window_in_doubles(l, c, r));
+  }
+  EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
+}
+
+// The start tests and the Limited reads carry sums from one call to the
+// next while the ring stays as it is. Over a ring of narrow random widths
+// (where Limited starts pass at many elements) with a Limited symbol from
+// kSymbol on, every answer must be the one the same call gives on its own:
+// in order, after a changed time-out and after entries inside the carried
+// window were rewritten.
+class RssCarriedSums : public ::testing::Test {
+ protected:
+  static constexpr int32_t kElements = 600;
+  static constexpr int32_t kSymbol = 400;  // its quiet zone; light
+
+  void SetUp() override {
+    reset_all_settings_for_tests();
+    reset_element_ring_for_tests();
+    std::vector<uint16_t> widths;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> width(1, 4);
+    while (widths.size() < kSymbol) widths.push_back(static_cast<uint16_t>(width(rng)));
+    widths.push_back(40);
+    const synth::Symbol symbol = rss_test::encode(synth::Symbology::kDataBarLimited, "1501234567890");
+    for (double modules : synth::runs(symbol).widths) widths.push_back(static_cast<uint16_t>(3 * modules));
+    widths.push_back(40);
+    while (widths.size() < kElements) widths.push_back(static_cast<uint16_t>(width(rng)));
+    push_element(9000, 0, ELEM_SCAN_START);
+    for (int32_t i = 1; i < kElements; ++i)
+      push_element(widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+  }
+  void TearDown() override {
+    reset_element_ring_for_tests();
+    reset_all_settings_for_tests();
+  }
+
+  // The answers at p taken one after another, and each after a call
+  // elsewhere, which leaves nothing to carry.
+  static int32_t start_on_its_own(int32_t p) {
+    rss_test_start(p + 200, 0);
+    return rss_test_start(p, 0);
+  }
+  struct Read {
+    int32_t end = 0, direction = 0;
+    std::vector<uint32_t> codes;
+    bool operator==(const Read&) const = default;
+  };
+  static Read read(int32_t s, int32_t direction) {
+    uint32_t words[8] = {};
+    CodewordList list{0, 8, words};
+    Read r;
+    r.end = rss_read_limited(list, s, kElements - 1, direction, 0, &r.direction);
+    r.codes.assign(list.words, list.words + list.count);
+    return r;
+  }
+  static Read read_on_its_own(int32_t s, int32_t direction) {
+    read(s + 200, 1);
+    return read(s, direction);
+  }
+};
+
+// The start tests take a time-out of 3 (widths of 4 exceed it) before
+// kTimeoutChange, the default one from there on.
+constexpr int32_t kTimeoutChange = 300;
+
+TEST_F(RssCarriedSums, StartTestsAnswerAsOnTheirOwn) {
+  std::vector<int32_t> alone(kElements);
+  for (int32_t p = 1; p < kElements - 20; ++p) {
+    general().timeout = p < kTimeoutChange ? 3 : 8192;
+    alone[p] = start_on_its_own(p);
+  }
+  general().timeout = 3;
+  int32_t limited = 0;
+  for (int32_t p = 1; p < kElements - 20; ++p) {
+    if (p == kTimeoutChange) general().timeout = 8192;
+    const int32_t in_order = rss_test_start(p, 0);
+    ASSERT_EQ(in_order, alone[p]) << p;
+    limited += (in_order & (rss::kStartLimitedForward | rss::kStartLimitedReversed)) != 0;
+  }
+  EXPECT_GT(limited, 20);
+}
+
+TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
+  for (int32_t p = 100; p < 110; ++p) rss_test_start(p, 0);
+  for (int32_t s = 100; s < 110; ++s) read(s, 1);
+  // The widths inside the carried windows change, the write position stays.
+  static RingSpan span;
+  save_ring_span(span, 112, 40);
+  for (int32_t i = 0; i < span.count; ++i) span.width[i] = static_cast<uint16_t>(5 - span.width[i]);
+  restore_ring_span(span);
+  std::vector<int32_t> starts;
+  for (int32_t p = 110; p < 130; ++p) starts.push_back(rss_test_start(p, 0));
+  for (int32_t p = 110; p < 130; ++p) ASSERT_EQ(starts[p - 110], start_on_its_own(p)) << p;
+
+  // The same for the reads, carried up to the rewrite.
+  for (int32_t s = 100; s < 110; ++s) read(s, 1);
+  restore_ring_span(span);
+  std::vector<Read> reads;
+  for (int32_t s = 110; s < 130; ++s) reads.push_back(read(s, 1));
+  for (int32_t s = 110; s < 130; ++s) ASSERT_EQ(reads[s - 110], read_on_its_own(s, 1)) << s;
+}
+
+TEST_F(RssCarriedSums, LimitedReadsAnswerAsOnTheirOwn) {
+  std::vector<Read> alone;
+  for (int32_t s = 1; s < kElements - 50; ++s)
+    for (int32_t direction : {1, 2}) alone.push_back(read_on_its_own(s, direction));
+  size_t k = 0;
+  for (int32_t s = 1; s < kElements - 50; ++s) {
+    for (int32_t direction : {1, 2}) {
+      const Read in_order = read(s, direction);
+      ASSERT_EQ(in_order, alone[k++]) << s << " " << direction;
+      EXPECT_EQ(in_order.end != s, s == kSymbol && direction == 1) << s << " " << direction;
+    }
+  }
 }
 
 using rss_test::RssFeed;
