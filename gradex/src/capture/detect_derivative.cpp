@@ -174,17 +174,20 @@ class DerivativePass {
     // d2 = (d1[4] - d1[2]) / 2 of each sample, with d1 = (x[6] - x[4]) / 2,
     // halved by arithmetic shifts as in shift_in(); d2 of the buffer's first
     // four entries is never read.  The first loop runs over 4 x 64 entries,
-    // which the compiler vectorises without a remainder.
+    // which the compiler vectorises without a remainder.  Samples lie in
+    // 0..65535, so d1 lies in -32768..32767 and so does d2: d2 is held in 16
+    // bits, which lets the shape loop test twice as many samples at a time.
     constexpr int32_t kEnd = kBack + kBlock;
-    for (int32_t u = 4; u < kEnd - 2; ++u) d2_[u] = (d1(u) - d1(u - 2)) >> 1;
-    for (int32_t u = kEnd - 2; u < kEnd; ++u) d2_[u] = (d1(u) - d1(u - 2)) >> 1;
+    for (int32_t u = 4; u < kEnd - 2; ++u) d2_[u] = second_difference(u);
+    for (int32_t u = kEnd - 2; u < kEnd; ++u) d2_[u] = second_difference(u);
     // rising_shape() or falling_shape(); they exclude each other.  A rising
     // shape is d2[4] < 0 after a positive d2[3], or after a zero d2[3] and a
     // positive d2[2]: d2[4] and the last non-zero d2 before it have opposite
     // signs (falling likewise).
     for (int32_t i = 0; i < kBlock; ++i) {
-      const int32_t now = d2_[kBack + i], back1 = d2_[kBack + i - 1];
-      const int32_t before = back1 | (d2_[kBack + i - 2] & -static_cast<int32_t>(back1 == 0));
+      const int16_t now = d2_[kBack + i], back1 = d2_[kBack + i - 1];
+      const auto before =
+          static_cast<int16_t>(back1 | (d2_[kBack + i - 2] & -static_cast<int16_t>(back1 == 0)));
       shaped_[i] = static_cast<uint8_t>(((now < 0) & (before > 0)) | ((now > 0) & (before < 0)));
     }
     std::fill(shaped_ + n_, shaped_ + kBlock, uint8_t{0});
@@ -192,6 +195,10 @@ class DerivativePass {
 
   // d1 of the buffer's entry u (u >= 2).
   int32_t d1(int32_t u) const { return (v_[u] - v_[u - 2]) >> 1; }
+  // d2 of the buffer's entry u (u >= 4).
+  int16_t second_difference(int32_t u) const {
+    return static_cast<int16_t>((d1(u) - d1(u - 2)) >> 1);
+  }
 
   // The first shaped sample from t on, or n_: eight flags are read as one
   // word (the first in memory is its lowest byte), flags past n_ are 0.
@@ -303,7 +310,7 @@ class DerivativePass {
   // Every entry read is written first, so the buffers are not cleared per
   // pass.
   int32_t v_[kBack + kBlock];
-  int32_t d2_[kBack + kBlock];
+  int16_t d2_[kBack + kBlock];
   uint8_t shaped_[kBlock];
   int64_t element_time_ = 0;
   int64_t timeout_ = 0;
