@@ -285,21 +285,12 @@ class DerivativePass {
     return push_time_out(marker(i), pass_);
   }
 
-  // n / d, truncated towards zero as edge_fraction() divides.  d lies in
-  // -65535..65535 (a difference of two 16-bit d2) and is not 0; when n fits
-  // 32 bits (and is not INT32_MIN, which divided by -1 would not) the 32-bit
-  // division gives the same quotient and is the faster one.
-  static int64_t fraction_quotient(int64_t n, int32_t d) {
-    if (n > INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n) / d;
-    return n / d;
-  }
-
   // step()'s edge; d2[4] and d2[3] are the sample's d2 and the one before.
   int32_t edge(int32_t i, Inflection kind) {
     const int32_t u = kBack + i;
     DetectorState& d = detector();
     d.element_time = element_time_;
-    const int64_t f = fraction_quotient(int64_t{d2_[u - 1]} * timerdiv_, d2_[u - 1] - d2_[u]);
+    const int64_t f = exact_quotient(int64_t{d2_[u - 1]} * timerdiv_, d2_[u - 1] - d2_[u]);
     d.edge_fraction = static_cast<int32_t>(f & (timerdiv_ - 1));
     const uint8_t type = kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
     const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker(i), type, pass_);

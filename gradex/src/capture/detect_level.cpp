@@ -57,7 +57,7 @@ LevelScale level_scale() {
 [[gnu::always_inline]] inline void average_in(int32_t value, int32_t decay, int32_t& average,
                                               int32_t& count) {
   const int64_t n = decay, k = count;
-  average = static_cast<int32_t>((int64_t{value} * (n - k) + k * average) / n);
+  average = static_cast<int32_t>(exact_quotient(int64_t{value} * (n - k) + k * average, n));
   if (k < n - 1) ++count;
 }
 
@@ -160,7 +160,7 @@ struct LevelRun {
   follow_extremes(s, v, r.scale);
   int32_t answer = -1;
   if (s.armed && s.previous >= s.falling && s.falling > v) {
-    r.edge_fraction = int64_t{s.falling - v} * r.timerdiv / (s.previous - v);
+    r.edge_fraction = exact_quotient(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
     answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
     r.element_time = r.edge_fraction;
     average_high(s, decay);
@@ -168,7 +168,7 @@ struct LevelRun {
     s.armed = false;
   }
   if (s.armed && s.previous <= s.rising && s.rising < v) {
-    r.edge_fraction = int64_t{v - s.rising} * r.timerdiv / (v - s.previous);
+    r.edge_fraction = exact_quotient(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
     answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
     r.element_time = r.edge_fraction;
     average_low(s, decay);

@@ -109,6 +109,16 @@ inline std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& p
   return push_time_out(sample, pass);
 }
 
+// n / d (d not 0, the quotient representable), truncated towards zero as
+// 64-bit division does.  When n and d fit 32 bits (n not INT32_MIN, which
+// divided by -1 would not) the 32-bit division gives the same quotient and
+// is the faster one, so edges and averages use it where they can.
+inline int64_t exact_quotient(int64_t n, int64_t d) {
+  if (n > INT32_MIN && n <= INT32_MAX && d >= INT32_MIN && d <= INT32_MAX)
+    return static_cast<int32_t>(n) / static_cast<int32_t>(d);
+  return n / d;
+}
+
 // Method parameters from the settings.
 int32_t derivative_threshold(int32_t method);  // methods 1 to 3
 int32_t level_decay(int32_t method);           // methods 4 and 5
