@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <string>
 
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
@@ -345,6 +346,7 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
       {"time-out not a multiple of timerdiv", bars, 32, 1000},
       {"timerdiv 0", bars, 0, 8192},
       {"negative timerdiv", bars, -32, 8192},
+      {"timerdiv 2^20: edge fractions beyond 32 bits", noise(3000), 1 << 20, 1 << 30},
   };
   const int32_t streaming = kStreamingFlag | method_bit(6);  // method 1 alone
   for (const Case& c : cases) {
@@ -360,6 +362,25 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
     general().timerdiv = c.timerdiv;
     general().timeout = c.timeout;
     expect_same_elements(streamed, buffered_pass(c.sweep, 1));
+  }
+}
+
+// Edge fractions and level averages divide in 32 bits when they can; the
+// quotient must be the 64-bit one on both sides of that range, including
+// the one quotient (INT32_MIN / -1) that 32 bits cannot hold.
+TEST(ExactQuotientTest, MatchesSixtyFourBitDivision) {
+  struct Case {
+    int64_t n;
+    int64_t d;
+  };
+  const Case cases[] = {
+      {7, 2},          {-7, 2},          {7, -2},         {-7, -2},        {0, -5},
+      {INT32_MAX, 1},  {INT32_MAX, -1},  {INT32_MIN, -1}, {INT32_MIN, 1},  {INT32_MIN + 1, -1},
+      {int64_t{INT32_MAX} + 1, 3},       {-(int64_t{1} << 40), 65535},     {1 << 20, int64_t{1} << 33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " / " + std::to_string(c.d));
+    EXPECT_EQ(exact_quotient(c.n, c.d), c.n / c.d);
   }
 }
 
