@@ -66,11 +66,11 @@ void ring_put_words(const uint16_t* words, int32_t n) {
   put_samples(words, n, [](uint16_t w) { return w; });
 }
 
-void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, int32_t* out) {
+void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, uint16_t* out) {
   while (count > 0) {
     const auto at = static_cast<int32_t>(first & (kSampleRingSize - 1));
     const int32_t run = std::min(count, kSampleRingSize - at);
-    convert_run(ring.samples + at, out, run, [](uint16_t v) { return int32_t{v}; });
+    std::copy_n(ring.samples + at, run, out);
     first += static_cast<uint64_t>(run);
     out += run;
     count -= run;

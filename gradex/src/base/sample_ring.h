@@ -48,7 +48,7 @@ void ring_put_bytes(const uint8_t* bytes, int32_t n);
 void ring_put_words(const uint16_t* words, int32_t n);
 // Copies `count` samples from sample number `first` on (all still held, at
 // most the ring's size) to out[0..count-1].
-void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, int32_t* out);
+void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, uint16_t* out);
 // Samples stored and not yet taken (at most the ring size).
 int32_t ring_available();
 // Answers the read position and advances it by k samples (k may be 0).

@@ -123,7 +123,7 @@ class DerivativePass {
   DerivativePass(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold,
                  const DerivativeWindow& primed)
       : sweep_(sweep), pass_(pass), m_(threshold), timerdiv_(general().timerdiv) {
-    for (int32_t k = 0; k < kBack; ++k) v_[k] = primed.x[7 - kBack + k];
+    for (int32_t k = 0; k < kBack; ++k) v_[k] = static_cast<uint16_t>(primed.x[7 - kBack + k]);
   }
 
   // Runs the pass; answers 0 when a pushed element was answered 0, else -1.
@@ -172,14 +172,19 @@ class DerivativePass {
     for (int32_t i = n_; i < kBlock; ++i) v_[kBack + i] = 0;
     written_ = sweep_.ring->written;
     // d2 = (d1[4] - d1[2]) / 2 of each sample, with d1 = (x[6] - x[4]) / 2,
-    // halved by arithmetic shifts as in shift_in(); d2 of the buffer's first
-    // four entries is never read.  The first loop runs over 4 x 64 entries,
-    // which the compiler vectorises without a remainder.  Samples lie in
-    // 0..65535, so d1 lies in -32768..32767 and so does d2: d2 is held in 16
-    // bits, which lets the shape loop test twice as many samples at a time.
+    // halved by arithmetic shifts as in shift_in(); d1 of the buffer's first
+    // two entries and d2 of its first four are never read.  Samples lie in
+    // 0..65535, so d1 lies in -32768..32767 and so does d2, and both are
+    // worked out in 16-bit lanes, eight samples to a vector step, as
+    // half_difference() values offset by 32768.  The loops run over 8 x 32
+    // entries, which the compiler vectorises without a remainder.
     constexpr int32_t kEnd = kBack + kBlock;
-    for (int32_t u = 4; u < kEnd - 2; ++u) d2_[u] = second_difference(u);
-    for (int32_t u = kEnd - 2; u < kEnd; ++u) d2_[u] = second_difference(u);
+    for (int32_t u = 2; u < kEnd - 4; ++u) d1_[u] = half_difference(v_[u], v_[u - 2]);
+    for (int32_t u = kEnd - 4; u < kEnd; ++u) d1_[u] = half_difference(v_[u], v_[u - 2]);
+    for (int32_t u = 4; u < kEnd - 2; ++u)
+      d2_[u] = static_cast<int16_t>(half_difference(d1_[u], d1_[u - 2]) ^ 0x8000);
+    for (int32_t u = kEnd - 2; u < kEnd; ++u)
+      d2_[u] = static_cast<int16_t>(half_difference(d1_[u], d1_[u - 2]) ^ 0x8000);
     // rising_shape() or falling_shape(); they exclude each other.  A rising
     // shape is d2[4] < 0 after a positive d2[3], or after a zero d2[3] and a
     // positive d2[2]: d2[4] and the last non-zero d2 before it have opposite
@@ -194,10 +199,13 @@ class DerivativePass {
   }
 
   // d1 of the buffer's entry u (u >= 2).
-  int32_t d1(int32_t u) const { return (v_[u] - v_[u - 2]) >> 1; }
-  // d2 of the buffer's entry u (u >= 4).
-  int16_t second_difference(int32_t u) const {
-    return static_cast<int16_t>((d1(u) - d1(u - 2)) >> 1);
+  int32_t d1(int32_t u) const { return (int32_t{v_[u]} - v_[u - 2]) >> 1; }
+  // (a - b) >> 1 + 32768 of two 16-bit values, which lies in 0..65535: it
+  // is (a + (65535 - b) + 1) >> 1, the rounded-up mean of a and ~b (65536
+  // is even, so the offset passes the shift unchanged).  Of two such
+  // offset values the offsets cancel in a - b, so d2 comes from d1 alike.
+  static uint16_t half_difference(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>((uint32_t{a} + static_cast<uint16_t>(~b) + 1) >> 1);
   }
 
   // The first shaped sample from t on, or n_: eight flags are read as one
@@ -305,11 +313,12 @@ class DerivativePass {
   int32_t b_ = 0;  // the block's first sample in the pass
   int32_t n_ = 0;  // samples in the block
   uint64_t written_ = 0;
-  // The block's samples behind the six before them, their second
+  // The block's samples behind the six before them, their first and second
   // differences, and which of them have an inflection shape.
   // Every entry read is written first, so the buffers are not cleared per
   // pass.
-  int32_t v_[kBack + kBlock];
+  uint16_t v_[kBack + kBlock];
+  uint16_t d1_[kBack + kBlock];  // offset by 32768
   int16_t d2_[kBack + kBlock];
   uint8_t shaped_[kBlock];
   int64_t element_time_ = 0;
