@@ -52,15 +52,6 @@ enum class ReadOutcome { kNone, kClean, kRejected };
 
 bool in_table(int32_t c) { return c >= 0 && c < kSymbologies; }
 
-// The descriptor table, looked up once: it stays where it is for the life
-// of the library (tests put other descriptors into it, not another table),
-// and the finder asks for it at nearly every element.
-const SYMBDESC_T* g_descriptors = nullptr;
-const SYMBDESC_T& descriptor(int32_t c) {
-  if (g_descriptors == nullptr) g_descriptors = &symbology(0);
-  return g_descriptors[c];
-}
-
 bool is_end_element(uint8_t t) { return t == ELEM_TIMEOUT || t == ELEM_SCAN_END; }
 
 uint64_t serial_of(int32_t pos) {
@@ -113,7 +104,7 @@ CODESTR stored_text(const TextBuffer& text) {
 // Polarity of a read whose leading element is dark, as its symbology
 // tells it; false rejects it.
 bool polarity_flags(int32_t c, uint16_t& flags) {
-  const FinderRules* rules = descriptor(c).FINDER;
+  const FinderRules* rules = symbology(c).FINDER;
   const DarkLead lead = rules != nullptr && rules->dark_lead != nullptr
                             ? rules->dark_lead(view(g_work_list))
                             : DarkLead::kRefusableNegative;
@@ -127,7 +118,7 @@ bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc
 
 // The symbology's own verdict on a read that passed the shared checks.
 bool symbology_lets_stand(int32_t c, const CODESTR& text, int32_t s, int32_t r) {
-  const FinderRules* rules = descriptor(c).FINDER;
+  const FinderRules* rules = symbology(c).FINDER;
   return rules == nullptr || rules->read_stands == nullptr ||
          rules->read_stands(view(g_work_list), text, s, r, g_finder.read_direction);
 }
@@ -161,7 +152,7 @@ void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const COD
 // carries is right.  (A text error is the read's own verdict and stays with
 // it, as the configuration's `fmterr` decides.)
 bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
-  const SYMBDESC_T& desc = descriptor(c);
+  const SYMBDESC_T& desc = symbology(c);
   const Codewords stored{g_work_words, std::min(g_work_list.count, kStoredMax)};
   if (desc.validate(stored) != 0) return false;
   for (int j = 0; j < MAX_CDFUNC; ++j)
@@ -199,7 +190,7 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // symbol read in part, or a fragment of another symbol) gives way to a
 // whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
-  const SYMBDESC_T& desc = descriptor(c);
+  const SYMBDESC_T& desc = symbology(c);
   if (!self_framed(desc)) return quiet_zone_beside(s, s + 1);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
@@ -233,7 +224,7 @@ bool held_read_stands(uint8_t type) {
 ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& end,
                      bool hold_unclean = true) {
   SYMBCONF_T& conf = symbconf(c);
-  const SYMBDESC_T& desc = descriptor(c);
+  const SYMBDESC_T& desc = symbology(c);
   g_work_list.clear();
   g_work_text.clear();
   g_finder.read_direction = conf.START_RESULT;
@@ -315,7 +306,7 @@ int32_t start_tests(int32_t q, bool only_unframed) {
   int32_t found = 0;
   // The table once for all eight, and the quiet-zone precondition once for
   // those whose start mode asks for it: this runs at nearly every element.
-  const SYMBDESC_T* const desc = &descriptor(0);
+  const SYMBDESC_T* const desc = &symbology(0);
   int quiet = -1;  // -1: not yet looked at
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
@@ -361,7 +352,7 @@ SYMB_E salvage_symbology() {
   const int32_t* order = persistent().decorder;
   for (int i = kSymbologies - 1; i >= 0; --i) {
     const int32_t c = order[i];
-    if (in_table(c) && !self_framed(descriptor(c)) && symbconf(c).START_RESULT > 0) return c;
+    if (in_table(c) && !self_framed(symbology(c)) && symbconf(c).START_RESULT > 0) return c;
   }
   return NOSYMB;
 }

@@ -39,13 +39,6 @@ using TwoWidthMapper = int32_t (*)(uint32_t pattern, const ELEMS_T& tallies);
 
 // --- Live decoding -------------------------------------------------------------
 
-// The class of a distance in the live edge-to-similar-edge decoders:
-// (d / m, truncated toward zero) + 2, where d is the distance less one and
-// a half modules and m the module width (above 0), when it lies in Lo..Hi
-// (Lo at least 2); -1 otherwise.  It counts the whole modules in d instead
-// of dividing, since the decoders class every pair of every character they
-// look at: d above -m and below (Hi - 1) modules is a class of 2 and one
-// more for each whole module in it.
 // The widths of N consecutive ring elements from p and their sum modulo
 // 65536 (as ring_width_sum): a live decoder reads a character's widths once
 // for its width, its pairs and its bars.
@@ -66,6 +59,13 @@ template <int32_t N>
   return e;
 }
 
+// The class of a distance in the live edge-to-similar-edge decoders:
+// (d / m, truncated toward zero) + 2, where d is the distance less one and
+// a half modules and m the module width (above 0), when it lies in Lo..Hi
+// (Lo at least 2); -1 otherwise.  It counts the whole modules in d instead
+// of dividing, since the decoders class every pair of every character they
+// look at: d above -m and below (Hi - 1) modules is a class of 2 and one
+// more for each whole module in it.
 template <int32_t Lo, int32_t Hi>
 constexpr int32_t module_class(int32_t d, int32_t m) {
   static_assert(Lo >= 2 && Hi >= Lo);

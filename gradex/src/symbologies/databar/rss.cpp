@@ -19,9 +19,7 @@ uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
 
-// C(n, k), 0 outside 0 <= k <= n: from the table where it reaches (the
-// products below are exact there too, so both give the same value),
-// computed directly beyond it.
+// C(n, k) for 0 <= k <= n, by exact products.
 int64_t computed_binomial(int32_t n, int32_t k) {
   if (k > n - k) k = n - k;
   int64_t c = 1;
@@ -29,6 +27,9 @@ int64_t computed_binomial(int32_t n, int32_t k) {
   return c;
 }
 
+// C(n, k), 0 outside 0 <= k <= n: from the table where it reaches (the
+// products are exact there too, so both give the same value), computed
+// beyond it.
 inline int64_t direct_binomial(int32_t n, int32_t k) {
   if (n < 0 || k < 0 || k > n) return 0;
   if (n < kWideBinomialRows && k < kBinomialRows) return kBinomials.c[n][k];
