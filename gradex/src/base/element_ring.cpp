@@ -9,12 +9,32 @@ namespace gradex {
 
 ElementRing g_element_ring;
 uint64_t g_ring_edits = 0;
+uint64_t g_ring_rewrites = 0;
 
 namespace {
 
 ElementRing& g_ring = g_element_ring;
 
 bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
+
+// Entry pos set, with its repeat past the ring's end.
+void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
+  ElementRing& r = g_ring;
+  r.width[pos] = width;
+  r.sample[pos] = sample;
+  r.type[pos] = type;
+  if (pos < kRingWindow) {
+    r.width[kRingSize + pos] = width;
+    r.type[kRingSize + pos] = type;
+  }
+}
+
+// The repeated entries made equal to entries 0 .. kRingWindow - 1 again.
+void repeat_window() {
+  ElementRing& r = g_ring;
+  std::copy_n(r.width, kRingWindow, r.width + kRingSize);
+  std::copy_n(r.type, kRingWindow, r.type + kRingSize);
+}
 
 // Sets entries first..first+count-1 (count at most the ring's size, none
 // past the ring's end) as emptied.
@@ -23,6 +43,7 @@ void empty_range(int32_t first, int32_t count) {
   std::fill_n(r.width + first, count, uint16_t{0});
   std::fill_n(r.sample + first, count, kNoPosition);
   std::fill_n(r.type + first, count, uint8_t{ELEM_SCAN_START});
+  if (first < kRingWindow) repeat_window();
 }
 
 // A new pass starts: every entry is emptied (no width, no sample, the
@@ -60,10 +81,12 @@ int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
   ++g_ring_edits;
   if (type == ELEM_SCAN_START) {
     // A new pass: nothing of the previous one carries over.
+    ++g_ring_rewrites;
     r.merge_carry = 0;
     r.merge_count = 0;
     empty_entries();
   } else if (merges(width, type)) {
+    ++g_ring_rewrites;
     r.write = ring_pos(r.write - 1);
     --r.serial;
     r.merge_carry = static_cast<uint16_t>(r.merge_carry + width + r.width[r.write]);
@@ -71,9 +94,7 @@ int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
     return -1;
   }
   const int32_t pos = r.write;
-  r.type[pos] = type;
-  r.width[pos] = static_cast<uint16_t>(width + r.merge_carry);
-  r.sample[pos] = sample;
+  store_entry(pos, static_cast<uint16_t>(width + r.merge_carry), sample, type);
   r.write = ring_pos(pos + 1);
   ++r.serial;
   if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
@@ -100,18 +121,16 @@ void save_ring_span(RingSpan& span, int32_t first, int32_t count) {
 
 void restore_ring_span(const RingSpan& span) {
   ++g_ring_edits;
+  ++g_ring_rewrites;
   g_ring.stored_since_empty = kRingSize;  // the span may lie anywhere
-  for (int32_t i = 0; i < span.count; ++i) {
-    const int32_t pos = ring_pos(span.first + i);
-    g_ring.width[pos] = span.width[i];
-    g_ring.sample[pos] = span.sample[i];
-    g_ring.type[pos] = span.type[i];
-  }
+  for (int32_t i = 0; i < span.count; ++i)
+    store_entry(ring_pos(span.first + i), span.width[i], span.sample[i], span.type[i]);
 }
 
 void reset_element_ring_for_tests() {
   g_element_ring = ElementRing{};
   ++g_ring_edits;
+  ++g_ring_rewrites;
 }
 
 }  // namespace gradex

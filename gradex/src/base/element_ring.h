@@ -7,6 +7,10 @@
 namespace gradex {
 
 inline constexpr int32_t kRingSize = 4096;
+// Widths and types are also kept, for the first entries, past the ring's
+// end: a window of up to this many entries from any position reads them
+// in order without wrapping (see ring_widths).
+inline constexpr int32_t kRingWindow = 64;
 
 // Element types.
 enum ElementType : uint8_t {
@@ -50,9 +54,11 @@ struct RingMarks {
 // inline because every start test and read walks the ring element by
 // element.
 struct ElementRing {
-  uint16_t width[kRingSize] = {};
+  // Entries kRingSize .. kRingSize + kRingWindow - 1 repeat entries
+  // 0 .. kRingWindow - 1.
+  uint16_t width[kRingSize + kRingWindow] = {};
   int32_t sample[kRingSize] = {};
-  uint8_t type[kRingSize] = {};
+  uint8_t type[kRingSize + kRingWindow] = {};
   int32_t write = 0;
   uint64_t serial = 0;
   uint16_t merge_carry = 0;  // widths waiting to be added to the next stored element
@@ -81,10 +87,59 @@ inline uint64_t ring_serial() { return g_element_ring.serial; }
 // while this count stays the same.
 extern uint64_t g_ring_edits;
 inline uint64_t ring_edits() { return g_ring_edits; }
+// Counts the changes of entries already stored: emptying for a pass,
+// merging, restoring, resets.  Storing an element at the write position
+// changes no entry stored before it, so work derived from stored entries
+// alone holds while this count stays the same and those entries are still
+// in the ring (see EntryStamp).
+extern uint64_t g_ring_rewrites;
+inline uint64_t ring_rewrites() { return g_ring_rewrites; }
+// The widths and types of the kRingWindow entries from pos on, in order
+// (wrapping at the ring's end is done by the repeated entries).
+inline const uint16_t* ring_widths(int32_t pos) { return g_element_ring.width + ring_pos(pos); }
+inline const uint8_t* ring_types(int32_t pos) { return g_element_ring.type + ring_pos(pos); }
 // (a - b) modulo 4096: entries from b up to a.
 inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
 // Entries from pos up to the write position.
 inline int32_t elements_since(int32_t pos) { return ring_gap(g_element_ring.write, pos); }
+// The serial number of the element at pos: ring_serial() counts the
+// elements stored before the one at the write position.
+inline uint64_t entry_serial(int32_t pos) {
+  return ring_serial() - static_cast<uint64_t>(elements_since(pos));
+}
+
+// Where, and over which entries, a result carried from one call to a later
+// one was derived: a result that is a function of the entries pos ..
+// pos + span - 1 (and of settings its holder keeps track of) holds while
+// none of them changed.  It is kept only when all of them were stored then;
+// since storing new elements changes none of them, it holds while no stored
+// entry was rewritten and the entry at pos is still the same element (the
+// later entries of the span are younger, so they are still there too).
+class EntryStamp {
+ public:
+  bool holds(int32_t pos) const {
+    return rewrites_ == ring_rewrites() && serial_ == entry_serial(pos);
+  }
+  // Records the span from pos; answers false, and holds nothing, when some
+  // of its entries are not stored yet.
+  bool set(int32_t pos, int32_t span) {
+    const uint64_t serial = entry_serial(pos);
+    if (serial + static_cast<uint64_t>(span) > ring_serial()) {
+      serial_ = kNone;
+      return false;
+    }
+    serial_ = serial;
+    rewrites_ = ring_rewrites();
+    return true;
+  }
+  void clear() { serial_ = kNone; }
+
+ private:
+  static constexpr uint64_t kNone = ~uint64_t{0};
+  uint64_t serial_ = kNone;
+  uint64_t rewrites_ = 0;
+};
+
 // Sum of k widths from pos, wrapping at the ring's end, modulo 65536
 // (0 for k <= 0).
 inline uint16_t ring_width_sum(int32_t pos, int32_t k) {

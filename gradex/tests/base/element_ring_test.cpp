@@ -203,6 +203,76 @@ TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
   }
 }
 
+// The repeated entries past the ring's end follow every way of writing
+// entries: a window read from any position equals the entries one by one.
+TEST_F(ElementRingTest, WindowsReadAcrossTheRingEndEqualTheEntries) {
+  const auto window_matches = [](int32_t from) {
+    const uint16_t* w = ring_widths(from);
+    const uint8_t* t = ring_types(from);
+    for (int32_t j = 0; j < kRingWindow; ++j)
+      if (w[j] != element_width(from + j) || t[j] != element_type(from + j)) return false;
+    return true;
+  };
+  for (int32_t i = 0; i < kRingSize + 30; ++i)
+    push_element(static_cast<uint16_t>(i % 251 + 1), i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+  for (int32_t from : {0, 17, kRingSize - kRingWindow, kRingSize - 5, kRingSize - 1})
+    EXPECT_TRUE(window_matches(from)) << from;
+  RingSpan saved;
+  save_ring_span(saved, kRingSize - 3, 10);
+  std::fill(std::begin(saved.width), std::end(saved.width), uint16_t{9});
+  restore_ring_span(saved);
+  EXPECT_TRUE(window_matches(kRingSize - 8));
+  push_element(1, 0, ELEM_SCAN_START);  // empties entries across the end
+  EXPECT_TRUE(window_matches(kRingSize - 8));
+  EXPECT_TRUE(window_matches(0));
+}
+
+// A stamp over stored entries holds while elements are stored after them
+// and fails on every rewrite of the ring, when its first entry is
+// overwritten, and when it would span entries not stored yet.
+TEST_F(ElementRingTest, EntryStampHoldsOnlyWhileItsEntriesStayAsTheyWere) {
+  struct Case {
+    const char* label;
+    int32_t span;
+    void (*then)();
+    bool holds;
+  };
+  const Case cases[] = {
+      {"more elements stored", 5, [] { push_element(30, 0, ELEM_LIGHT); }, true},
+      {"span reaching the write position", 11, [] {}, false},
+      {"a new pass", 5, [] { push_element(1, 0, ELEM_SCAN_START); }, false},
+      {"a merge", 5,
+       [] {
+         general().smallbar = 10;
+         push_element(3, 0, ELEM_LIGHT);
+       },
+       false},
+      {"entries put back", 5,
+       [] {
+         RingSpan saved;
+         save_ring_span(saved, 0, 3);
+         restore_ring_span(saved);
+       },
+       false},
+      {"first entry overwritten", 5,
+       [] {
+         for (int32_t i = 0; i < kRingSize; ++i) push_element(20, i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    for (int32_t i = 0; i < 12; ++i) push_element(40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    EntryStamp stamp;
+    EXPECT_FALSE(stamp.holds(2));
+    const bool kept = stamp.set(2, c.span);
+    c.then();
+    EXPECT_EQ(kept && stamp.holds(2), c.holds);
+    EXPECT_FALSE(stamp.holds(3));
+  }
+}
+
 // find_extrema: list entries as (value, kind, index).
 struct Ext {
   uint16_t value;
