@@ -23,19 +23,21 @@ struct LevelScale {
 };
 
 // The scale of the current settings, worked out again only when the
-// settings it comes from changed.
-LevelScale level_scale() {
-  struct Cache {
-    bool known = false;
-    int32_t factor = 0;
-    int32_t offset = 0;
-    LevelScale scale;
-  };
-  static Cache cache;
+// settings it comes from changed.  Inline, as every element handed on takes
+// the settings afresh.
+struct LevelScaleCache {
+  bool known = false;
+  int32_t factor = 0;
+  int32_t offset = 0;
+  LevelScale scale;
+};
+LevelScaleCache g_level_scale;
+
+[[gnu::always_inline]] inline LevelScale level_scale() {
   const GeneralSettings& g = general();
-  if (!cache.known || g.factor != cache.factor || g.offset != cache.offset) {
+  LevelScaleCache& cache = g_level_scale;
+  if (!cache.known || g.factor != cache.factor || g.offset != cache.offset) [[unlikely]]
     cache = {true, g.factor, g.offset, {g.factor / 100.0, g.offset * 652.8}};
-  }
   return cache.scale;
 }
 
@@ -54,22 +56,40 @@ LevelScale level_scale() {
 }
 
 // average := (h (n - k) + k average) / n; k counts up to n - 1.
-[[gnu::always_inline]] inline void average_in(int32_t value, int32_t decay, int32_t& average,
-                                              int32_t& count) {
-  const int64_t n = decay, k = count;
-  average = static_cast<int32_t>(exact_quotient(int64_t{value} * (n - k) + k * average, n));
+[[gnu::always_inline]] inline void average_in(int32_t value, const DecayDivisor& decay,
+                                              int32_t& average, int32_t& count) {
+  const int64_t n = decay.n, k = count;
+  average = static_cast<int32_t>(decay.quotient(int64_t{value} * (n - k) + k * average));
   if (k < n - 1) ++count;
 }
 
-[[gnu::always_inline]] inline void average_high(LevelState& s, int32_t decay) {
+[[gnu::always_inline]] inline void average_high(LevelState& s, const DecayDivisor& decay) {
   average_in(s.high, decay, s.average_high, s.highs_averaged);
   if (s.lows_averaged > 0) s.rising = s.falling = s.average_high / 2 + s.average_low / 2;
 }
 
-[[gnu::always_inline]] inline void average_low(LevelState& s, int32_t decay) {
+[[gnu::always_inline]] inline void average_low(LevelState& s, const DecayDivisor& decay) {
   average_in(s.low, decay, s.average_low, s.lows_averaged);
   if (s.highs_averaged > 0) s.rising = s.falling = s.average_high / 2 + s.average_low / 2;
 }
+
+// The quotient of the last edge fraction of one direction, kept for the
+// next edge with the same dividend and divisor: on samples of two levels
+// every edge of a direction has them.
+struct FractionMemo {
+  int64_t dividend = 0;
+  int64_t divisor = 1;  // 0 / 1 is 0
+  int64_t quotient = 0;
+
+  [[gnu::always_inline]] int64_t of(int64_t n, int64_t d) {
+    if (n != dividend || d != divisor) {
+      dividend = n;
+      divisor = d;
+      quotient = exact_quotient(n, d);
+    }
+    return quotient;
+  }
+};
 
 // The state one sample works on besides the levels (which stay in the
 // detector state), held in locals across a pass: the element time and edge
@@ -84,6 +104,8 @@ struct LevelRun {
   int64_t timeout = 0;
   int64_t timerdiv = 0;
   LevelScale scale;
+  FractionMemo falling_fraction;
+  FractionMemo rising_fraction;
 
   void load() {
     const DetectorState& d = detector();
@@ -146,7 +168,8 @@ struct LevelRun {
 }
 
 [[gnu::always_inline]] inline int32_t level_sample(LevelRun& r, int32_t v, int32_t sample,
-                                                   const PassRecord& pass, int32_t decay) {
+                                                   const PassRecord& pass,
+                                                   const DecayDivisor& decay) {
   LevelState& s = r.s;
   if (r.pass_start) {
     r.pass_start = false;
@@ -160,7 +183,7 @@ struct LevelRun {
   follow_extremes(s, v, r.scale);
   int32_t answer = -1;
   if (s.armed && s.previous >= s.falling && s.falling > v) {
-    r.edge_fraction = exact_quotient(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
+    r.edge_fraction = r.falling_fraction.of(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
     answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
     r.element_time = r.edge_fraction;
     average_high(s, decay);
@@ -168,7 +191,7 @@ struct LevelRun {
     s.armed = false;
   }
   if (s.armed && s.previous <= s.rising && s.rising < v) {
-    r.edge_fraction = exact_quotient(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
+    r.edge_fraction = r.rising_fraction.of(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
     answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
     r.element_time = r.edge_fraction;
     average_low(s, decay);
@@ -188,7 +211,7 @@ int32_t level_down(int32_t v) { return level_down(v, level_scale()); }
 int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay) {
   LevelRun r;
   r.load();
-  const int32_t answer = level_sample(r, v, sample, pass, decay);
+  const int32_t answer = level_sample(r, v, sample, pass, DecayDivisor(decay));
   r.store();
   return answer;
 }
@@ -199,11 +222,12 @@ int32_t run_level(const SweepSpan& sweep, const PassRecord& pass, int32_t decay)
   const uint16_t* samples = sweep.ring->samples;
   const uint64_t first = sweep.first;
   const int32_t count = sweep.count;
+  const DecayDivisor divisor(decay);
   int32_t answer = -1;
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t number = first + static_cast<uint64_t>(i);
     const int32_t at = static_cast<int32_t>(number & (kSampleRingSize - 1));
-    if (level_sample(r, samples[at], at, pass, decay) == 0) {
+    if (level_sample(r, samples[at], at, pass, divisor) == 0) {
       answer = 0;
       break;
     }

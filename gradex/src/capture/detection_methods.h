@@ -4,6 +4,7 @@
 // element sink, which is the scan driver outside tests.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -118,6 +119,28 @@ inline int64_t exact_quotient(int64_t n, int64_t d) {
     return static_cast<int32_t>(n) / static_cast<int32_t>(d);
   return n / d;
 }
+
+// Division by a divisor n fixed for a pass (a level decay, at least 1),
+// truncated towards zero as exact_quotient() divides.  Decays are mostly
+// powers of two (1 for method 4), whose quotient is a shift: adding n - 1
+// to a negative dividend first makes the shift, which rounds towards minus
+// infinity, round towards zero; the sum cannot overflow as it is only made
+// for negative dividends.
+struct DecayDivisor {
+  int64_t n = 1;
+  int32_t shift = 0;
+  bool power_of_two = true;
+
+  explicit DecayDivisor(int32_t decay)
+      : n(decay),
+        shift(decay > 0 ? std::countr_zero(static_cast<uint32_t>(decay)) : 0),
+        power_of_two(decay > 0 && std::has_single_bit(static_cast<uint32_t>(decay))) {}
+
+  [[gnu::always_inline]] int64_t quotient(int64_t x) const {
+    if (power_of_two) return (x + ((x >> 63) & (n - 1))) >> shift;
+    return exact_quotient(x, n);
+  }
+};
 
 // Method parameters from the settings.
 int32_t derivative_threshold(int32_t method);  // methods 1 to 3

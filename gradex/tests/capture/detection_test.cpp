@@ -384,6 +384,89 @@ TEST(ExactQuotientTest, MatchesSixtyFourBitDivision) {
   }
 }
 
+// A decay divides as a shift when it is a power of two; its quotient must
+// be exact_quotient()'s for dividends of both signs, at and beyond 32 bits.
+TEST(DecayDivisorTest, MatchesExactQuotient) {
+  const int32_t decays[] = {1, 2, 3, 7, 8, 64, 1000, 1 << 30, INT32_MAX};
+  const int64_t dividends[] = {0,         1,         -1,        7,
+                               -7,        8,         -8,        -9,
+                               65535,     -65535,    INT32_MAX, INT32_MIN,
+                               int64_t{INT32_MAX} * 8,          -(int64_t{1} << 40) - 3,
+                               INT64_MIN / 2,                   INT64_MAX / 2};
+  for (int32_t decay : decays) {
+    const DecayDivisor divisor(decay);
+    for (int64_t x : dividends) {
+      SCOPED_TRACE(std::to_string(x) + " / " + std::to_string(decay));
+      EXPECT_EQ(divisor.quotient(x), exact_quotient(x, decay));
+    }
+  }
+}
+
+// A buffered level pass keeps the last edge fraction of each direction for
+// the next edge with the same terms; streaming works every sample afresh.
+// Both give the same elements on noise, on samples of two levels (where
+// every edge repeats the last one's terms), on narrow runs, on long flat
+// stretches with time-outs, with decays that are and are not powers of two,
+// and when the sink changes the element timing partway through.
+TEST_F(DetectionTest, BufferedLevelPassGivesTheStreamedElements) {
+  uint32_t seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<uint16_t> noise(3000), binary(3000);
+  for (uint16_t& v : noise) v = static_cast<uint16_t>(next() % 65281);
+  for (uint16_t& v : binary) v = next() % 2 ? kDark : kLight;
+  std::vector<uint16_t> narrow(2000, kLight);
+  for (std::size_t i = 100; i < narrow.size(); ++i) narrow[i] = (i / 2) % 2 == 0 ? kDark : kLight;
+  const std::vector<uint16_t> bars =
+      stretches({700, 25, 12, 600, 12, 12, 25, 900, 12, 300}, 3, 256);
+  struct Case {
+    const char* label;
+    const std::vector<uint16_t>& sweep;
+    int32_t avgedecay;
+    int32_t timeout;
+    bool retime;  // the sink changes timerdiv and factor at the 40th edge
+  };
+  const Case cases[] = {
+      {"white noise", noise, 8, 8192, false},
+      {"white noise, decay 3", noise, 3, 8192, false},
+      {"two levels at random", binary, 8, 8192, false},
+      {"two levels at random, decay 5", binary, 5, 8192, false},
+      {"runs of two samples", narrow, 8, 8192, false},
+      {"long stretches, time-out of six samples", bars, 8, 192, false},
+      {"two levels, sink changes the timing", binary, 8, 8192, true},
+      {"noise, sink changes the timing", noise, 7, 8192, true},
+  };
+  for (const Case& c : cases) {
+    for (int32_t method : {4, 5}) {
+      SCOPED_TRACE(std::string(c.label) + ", method " + std::to_string(method));
+      auto settings = [&c] {
+        general().avgedecay = c.avgedecay;
+        general().timeout = c.timeout;
+        if (c.retime)
+          answer_with() = [edges = 0](const Recorded& e, std::size_t) mutable {
+            if ((e.type == ELEM_DARK || e.type == ELEM_LIGHT) && ++edges == 40) {
+              general().timerdiv = 24;
+              general().factor = 150;
+            }
+            return 1;
+          };
+      };
+      SetUp();
+      general().dflags = 0;
+      settings();
+      const std::vector<Recorded> streamed =
+          stream_sweep(c.sweep, kStreamingFlag | method_bit(method));
+      EXPECT_GE(streamed.size(), 10u);
+
+      SetUp();
+      settings();
+      expect_same_elements(streamed, buffered_pass(c.sweep, method));
+    }
+  }
+}
+
 // A sink may store samples while a pass runs (a host callback feeding the
 // reader's data, say).  The buffered derivative pass reads each sample when
 // it gets to it, so when the sink overwrites the whole ring at the first
