@@ -298,12 +298,30 @@ class DerivativePass {
     const int32_t u = kBack + i;
     DetectorState& d = detector();
     d.element_time = element_time_;
-    const int64_t f = exact_quotient(int64_t{d2_[u - 1]} * timerdiv_, d2_[u - 1] - d2_[u]);
-    d.edge_fraction = static_cast<int32_t>(f & (timerdiv_ - 1));
+    d.edge_fraction = fraction(d2_[u - 1], d2_[u], kind == Inflection::kRising ? 0 : 1);
     const uint8_t type = kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
     const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker(i), type, pass_);
     d.element_time = timerdiv_ - d.edge_fraction;
     return answer;
+  }
+
+  // edge_fraction() of second differences d3 (the one before) and d4, with
+  // the pass's timerdiv.  The last one of each kind of edge is kept for the
+  // next edge of that kind with the same differences, which on samples of a
+  // few levels is most edges.
+  struct FractionMemo {
+    bool known = false;
+    int32_t d3 = 0;
+    int32_t d4 = 0;
+    int32_t fraction = 0;
+  };
+  int32_t fraction(int32_t d3, int32_t d4, int32_t kind) {
+    FractionMemo& memo = fractions_[kind];
+    if (!memo.known || memo.d3 != d3 || memo.d4 != d4) {
+      const int64_t f = exact_quotient(int64_t{d3} * timerdiv_, d3 - d4);
+      memo = {true, d3, d4, static_cast<int32_t>(f & (timerdiv_ - 1))};
+    }
+    return memo.fraction;
   }
 
   const SweepSpan& sweep_;
@@ -325,6 +343,7 @@ class DerivativePass {
   int64_t timeout_ = 0;
   int64_t time_step_ = 0;
   int32_t last_ = 0;
+  FractionMemo fractions_[2];
 };
 
 }  // namespace
