@@ -1,6 +1,7 @@
 #include "find/finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/settings.h"
@@ -73,11 +74,14 @@ void move_finder_to(int32_t pos) {
 // A finder position whose element has been overwritten (4096 or more
 // elements stored after it, e.g. a start pending without a time-out) is
 // given up: the finder goes on from the oldest element the ring holds.
-void drop_overwritten_position() {
-  if (elements_ahead() <= static_cast<uint64_t>(kRingSize)) return;
+// Answers the elements ahead of the finder position then.
+uint64_t drop_overwritten_position() {
+  const uint64_t ahead = elements_ahead();
+  if (ahead <= static_cast<uint64_t>(kRingSize)) return ahead;
   g_finder.start_pending = false;
   g_finder.position_serial = ring_serial() - kRingSize;
   g_finder.position = ring_pos(static_cast<int32_t>(g_finder.position_serial % kRingSize));
+  return elements_ahead();
 }
 
 void advance_finder() {
@@ -299,28 +303,62 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The start tests at q; with only_unframed, those of the symbologies whose
-// reads need no quiet zone to stand (see stands_at_once).
-int32_t start_tests(int32_t q, bool only_unframed) {
+// The start tests and the try order as the settings and the descriptor
+// table give them, drawn up once for the positions one finder call
+// examines (reads change neither).
+struct StartPlan {
+  struct Test {
+    int32_t symb;
+    uint8_t start;  // the packed START byte
+    bool quiet;     // the start mode asks for the quiet-zone precondition
+    int32_t (*test)(int32_t p, int32_t start);
+  };
+  Test all[kSymbologies];  // the enabled symbologies, in table order
+  int all_count = 0;
+  Test unframed[kSymbologies];  // those of them whose reads need no quiet zone
+  int unframed_count = 0;
+  int32_t order[kSymbologies];  // the try order's entries inside the table
+  int order_count = 0;
+
+  StartPlan() {
+    for (int i = 0; i < kSymbologies; ++i) {
+      const SYMBCONF_T& conf = symbconf(i);
+      if (!conf.ENABLE) continue;
+      const SYMBDESC_T& desc = symbology(i);
+      const Test t{i, conf.START, (conf.START & 3) != 0, desc.test_start};
+      all[all_count++] = t;
+      if (self_framed(desc)) unframed[unframed_count++] = t;
+    }
+    for (int32_t c : persistent().decorder)
+      if (in_table(c)) order[order_count++] = c;
+  }
+};
+
+// The start tests at q (with only_unframed, those of the symbologies whose
+// reads need no quiet zone to stand, see stands_at_once), each result
+// stored as its symbology's START_RESULT (0 for those not tested); answers
+// the set of symbologies that found a start pattern (bit c for symbology c).
+[[gnu::always_inline]] inline uint32_t start_tests(const StartPlan& plan, int32_t q,
+                                                   bool only_unframed) {
   q = ring_pos(q);
-  int32_t found = 0;
-  // The table once for all eight, and the quiet-zone precondition once for
-  // those whose start mode asks for it: this runs at nearly every element.
-  const SYMBDESC_T* const desc = &symbology(0);
-  int quiet = -1;  // -1: not yet looked at
+  SYMBCONF_T* const conf = persistent().symb;
 #pragma GCC unroll 8
-  for (int i = 0; i < kSymbologies; ++i) {
-    SYMBCONF_T& conf = symbconf(i);
-    conf.START_RESULT = 0;
-    if (!conf.ENABLE || (only_unframed && !self_framed(desc[i]))) continue;
-    if ((conf.START & 3) != 0) {
+  for (int i = 0; i < kSymbologies; ++i) conf[i].START_RESULT = 0;
+  const StartPlan::Test* tests = only_unframed ? plan.unframed : plan.all;
+  const int count = only_unframed ? plan.unframed_count : plan.all_count;
+  uint32_t started = 0;
+  int quiet = -1;  // the quiet-zone precondition, looked at once (-1: not yet)
+  for (int k = 0; k < count; ++k) {
+    const StartPlan::Test& t = tests[k];
+    if (t.quiet) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    conf.START_RESULT = desc[i].test_start(q, conf.START);
-    if (conf.START_RESULT > 0) ++found;
+    const int32_t result = t.test(q, t.start);
+    conf[t.symb].START_RESULT = result;
+    if (result > 0) started |= 1u << t.symb;
   }
-  return found;
+  return started;
 }
 
 // Once a read is held, another read can only take its place by standing at
@@ -328,13 +366,28 @@ int32_t start_tests(int32_t q, bool only_unframed) {
 // other candidates are not worth reading.  This keeps the cost of a sweep
 // of noise or random bars, where nearly every element starts something,
 // from growing with every pass.
-int32_t start_tests_worth_running(int32_t q) {
-  return start_tests(q, g_held.held && !quiet_zone_beside(q, q + 1));
+uint32_t start_tests_worth_running(const StartPlan& plan, int32_t q) {
+  return start_tests(plan, q, g_held.held && !quiet_zone_beside(q, q + 1));
+}
+
+// read_symbol right after the start tests at s that found `started`: the
+// symbologies with a start result are those in the set.
+int32_t read_started(const StartPlan& plan, BARCODE_T* bc, int32_t s, int32_t e,
+                     uint32_t started) {
+  for (int k = 0; k < plan.order_count; ++k) {
+    const int32_t c = plan.order[k];
+    if ((started >> c & 1u) == 0) continue;
+    int32_t r = s;
+    if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
+  }
+  return s;
 }
 
 }  // namespace
 
-int32_t run_start_tests(int32_t q) { return start_tests(q, false); }
+int32_t run_start_tests(int32_t q) {
+  return std::popcount(start_tests(StartPlan{}, q, false));
+}
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
   s = ring_pos(s);
@@ -357,9 +410,15 @@ SYMB_E salvage_symbology() {
   return NOSYMB;
 }
 
-int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
-  p = ring_pos(p);
-  const uint8_t type = element_type(p);
+namespace {
+
+uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
+
+int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left);
+
+// find_symbol at element p of type `type`.
+[[gnu::noinline]] int32_t find_at(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left,
+                                  int32_t method_bit) {
   const bool at_end = is_end_element(type);
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   if (type == ELEM_SCAN_START) {
@@ -377,15 +436,27 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
     move_finder_to(p);
     g_finder.start_pending = false;
   }
-  drop_overwritten_position();
-  const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
-  while (elements_ahead() >= minbars) {
-    if (!g_finder.start_pending && start_tests_worth_running(g_finder.position) > 0)
-      g_finder.start_pending = true;
+  // Reads change neither the ring nor the settings, so the elements ahead
+  // of the finder are counted once and then down as it advances.
+  uint64_t ahead = drop_overwritten_position();
+  const uint64_t least = minbars();
+  if (ahead < least) return finish_call(bc, p, type, passes_left);
+  const StartPlan plan;
+  for (; ahead >= least; --ahead) {
+    // A start pending from an earlier call is read with the start results
+    // its tests left; else the tests run here and their set says which.
+    bool tested = false;
+    uint32_t started = 0;
+    if (!g_finder.start_pending) {
+      started = start_tests_worth_running(plan, g_finder.position);
+      tested = true;
+      if (started != 0) g_finder.start_pending = true;
+    }
     if (g_finder.start_pending) {
       if (!at_end) return FIND_PENDING;
       g_finder.start_pending = false;
-      const int32_t r = read_symbol(bc, g_finder.position, p);
+      const int32_t r = tested ? read_started(plan, bc, g_finder.position, p, started)
+                               : read_symbol(bc, g_finder.position, p);
       if (r != g_finder.position) {
         skip_after_decode(r, p);
         g_finder.salvage = SalvageRecord{};
@@ -397,7 +468,15 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
     }
     advance_finder();
   }
+  return finish_call(bc, p, type, passes_left);
+}
 
+// The end of a finder call that decoded nothing at the positions it
+// examined: the held read, an incomplete scan, and what the end of a pass
+// or of the sweep leaves behind.
+int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left) {
+  const bool at_end = is_end_element(type);
+  const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   int32_t answer = FIND_NOTHING;
   if (passes_left == 0 && at_end && held_read_stands(type)) {
     g_finder.decoded_method_bit = g_held.method_bit;
@@ -416,6 +495,26 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(p);
   if (sweep_ends) g_held.held = false;  // nothing of a sweep carries over
   return answer;
+}
+
+}  // namespace
+
+int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
+  p = ring_pos(p);
+  const uint8_t type = element_type(p);
+  // A bar or space that comes while the finder is locked or a start is
+  // pending (as it is through most of a sweep of noise) changes nothing:
+  // the pending start waits for a time-out or scan-end element.  This is
+  // find_at's answer for it, unless the finder position has been
+  // overwritten.
+  if ((type == ELEM_DARK || type == ELEM_LIGHT) && (g_finder.locked || g_finder.start_pending)) {
+    g_method_bit = method_bit;
+    if (g_finder.locked) return FIND_LOCKED;
+    const uint64_t ahead = elements_ahead();
+    if (ahead <= static_cast<uint64_t>(kRingSize))
+      return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
+  }
+  return find_at(bc, p, type, passes_left, method_bit);
 }
 
 int32_t take_salvage(BARCODE_T* bc) {
