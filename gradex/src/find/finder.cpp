@@ -303,80 +303,69 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The start tests and the try order as the settings and the descriptor
-// table give them, drawn up once for the positions one finder call
-// examines (reads change neither).
-struct StartPlan {
-  struct Test {
-    int32_t symb;
-    uint8_t start;  // the packed START byte
-    bool quiet;     // the start mode asks for the quiet-zone precondition
-    int32_t (*test)(int32_t p, int32_t start);
-  };
-  Test all[kSymbologies];  // the enabled symbologies, in table order
-  int all_count = 0;
-  Test unframed[kSymbologies];  // those of them whose reads need no quiet zone
-  int unframed_count = 0;
-  int32_t order[kSymbologies];  // the try order's entries inside the table
-  int order_count = 0;
+// The symbologies whose start tests run (bit c for symbology c): the
+// enabled ones, or with only_unframed those of them whose reads need no
+// quiet zone to stand (see stands_at_once).
+uint32_t start_candidates(bool only_unframed) {
+  uint32_t set = 0;
+#pragma GCC unroll 8
+  for (int i = 0; i < kSymbologies; ++i)
+    if (symbconf(i).ENABLE && (!only_unframed || self_framed(symbology(i)))) set |= 1u << i;
+  return set;
+}
 
-  StartPlan() {
-    for (int i = 0; i < kSymbologies; ++i) {
-      const SYMBCONF_T& conf = symbconf(i);
-      if (!conf.ENABLE) continue;
-      const SYMBDESC_T& desc = symbology(i);
-      const Test t{i, conf.START, (conf.START & 3) != 0, desc.test_start};
-      all[all_count++] = t;
-      if (self_framed(desc)) unframed[unframed_count++] = t;
-    }
-    for (int32_t c : persistent().decorder)
-      if (in_table(c)) order[order_count++] = c;
-  }
-};
-
-// The start tests at q (with only_unframed, those of the symbologies whose
-// reads need no quiet zone to stand, see stands_at_once), each result
+// The start tests of the candidates at q, in table order, each result
 // stored as its symbology's START_RESULT (0 for those not tested); answers
-// the set of symbologies that found a start pattern (bit c for symbology c).
-[[gnu::always_inline]] inline uint32_t start_tests(const StartPlan& plan, int32_t q,
-                                                   bool only_unframed) {
+// the set of symbologies that found a start pattern.
+uint32_t start_tests(uint32_t candidates, int32_t q) {
   q = ring_pos(q);
   SYMBCONF_T* const conf = persistent().symb;
-#pragma GCC unroll 8
-  for (int i = 0; i < kSymbologies; ++i) conf[i].START_RESULT = 0;
-  const StartPlan::Test* tests = only_unframed ? plan.unframed : plan.all;
-  const int count = only_unframed ? plan.unframed_count : plan.all_count;
+  const SYMBDESC_T* const desc = &symbology(0);
   uint32_t started = 0;
   int quiet = -1;  // the quiet-zone precondition, looked at once (-1: not yet)
-  for (int k = 0; k < count; ++k) {
-    const StartPlan::Test& t = tests[k];
-    if (t.quiet) {
+#pragma GCC unroll 8
+  for (int i = 0; i < kSymbologies; ++i) {
+    conf[i].START_RESULT = 0;
+    if ((candidates >> i & 1u) == 0) continue;
+    if ((conf[i].START & 3) != 0) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    const int32_t result = t.test(q, t.start);
-    conf[t.symb].START_RESULT = result;
-    if (result > 0) started |= 1u << t.symb;
+    conf[i].START_RESULT = desc[i].test_start(q, conf[i].START);
+    if (conf[i].START_RESULT > 0) started |= 1u << i;
   }
   return started;
 }
 
-// Once a read is held, another read can only take its place by standing at
-// once, which needs a quiet zone at its candidate (GS1 DataBar aside): the
-// other candidates are not worth reading.  This keeps the cost of a sweep
-// of noise or random bars, where nearly every element starts something,
-// from growing with every pass.
-uint32_t start_tests_worth_running(const StartPlan& plan, int32_t q) {
-  return start_tests(plan, q, g_held.held && !quiet_zone_beside(q, q + 1));
-}
+// The start candidates of one finder call, each set drawn up when first
+// needed: the settings and the descriptor table stay as they are while the
+// finder examines positions (reads change neither).
+class StartCandidates {
+ public:
+  // Once a read is held, another read can only take its place by standing
+  // at once, which needs a quiet zone at its candidate (GS1 DataBar aside):
+  // the other candidates are not worth reading.  This keeps the cost of a
+  // sweep of noise or random bars, where nearly every element starts
+  // something, from growing with every pass.
+  uint32_t tests_worth_running(int32_t q) {
+    const int k = g_held.held && !quiet_zone_beside(q, q + 1) ? 1 : 0;
+    if (!known_[k]) {
+      set_[k] = start_candidates(k == 1);
+      known_[k] = true;
+    }
+    return start_tests(set_[k], q);
+  }
+
+ private:
+  bool known_[2] = {false, false};
+  uint32_t set_[2] = {0, 0};
+};
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
-int32_t read_started(const StartPlan& plan, BARCODE_T* bc, int32_t s, int32_t e,
-                     uint32_t started) {
-  for (int k = 0; k < plan.order_count; ++k) {
-    const int32_t c = plan.order[k];
-    if ((started >> c & 1u) == 0) continue;
+int32_t read_started(BARCODE_T* bc, int32_t s, int32_t e, uint32_t started) {
+  for (int32_t c : persistent().decorder) {
+    if (!in_table(c) || (started >> c & 1u) == 0) continue;
     int32_t r = s;
     if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
   }
@@ -386,7 +375,7 @@ int32_t read_started(const StartPlan& plan, BARCODE_T* bc, int32_t s, int32_t e,
 }  // namespace
 
 int32_t run_start_tests(int32_t q) {
-  return std::popcount(start_tests(StartPlan{}, q, false));
+  return std::popcount(start_tests(start_candidates(false), q));
 }
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
@@ -440,22 +429,23 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   // of the finder are counted once and then down as it advances.
   uint64_t ahead = drop_overwritten_position();
   const uint64_t least = minbars();
-  if (ahead < least) return finish_call(bc, p, type, passes_left);
-  const StartPlan plan;
+  // (A call at a bar or space ends there with nothing found.)
+  if (ahead < least) return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
+  StartCandidates candidates;
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
     bool tested = false;
     uint32_t started = 0;
     if (!g_finder.start_pending) {
-      started = start_tests_worth_running(plan, g_finder.position);
+      started = candidates.tests_worth_running(g_finder.position);
       tested = true;
       if (started != 0) g_finder.start_pending = true;
     }
     if (g_finder.start_pending) {
       if (!at_end) return FIND_PENDING;
       g_finder.start_pending = false;
-      const int32_t r = tested ? read_started(plan, bc, g_finder.position, p, started)
+      const int32_t r = tested ? read_started(bc, g_finder.position, p, started)
                                : read_symbol(bc, g_finder.position, p);
       if (r != g_finder.position) {
         skip_after_decode(r, p);
@@ -468,7 +458,7 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
     }
     advance_finder();
   }
-  return finish_call(bc, p, type, passes_left);
+  return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
 }
 
 // The end of a finder call that decoded nothing at the positions it
