@@ -185,6 +185,11 @@ inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
 // (0 for k <= 0).
 inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
   uint16_t sum = 0;
+  if (k <= kRingWindow) {  // read from the window, which needs no wrapping
+    const uint16_t* w = ring_widths(pos);
+    for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + w[i]);
+    return sum;
+  }
   for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
   return sum;
 }
