@@ -91,8 +91,8 @@ struct CharKind {
   const Group* groups;
   int32_t count;
   int32_t elements_per_set;
-  bool first_on_even;    // first set on elements 1, 3, 5 ... (inside characters)
-  bool expanded;         // no_narrow swapped
+  bool first_on_even;  // first set on elements 1, 3, 5 ... (inside characters)
+  bool expanded;       // no_narrow swapped
   int32_t values;
 };
 
@@ -328,7 +328,8 @@ int32_t read_segment(int32_t pos, uint32_t* slot, int32_t avail, bool parity, bo
     k = read_pair(pos, slot, off, avail, sum16(q, 4), true, false, parity, f);
   } else if (found & 2) {
     f = variant_finder(q, true, parity, true);
-    if (f != kUndecoded) k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
+    if (f != kUndecoded)
+      k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
   }
   if (k == 0) return pos;
   *written = k == 3 ? 3 : 2;
@@ -457,22 +458,25 @@ int32_t finder_start_bits_at(int32_t p) { return finder_start_bits(ring_widths(p
 
 // The finder start bits at the last position asked for: the start test at
 // p asks for them at p + 1 when the row may begin after a bar, the test at
-// p + 1 asks for the same. They are a function of the ring alone, kept
-// only while the ring is unchanged (see RingStamp).
+// p + 1 asks for the same. They are a function of the entries q .. q +
+// kFinderStartSpan - 1 alone, so they are kept across later pushes while
+// those entries stay as they were (see EntryStamp): the start tests that
+// run one per push as a pass streams in share them too.
 class FinderStartMemo {
+  static constexpr int32_t kFinderStartSpan = 15;
+
  public:
   // finder_start_bits at q, w and t the widths and types from q on.
   int32_t at(int32_t q, const uint16_t* w, const uint8_t* t) {
-    q = ring_pos(q);
-    if (!stamp_.same_ring() || q != stamp_.pos) {
+    if (!stamp_.holds(q)) {
       bits_ = finder_start_bits(w, t);
-      stamp_.set(q);
+      stamp_.set(q, kFinderStartSpan);
     }
     return bits_;
   }
 
  private:
-  RingStamp stamp_;
+  EntryStamp stamp_;
   int32_t bits_ = 0;
 };
 

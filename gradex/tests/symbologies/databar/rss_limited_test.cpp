@@ -244,6 +244,57 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   reset_all_settings_for_tests();
 }
 
+// Start tests that run one per push, as a pass streams in, carry finder
+// bits from one push to the next. Each answer must be the one the test
+// gives on its own (after a test elsewhere), also when the ring changed
+// under bits carried for the next test (which are not 0 there): a new
+// pass empties it, a restored span makes its widths all equal, narrow
+// elements merge; and for tests right behind the write position, where the
+// carried entries include the last stored one.
+TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
+  static RingSpan changed;
+  std::vector<uint16_t> widths;
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> width(1, 9);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    for (const auto kind : {synth::Symbology::kDataBarOmni, synth::Symbology::kDataBarExpanded}) {
+      for (int i = 0; i < 60; ++i) widths.push_back(static_cast<uint16_t>(width(rng)));
+      const synth::Symbol symbol = rss_test::encode(kind, kind == synth::Symbology::kDataBarOmni
+                                                              ? "0950110153000"
+                                                              : "[01]98898765432106[3202]012345");
+      for (double modules : synth::runs(symbol).widths)
+        widths.push_back(static_cast<uint16_t>(4 * modules));
+    }
+  }
+  int32_t changes = 0;
+  for (int32_t behind : {25, 16}) {
+    reset_all_settings_for_tests();
+    reset_element_ring_for_tests();
+    general().smallbar = 2;
+    bool carrying = false;  // bits not 0 carried for the next test
+    for (size_t i = 0; i < widths.size(); ++i) {
+      if (carrying && changes % 2 == 0) {
+        save_ring_span(changed, element_write_position() - behind, behind);
+        for (int32_t k = 0; k < changed.count; ++k) changed.width[k] = 3;
+        restore_ring_span(changed);
+      } else if (carrying) {
+        push_element(9000, 0, ELEM_SCAN_START);
+      }
+      changes += carrying;
+      if (push_element(widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT) < 0)
+        continue;
+      const int32_t q = element_write_position() - behind;
+      const int32_t carried = rss_test_start(q, 0);
+      rss_test_start(q + 100, 0);  // nothing carried for q from here
+      ASSERT_EQ(carried, rss_test_start(q, 0)) << behind << " " << i;
+      carrying = (carried & rss::kStartAfterBar) != 0;
+    }
+  }
+  EXPECT_GT(changes, 4);
+  reset_element_ring_for_tests();
+  reset_all_settings_for_tests();
+}
+
 using rss_test::RssFeed;
 
 TEST_F(RssFeed, LimitedReadsTheSameCodewordsInBothDirections) {
