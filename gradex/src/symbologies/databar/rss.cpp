@@ -526,7 +526,8 @@ int64_t lane_sum(__m128i a, __m128i b) {
 // What the two Limited start tests share: the 13 widths w[2..14], their
 // sum and the widest of them, and the least and greatest of their 13 pair
 // sums w[j] + w[j + 1] (16-bit, j = 2 .. 14). Lanes 5 .. 7 of the second
-// register (w[15..17] and their pairs) are masked out of each.
+// register (w[15..17] and their pairs) are masked out of each; the loads
+// reach w[18], well within a ring window (see ring_widths).
 struct LimitedSpan {
   int64_t inner;
   uint16_t widest, pmin, pmax;
