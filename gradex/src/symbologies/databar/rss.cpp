@@ -151,19 +151,17 @@ namespace {
 
 // The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
 // like ring_width_sum. Inline: the start tests run it several times at
-// every element. The checks are combined without branches: over noise
-// each goes either way.
-inline int32_t finder_fits(int64_t s4, int64_t s2) {
-  return static_cast<int32_t>(s4 > 0) & static_cast<int32_t>(24 * s2 >= 19 * s4) &
-         static_cast<int32_t>(25 * s4 >= 28 * s2);
-}
+// every element.
 inline int32_t finder_bits(const uint16_t* w) {
   // Elements without width (an emptied ring) are no finder.
-  const int32_t ahead = finder_fits(static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]),
-                                    static_cast<uint16_t>(w[1] + w[2]));
-  const int32_t behind = finder_fits(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]),
-                                     static_cast<uint16_t>(w[2] + w[3]));
-  return ahead | behind << 1;
+  int32_t r = 0;
+  int64_t s4 = static_cast<uint16_t>(w[1] + w[2] + w[3] + w[4]);
+  int64_t s2 = static_cast<uint16_t>(w[1] + w[2]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 1;
+  s4 = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]);
+  s2 = static_cast<uint16_t>(w[2] + w[3]);
+  if (s4 > 0 && 24 * s2 >= 19 * s4 && 25 * s4 >= 28 * s2) r |= 2;
+  return r;
 }
 
 }  // namespace
