@@ -200,9 +200,14 @@ bool any_bad(const CodewordList& codes, uint32_t first, uint32_t last) {
 // The list emptied and sized for n entries; false when it cannot hold them.
 bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && codes.resize(n); }
 
+constexpr int32_t kFailed = -1;  // a reader that read nothing
+
 // n digits from q into entries first .. first + n - 1 (direction 1) or the
-// other way round (direction 2); answers the position after the run.
-int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r) {
+// other way round (direction 2); answers the position after the run.  With
+// stop_at_bad it answers kFailed at the first -1 instead, the rest of the
+// run unread: a strict read fails on any -1, so the rest cannot matter.
+int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r,
+                       bool stop_at_bad) {
   int32_t c = ink_correction_at(kRing, q, -2, -1, 4 * n, 4 * n + 1);
   if (r) c = -c;
   int32_t ref = P(kRing, q - 2) / 2;
@@ -213,10 +218,14 @@ int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q
     const uint32_t v = module_jump(m, ref) ? kBad : decode_digit(kRing, at, d, r, c);
     last = d == 1 ? first + static_cast<uint32_t>(i) : first + static_cast<uint32_t>(n - 1 - i);
     put(codes, last, v);
+    if (stop_at_bad && bad(v)) return kFailed;
     ref = m;
   }
   const int32_t after = q + 4 * n;
-  if (module_jump(P(kRing, after) / 2, ref)) put(codes, last, kBad);
+  if (module_jump(P(kRing, after) / 2, ref)) {
+    put(codes, last, kBad);
+    if (stop_at_bad) return kFailed;
+  }
   return after;
 }
 
@@ -230,14 +239,14 @@ struct Read {
   int32_t* direction;
 
   bool strict() const { return (struc & 1) != 0; }   // any -1 fails the read
+  // v is a -1 that fails the read.
+  bool fails(uint32_t v) const { return strict() && bad(v); }
   bool checked() const { return (struc & 2) != 0; }  // parity and set checks
   int32_t quiet_mode() const { return (struc >> 4) & 3; }
   int32_t span() const { return ring_gap(e, s); }
   // A symbol ending at `end` (the element after it) lies within the limit.
   bool ends_within(int32_t end) const { return ring_gap(end, s) <= span(); }
 };
-
-constexpr int32_t kFailed = -1;  // a reader that read nothing
 
 // The quiet zone after a symbol is measured in modules of the digit next to
 // it: the one before a three-element guard, or before the six-element
@@ -247,20 +256,25 @@ constexpr int32_t kBeforeGuard6 = -10;
 
 // --- Main-symbol readers: each answers the position after the symbol or kFailed ---
 
-// EAN-13 and EAN-8 share one shape: `half` digits in each half.
+// EAN-13 and EAN-8 share one shape: `half` digits in each half.  Where the
+// symbol ends follows from its layout alone, so a symbol beyond the limit
+// fails before anything is read; a strict read fails at its first -1.
 int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
   CodewordList& codes = rd.codes;
   const uint32_t centre = 2 + static_cast<uint32_t>(half);
   const uint32_t last = 2 * centre - 1;  // end guard entry
-  if (!start_list(codes, last)) return kFailed;
-  put(codes, 1, start_guard(kRing, s, 1));
-  const int32_t q1 = read_digit_run(codes, 2, half, s + 4, 1, false);
-  put(codes, centre, centre_guard(q1));
-  const int32_t q2 = read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
-  put(codes, last, end_guard(kRing, q2, 1));
+  const int32_t q1 = s + 4 + 4 * half;    // centre guard
+  const int32_t q2 = q1 + 5 + 4 * half;   // end guard
   const int32_t end = q2 + 3;
-  if (!rd.ends_within(end)) return kFailed;
-  if (rd.strict() && any_bad(codes, 1, last)) return kFailed;
+  if (!rd.ends_within(end) || !start_list(codes, last)) return kFailed;
+  put(codes, 1, start_guard(kRing, s, 1));
+  if (rd.fails(entry(codes, 1))) return kFailed;
+  if (read_digit_run(codes, 2, half, s + 4, 1, false, rd.strict()) == kFailed) return kFailed;
+  put(codes, centre, centre_guard(q1));
+  if (rd.fails(entry(codes, centre))) return kFailed;
+  if (read_digit_run(codes, centre + 1, half, q1 + 5, 1, true, rd.strict()) == kFailed) return kFailed;
+  put(codes, last, end_guard(kRing, q2, 1));
+  if (rd.fails(entry(codes, last))) return kFailed;
 
   if (has(entry(codes, 2), kOddParity)) {
     *rd.direction = 1;
@@ -294,24 +308,30 @@ bool upce_checks_pass(const Read& rd) {
   return upce_check_digit(view(rd.codes)) >= 0;
 }
 
+// The UPC-E readers, like read_two_halves, fail early: beyond the limit
+// before reading, and at the first -1 of a strict read.
 int32_t read_upce_forward(Read& rd, int32_t s) {
-  if (!start_list(rd.codes, 8)) return kFailed;
-  put(rd.codes, 1, start_guard(kRing, s, 1));
-  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 4, 1, false);
-  put(rd.codes, 8, upce_end_guard(kRing, q, 1));
+  const int32_t q = s + 4 + 4 * 6;  // end guard
   const int32_t end = q + 6;
-  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
+  if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
+  put(rd.codes, 1, start_guard(kRing, s, 1));
+  if (rd.fails(entry(rd.codes, 1))) return kFailed;
+  if (read_digit_run(rd.codes, 2, 6, s + 4, 1, false, rd.strict()) == kFailed) return kFailed;
+  put(rd.codes, 8, upce_end_guard(kRing, q, 1));
+  if (!upce_checks_pass(rd)) return kFailed;
   *rd.direction = 1;
   return ring_pos(end);
 }
 
 int32_t read_upce_reversed(Read& rd, int32_t s) {
-  if (!start_list(rd.codes, 8)) return kFailed;
-  put(rd.codes, 8, upce_end_guard(kRing, s, 2));
-  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 7, 2, false);
-  put(rd.codes, 1, start_guard(kRing, q, 2));
+  const int32_t q = s + 7 + 4 * 6;  // start guard
   const int32_t end = q + 3;
-  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
+  if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
+  put(rd.codes, 8, upce_end_guard(kRing, s, 2));
+  if (rd.fails(entry(rd.codes, 8))) return kFailed;
+  if (read_digit_run(rd.codes, 2, 6, s + 7, 2, false, rd.strict()) == kFailed) return kFailed;
+  put(rd.codes, 1, start_guard(kRing, q, 2));
+  if (!upce_checks_pass(rd)) return kFailed;
   if (!quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
     return kFailed;
   *rd.direction = 2;
