@@ -112,7 +112,7 @@ int32_t ink_correction_at(A a, int32_t q, int32_t k1, int32_t k2, int32_t k3, in
 }
 
 template <class A>
-bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
+[[gnu::always_inline]] inline bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
   const int32_t w = W(a, q);
   if (w >= general().timeout) return true;
   switch (mode) {
@@ -130,13 +130,13 @@ bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mo
 // --- Guards ------------------------------------------------------------------
 
 template <class A>
-uint32_t start_guard(A a, int32_t q, int32_t d) {
+[[gnu::always_inline]] inline uint32_t start_guard(A a, int32_t q, int32_t d) {
   const bool ok = d == 1 ? fits(P(a, q + 1), M(a, q + 4)) : fits(P(a, q), M(a, q - 4));
   return ok ? kStartGuard : kBad;
 }
 
 template <class A>
-uint32_t end_guard(A a, int32_t q, int32_t d) {
+[[gnu::always_inline]] inline uint32_t end_guard(A a, int32_t q, int32_t d) {
   const bool ok = d == 1 ? fits(P(a, q), M(a, q - 4)) : fits(P(a, q + 1), M(a, q + 4));
   return ok ? kEndGuard : kBad;
 }
@@ -149,7 +149,7 @@ uint32_t centre_guard(int32_t q) {
 }
 
 template <class A>
-uint32_t upce_end_guard(A a, int32_t q, int32_t d) {
+[[gnu::always_inline]] inline uint32_t upce_end_guard(A a, int32_t q, int32_t d) {
   const int32_t first = d == 1 ? q : q + 1;
   const int32_t m = d == 1 ? M(a, q - 4) : M(a, q + 7);
   for (int32_t i = 0; i < 5; ++i)
@@ -171,12 +171,12 @@ uint32_t addon_guard_after(int32_t g) {
 
 // Before the gap, q the first guard element in sweep order (reversed sweep).
 template <class A>
-uint32_t addon_guard_before(A a, int32_t q) {
+[[gnu::always_inline]] inline uint32_t addon_guard_before(A a, int32_t q) {
   return addon_guard_shape(M(a, q - 4), P(a, q + 1), P(a, q), W(a, q + 3)) ? kAddonGuard : kBad;
 }
 
 template <class A>
-uint32_t addon_delimiter(A a, int32_t q) {
+[[gnu::always_inline]] inline uint32_t addon_delimiter(A a, int32_t q) {
   const int32_t t = 2 * P(a, q);
   const int32_t after = M(a, q + 2);
   const int32_t before = M(a, q - 4);
