@@ -203,11 +203,8 @@ bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && cod
 constexpr int32_t kFailed = -1;  // a reader that read nothing
 
 // n digits from q into entries first .. first + n - 1 (direction 1) or the
-// other way round (direction 2); answers the position after the run.  With
-// stop_at_bad it answers kFailed at the first -1 instead, the rest of the
-// run unread: a strict read fails on any -1, so the rest cannot matter.
-int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r,
-                       bool stop_at_bad) {
+// other way round (direction 2); answers the position after the run.
+int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r) {
   int32_t c = ink_correction_at(kRing, q, -2, -1, 4 * n, 4 * n + 1);
   if (r) c = -c;
   int32_t ref = P(kRing, q - 2) / 2;
@@ -218,15 +215,25 @@ int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q
     const uint32_t v = module_jump(m, ref) ? kBad : decode_digit(kRing, at, d, r, c);
     last = d == 1 ? first + static_cast<uint32_t>(i) : first + static_cast<uint32_t>(n - 1 - i);
     put(codes, last, v);
-    if (stop_at_bad && bad(v)) return kFailed;
     ref = m;
   }
   const int32_t after = q + 4 * n;
-  if (module_jump(P(kRing, after) / 2, ref)) {
-    put(codes, last, kBad);
-    if (stop_at_bad) return kFailed;
-  }
+  if (module_jump(P(kRing, after) / 2, ref)) put(codes, last, kBad);
   return after;
+}
+
+// Whether read_digit_run would store no -1 for the same run, found without
+// storing or working out any digit (a digit is -1 for the same widths
+// whatever its direction and correction).
+bool digit_run_fits(int32_t n, int32_t q, bool r) {
+  int32_t ref = P(kRing, q - 2) / 2;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t at = q + 4 * i;
+    const int32_t m = M(kRing, at);
+    if (module_jump(m, ref) || !digit_decodes(kRing, at, r)) return false;
+    ref = m;
+  }
+  return !module_jump(P(kRing, q + 4 * n) / 2, ref);
 }
 
 // --- Reading context ------------------------------------------------------------
@@ -239,8 +246,6 @@ struct Read {
   int32_t* direction;
 
   bool strict() const { return (struc & 1) != 0; }   // any -1 fails the read
-  // v is a -1 that fails the read.
-  bool fails(uint32_t v) const { return strict() && bad(v); }
   bool checked() const { return (struc & 2) != 0; }  // parity and set checks
   int32_t quiet_mode() const { return (struc >> 4) & 3; }
   int32_t span() const { return ring_gap(e, s); }
@@ -256,9 +261,17 @@ constexpr int32_t kBeforeGuard6 = -10;
 
 // --- Main-symbol readers: each answers the position after the symbol or kFailed ---
 
-// EAN-13 and EAN-8 share one shape: `half` digits in each half.  Where the
-// symbol ends follows from its layout alone, so a symbol beyond the limit
-// fails before anything is read; a strict read fails at its first -1.
+// The readers fail early where they can: where a main symbol ends follows
+// from its layout alone, so a symbol beyond the limit fails before anything
+// is read, and a strict read (any -1 fails it) first makes sure that none of
+// its guards and digits will be -1, before it works out a single digit.
+
+// EAN-13 and EAN-8 share one shape: `half` digits in each half.
+bool two_halves_fit(int32_t s, int32_t half, int32_t q1, int32_t q2) {
+  return !bad(start_guard(kRing, s, 1)) && digit_run_fits(half, s + 4, false) && !bad(centre_guard(q1)) &&
+         digit_run_fits(half, q1 + 5, true) && !bad(end_guard(kRing, q2, 1));
+}
+
 int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
   CodewordList& codes = rd.codes;
   const uint32_t centre = 2 + static_cast<uint32_t>(half);
@@ -267,14 +280,13 @@ int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
   const int32_t q2 = q1 + 5 + 4 * half;   // end guard
   const int32_t end = q2 + 3;
   if (!rd.ends_within(end) || !start_list(codes, last)) return kFailed;
+  if (rd.strict() && !two_halves_fit(s, half, q1, q2)) return kFailed;
   put(codes, 1, start_guard(kRing, s, 1));
-  if (rd.fails(entry(codes, 1))) return kFailed;
-  if (read_digit_run(codes, 2, half, s + 4, 1, false, rd.strict()) == kFailed) return kFailed;
+  read_digit_run(codes, 2, half, s + 4, 1, false);
   put(codes, centre, centre_guard(q1));
-  if (rd.fails(entry(codes, centre))) return kFailed;
-  if (read_digit_run(codes, centre + 1, half, q1 + 5, 1, true, rd.strict()) == kFailed) return kFailed;
+  read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
   put(codes, last, end_guard(kRing, q2, 1));
-  if (rd.fails(entry(codes, last))) return kFailed;
+  if (rd.strict() && any_bad(codes, 1, last)) return kFailed;
 
   if (has(entry(codes, 2), kOddParity)) {
     *rd.direction = 1;
@@ -308,15 +320,21 @@ bool upce_checks_pass(const Read& rd) {
   return upce_check_digit(view(rd.codes)) >= 0;
 }
 
-// The UPC-E readers, like read_two_halves, fail early: beyond the limit
-// before reading, and at the first -1 of a strict read.
+// UPC-E from its start guard at s (end guard at q) or from its end guard.
+bool upce_forward_fits(int32_t s, int32_t q) {
+  return !bad(start_guard(kRing, s, 1)) && digit_run_fits(6, s + 4, false) && !bad(upce_end_guard(kRing, q, 1));
+}
+bool upce_reversed_fits(int32_t s, int32_t q) {
+  return !bad(upce_end_guard(kRing, s, 2)) && digit_run_fits(6, s + 7, false) && !bad(start_guard(kRing, q, 2));
+}
+
 int32_t read_upce_forward(Read& rd, int32_t s) {
   const int32_t q = s + 4 + 4 * 6;  // end guard
   const int32_t end = q + 6;
   if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
+  if (rd.strict() && !upce_forward_fits(s, q)) return kFailed;
   put(rd.codes, 1, start_guard(kRing, s, 1));
-  if (rd.fails(entry(rd.codes, 1))) return kFailed;
-  if (read_digit_run(rd.codes, 2, 6, s + 4, 1, false, rd.strict()) == kFailed) return kFailed;
+  read_digit_run(rd.codes, 2, 6, s + 4, 1, false);
   put(rd.codes, 8, upce_end_guard(kRing, q, 1));
   if (!upce_checks_pass(rd)) return kFailed;
   *rd.direction = 1;
@@ -327,9 +345,9 @@ int32_t read_upce_reversed(Read& rd, int32_t s) {
   const int32_t q = s + 7 + 4 * 6;  // start guard
   const int32_t end = q + 3;
   if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
+  if (rd.strict() && !upce_reversed_fits(s, q)) return kFailed;
   put(rd.codes, 8, upce_end_guard(kRing, s, 2));
-  if (rd.fails(entry(rd.codes, 8))) return kFailed;
-  if (read_digit_run(rd.codes, 2, 6, s + 7, 2, false, rd.strict()) == kFailed) return kFailed;
+  read_digit_run(rd.codes, 2, 6, s + 7, 2, false);
   put(rd.codes, 1, start_guard(kRing, q, 2));
   if (!upce_checks_pass(rd)) return kFailed;
   if (!quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
