@@ -4,6 +4,7 @@
 // estimate of a digit starting at q (its four widths / 7) and P(q) the pair
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
 #include <algorithm>
+#include <cstring>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -26,6 +27,7 @@ struct RingAt {
 };
 struct WindowAt {
   const uint16_t* from;
+  int32_t pos;  // the start test's ring position
   const uint16_t* at(int32_t q) const { return from + q; }
 };
 constexpr RingAt kRing{};
@@ -103,6 +105,49 @@ uint32_t decode_digit(A a, int32_t q, int32_t d, bool r, int32_t c) {
 // the bar divisions of a split cell.
 template <class A>
 bool digit_decodes(A a, int32_t q, bool r) { return DigitWidths(a.at(q), r).decodes(); }
+
+// What the start tests ask of a digit read forwards, kept with the four
+// widths it was worked out from: the start tests at the positions before p
+// looked at most of the windows the test at p looks at.  An answer is taken
+// only for the very widths it was worked out from, so it is the answer the
+// window has, whatever the ring held before.
+class ForwardDigitMemo {
+ public:
+  static constexpr uint8_t kDecodes = 1;
+  static constexpr uint8_t kOdd = 2;
+
+  ForwardDigitMemo() {
+    const uint16_t zeros[4] = {};
+    for (Entry& e : entries_) e = {0, work_out(zeros)};
+  }
+  // The answer for the four widths from x, kept in the slot of ring
+  // position `pos` (any slot would do; windows at one position share one).
+  uint8_t answer(const uint16_t* x, int32_t pos) {
+    uint64_t key;
+    std::memcpy(&key, x, sizeof key);
+    Entry& e = entries_[pos & (kSlots - 1)];
+    if (e.key != key) e = {key, work_out(x)};
+    return e.answer;
+  }
+
+ private:
+  static uint8_t work_out(const uint16_t* x) {
+    const DigitWidths d(x, false);
+    return static_cast<uint8_t>((d.decodes() ? kDecodes : 0) | (d.odd() ? kOdd : 0));
+  }
+  struct Entry {
+    uint64_t key;  // the four widths, as stored
+    uint8_t answer;
+  };
+  static constexpr int32_t kSlots = 64;
+  Entry entries_[kSlots];
+};
+ForwardDigitMemo g_forward_digits;
+
+uint8_t forward_digit(WindowAt a, int32_t q) { return g_forward_digits.answer(a.at(q), a.pos + q); }
+bool forward_digit_decodes(WindowAt a, int32_t q) {
+  return (forward_digit(a, q) & ForwardDigitMemo::kDecodes) != 0;
+}
 
 template <class A>
 int32_t ink_correction_at(A a, int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
@@ -511,7 +556,7 @@ struct StartSettings {
 
 // The quiet-zone test of a start test; mode 0 (the default) passes every
 // element, answered here without the call.
-bool start_quiet_zone(WindowAt a, int32_t q, int32_t o, int32_t n, int32_t mode) {
+[[gnu::always_inline]] inline bool start_quiet_zone(WindowAt a, int32_t q, int32_t o, int32_t n, int32_t mode) {
   return mode == 0 || quiet_zone(a, q, o, QuietSide::kAfter, n, mode);
 }
 
@@ -524,9 +569,9 @@ int32_t forward_test(WindowAt a, const StartSettings& st) {
   for (int32_t i = 0; i < st.digits; ++i) {
     // Read forwards with no correction, the parity bit of the codeword is
     // the parity of the window.
-    const DigitWidths x(a.at(q + 4 * i), false);
-    if (!x.decodes()) return 0;
-    const bool odd = x.odd();
+    const uint8_t x = forward_digit(a, q + 4 * i);
+    if ((x & ForwardDigitMemo::kDecodes) == 0) return 0;
+    const bool odd = (x & ForwardDigitMemo::kOdd) != 0;
     if (i == 0) {
       first_odd = odd;
     } else {
@@ -550,7 +595,7 @@ int32_t addon_first_test(WindowAt a, const StartSettings& st) {
   int32_t q = 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
-      if (!digit_decodes(a, q, false)) {
+      if (!forward_digit_decodes(a, q)) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
@@ -577,7 +622,7 @@ int32_t reversed_upce_test(WindowAt a, const StartSettings& st) {
   if (st.guard_mode >= 2 && bad(upce_end_guard(a, 0, 2))) return 0;
   const int32_t q = st.guard_mode != 0 ? 7 : 0;
   for (int32_t i = 0; i < st.digits; ++i)
-    if (!digit_decodes(a, q + 4 * i, false)) return 0;
+    if (!forward_digit_decodes(a, q + 4 * i)) return 0;
   return EAN_START_UPCE_REVERSED;
 }
 
@@ -623,7 +668,7 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 
 int32_t ean_test_start(int32_t p, int32_t start) {
   const StartSettings st(start);
-  const WindowAt a{ring_widths(p)};
+  const WindowAt a{ring_widths(p), ring_pos(p)};
   return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
 }
 

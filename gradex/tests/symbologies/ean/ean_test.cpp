@@ -543,6 +543,27 @@ TEST_F(EanTest, InkCorrectionSense) {
   EXPECT_EQ(ink_correction(0, 2, 1, 4, 3), 2);
 }
 
+// A start test's answer depends on the widths it looks at alone, not on the
+// symbols tested before at the same positions: every kind, forwards and
+// reversed, with and without an add-on, answers the same at every element
+// whether it is tested after all the others or before them.
+TEST_F(EanTest, StartTestsDoNotDependOnEarlierOnes) {
+  std::vector<std::vector<synth::Element>> sweeps;
+  for (const Kind& k : kKinds)
+    for (const char* addon : {"", "12", "12345"})
+      for (bool reversed : {false, true}) sweeps.push_back(elements_of(expect(k, addon).runs, reversed));
+  const auto answers = [](const std::vector<synth::Element>& el) {
+    load(el);
+    std::vector<int32_t> a;
+    for (int32_t start : {0x4C, 0x7D})
+      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(p, start));
+    return a;
+  };
+  std::vector<std::vector<int32_t>> in_order;
+  for (const auto& el : sweeps) in_order.push_back(answers(el));
+  for (size_t i = sweeps.size(); i-- > 0;) EXPECT_EQ(answers(sweeps[i]), in_order[i]) << "sweep " << i;
+}
+
 // Start tests and reads take the widths from a window that runs on past the
 // ring's end: a symbol stored across the end answers at every position as
 // the same symbol stored from position 0, under strict and lenient reads
