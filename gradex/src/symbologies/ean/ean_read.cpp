@@ -365,39 +365,25 @@ bool upce_checks_pass(const Read& rd) {
   return upce_check_digit(view(rd.codes)) >= 0;
 }
 
-// UPC-E from its start guard at s (end guard at q) or from its end guard.
-bool upce_forward_fits(int32_t s, int32_t q) {
-  return !bad(start_guard(kRing, s, 1)) && digit_run_fits(6, s + 4, false) && !bad(upce_end_guard(kRing, q, 1));
-}
-bool upce_reversed_fits(int32_t s, int32_t q) {
-  return !bad(upce_end_guard(kRing, s, 2)) && digit_run_fits(6, s + 7, false) && !bad(start_guard(kRing, q, 2));
-}
-
-int32_t read_upce_forward(Read& rd, int32_t s) {
-  const int32_t q = s + 4 + 4 * 6;  // end guard
-  const int32_t end = q + 6;
+// UPC-E swept from its start guard at s (d 1) or from its end guard (d 2):
+// the guard at s, six digits, the other guard at q.
+int32_t read_upce(Read& rd, int32_t s, int32_t d) {
+  const bool forward = d == 1;
+  const int32_t digits = s + (forward ? 4 : 7);
+  const int32_t q = digits + 4 * 6;
+  const int32_t end = q + (forward ? 6 : 3);
+  const auto guard_at_s = [&] { return forward ? start_guard(kRing, s, 1) : upce_end_guard(kRing, s, 2); };
+  const auto guard_at_q = [&] { return forward ? upce_end_guard(kRing, q, 1) : start_guard(kRing, q, 2); };
   if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
-  if (rd.strict() && !upce_forward_fits(s, q)) return kFailed;
-  put(rd.codes, 1, start_guard(kRing, s, 1));
-  read_digit_run(rd.codes, 2, 6, s + 4, 1, false);
-  put(rd.codes, 8, upce_end_guard(kRing, q, 1));
-  if (!upce_checks_pass(rd)) return kFailed;
-  *rd.direction = 1;
-  return ring_pos(end);
-}
-
-int32_t read_upce_reversed(Read& rd, int32_t s) {
-  const int32_t q = s + 7 + 4 * 6;  // start guard
-  const int32_t end = q + 3;
-  if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
-  if (rd.strict() && !upce_reversed_fits(s, q)) return kFailed;
-  put(rd.codes, 8, upce_end_guard(kRing, s, 2));
-  read_digit_run(rd.codes, 2, 6, s + 7, 2, false);
-  put(rd.codes, 1, start_guard(kRing, q, 2));
-  if (!upce_checks_pass(rd)) return kFailed;
-  if (!quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+  if (rd.strict() && (bad(guard_at_s()) || !digit_run_fits(6, digits, false) || bad(guard_at_q())))
     return kFailed;
-  *rd.direction = 2;
+  put(rd.codes, forward ? 1 : 8, guard_at_s());
+  read_digit_run(rd.codes, 2, 6, digits, d, false);
+  put(rd.codes, forward ? 8 : 1, guard_at_q());
+  if (!upce_checks_pass(rd)) return kFailed;
+  if (!forward && !quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+    return kFailed;
+  *rd.direction = d;
   return ring_pos(end);
 }
 
@@ -490,7 +476,7 @@ int32_t main_reader(Read& rd, MainSymbol main, int32_t s, int32_t direction) {
     case MainSymbol::kEan8:
       return read_ean8(rd, s);
     case MainSymbol::kUpcE:
-      return direction == 2 ? read_upce_reversed(rd, s) : read_upce_forward(rd, s);
+      return read_upce(rd, s, direction == 2 ? 2 : 1);
   }
   return kFailed;
 }
@@ -533,7 +519,7 @@ int32_t read_reversed_with_addon(Read& rd, const Variant& v) {
 int32_t read_variant(Read& rd, const Variant& v) {
   if (v.addon_before > 0) return read_reversed_with_addon(rd, v);
   if (v.main == MainSymbol::kUpcE && v.direction == 2) {
-    const int32_t end = read_upce_reversed(rd, rd.s);
+    const int32_t end = read_upce(rd, rd.s, 2);
     return end == kFailed ? rd.s : end;
   }
   return read_with_addon_after(rd, v);
