@@ -311,10 +311,13 @@ constexpr int32_t kBeforeGuard6 = -10;
 // is read, and a strict read (any -1 fails it) first makes sure that none of
 // its guards and digits will be -1, before it works out a single digit.
 
+// The checks are pure, so their order cannot change the answer: the guards
+// first, the far one (the start test did not look at it) ahead of the rest.
+
 // EAN-13 and EAN-8 share one shape: `half` digits in each half.
 bool two_halves_fit(int32_t s, int32_t half, int32_t q1, int32_t q2) {
-  return !bad(start_guard(kRing, s, 1)) && digit_run_fits(half, s + 4, false) && !bad(centre_guard(q1)) &&
-         digit_run_fits(half, q1 + 5, true) && !bad(end_guard(kRing, q2, 1));
+  return !bad(end_guard(kRing, q2, 1)) && !bad(centre_guard(q1)) && !bad(start_guard(kRing, s, 1)) &&
+         digit_run_fits(half, s + 4, false) && digit_run_fits(half, q1 + 5, true);
 }
 
 int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
@@ -375,7 +378,7 @@ int32_t read_upce(Read& rd, int32_t s, int32_t d) {
   const auto guard_at_s = [&] { return forward ? start_guard(kRing, s, 1) : upce_end_guard(kRing, s, 2); };
   const auto guard_at_q = [&] { return forward ? upce_end_guard(kRing, q, 1) : start_guard(kRing, q, 2); };
   if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
-  if (rd.strict() && (bad(guard_at_s()) || !digit_run_fits(6, digits, false) || bad(guard_at_q())))
+  if (rd.strict() && (bad(guard_at_q()) || bad(guard_at_s()) || !digit_run_fits(6, digits, false)))
     return kFailed;
   put(rd.codes, forward ? 1 : 8, guard_at_s());
   read_digit_run(rd.codes, 2, 6, digits, d, false);
