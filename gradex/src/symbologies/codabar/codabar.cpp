@@ -115,17 +115,19 @@ constexpr uint32_t reversed_key(uint32_t key) {
   return r;
 }
 
-// The key of the character at p read forwards, or kBadChar when its widths
-// give no character shape.  Reading backwards keeps the bars and the
-// spaces each a set of their own, so a shape that fails one way fails the
-// other way too, and the key read backwards is this key reversed.
-int32_t codabar_key(int32_t p) {
+// The key of the character whose seven widths start at w, read forwards,
+// or kBadChar when its widths give no character shape.  Reading backwards
+// keeps the bars and the spaces each a set of their own, so a shape that
+// fails one way fails the other way too, and the key read backwards is
+// this key reversed.  (A start test and its following characters lie
+// within kRingWindow elements of the candidate, so the widths are read in
+// place.)
+int32_t codabar_key(const uint16_t* w) {
   // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
   // The bars first: most widths give neither one nor three wide bars, and
   // then the spaces need not be looked at.
   // Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j (bit 5 - 2j).
-  const uint32_t bars[4] = {element_width(p), element_width(p + 2), element_width(p + 4),
-                            element_width(p + 6)};
+  const uint32_t bars[4] = {w[0], w[2], w[4], w[6]};
   const uint32_t widest_bar = std::max({bars[0], bars[1], bars[2], bars[3]});
   const uint32_t bar_threshold = widest_bar * 5 / 8;
   uint32_t key = 0;
@@ -138,7 +140,7 @@ int32_t codabar_key(int32_t p) {
     }
   }
   if (wide_bars != 1 && wide_bars != 3) return kBadChar;
-  const uint32_t spaces[3] = {element_width(p + 1), element_width(p + 3), element_width(p + 5)};
+  const uint32_t spaces[3] = {w[1], w[3], w[5]};
   const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   if (wide_bars == 1) {
     const uint32_t space_threshold = widest_space * 5 / 8;
@@ -156,9 +158,9 @@ int32_t codabar_key(int32_t p) {
   return static_cast<int32_t>(key);
 }
 
-// The key of the character at p read forwards or backwards.
-int32_t codabar_key(int32_t p, bool backwards) {
-  const int32_t key = codabar_key(p);
+// The key of the character at w read forwards or backwards.
+int32_t codabar_key(const uint16_t* w, bool backwards) {
+  const int32_t key = codabar_key(w);
   return key == kBadChar || !backwards ? key : static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)));
 }
 
@@ -169,11 +171,13 @@ constexpr std::array<int8_t, 128> kCharByKey = indexed_by_key<128>(
 
 int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKey[key]; }
 
+int32_t decode_char(const uint16_t* w, int32_t direction) {
+  return char_of_key(codabar_key(w, direction == 2));
+}
+
 }  // namespace
 
-int32_t decode_codabar_char(int32_t p, int32_t direction) {
-  return char_of_key(codabar_key(p, direction == 2));
-}
+int32_t decode_codabar_char(int32_t p, int32_t direction) { return decode_char(ring_widths(p), direction); }
 
 int32_t codabar_test_start(int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.
@@ -183,8 +187,9 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   }
   const int32_t mode = (start >> 2) & 3;
   const int32_t k = (start >> 4) & 7;
+  const uint16_t* w = ring_widths(p);
   int32_t direction = 1;
-  const int32_t key = codabar_key(p + 1, false);
+  const int32_t key = codabar_key(w + 1, false);
   const int32_t first = char_of_key(key);
   if (first == kBadChar) {
     if (key != kBadChar && char_of_key(static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)))) != kBadChar) {
@@ -197,8 +202,8 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   }
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
-  for (int32_t i = 0, c = p + 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
-    if (decode_codabar_char(c, direction) == kBadChar) return 0;
+  for (int32_t i = 0, c = 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
+    if (decode_char(w + c, direction) == kBadChar) return 0;
   }
   return direction;
 }

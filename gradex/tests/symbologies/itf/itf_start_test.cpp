@@ -1,0 +1,102 @@
+// The ITF start test against its plain definition, element by element, on
+// rings of random two-width elements that wrap past the ring's end: every
+// start setting, both directions, time-outs, and following pairs that run
+// past the window a test reads in place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/itf/itf.h"
+
+namespace gradex {
+namespace {
+
+uint32_t width_at(int32_t p) { return element_width(p); }
+
+uint32_t threshold(int32_t p) {
+  uint16_t sum = 0;
+  for (int i = 0; i < 10; i += 2) sum = static_cast<uint16_t>(sum + width_at(p + i));
+  return sum * 7u / 32;
+}
+
+bool digit_decodes(int32_t p) {
+  const uint32_t t = threshold(p);
+  int wide = 0;
+  for (int i = 0; i < 10; i += 2) wide += width_at(p + i) > t ? 1 : 0;
+  return wide == 2;
+}
+
+bool quiet_zone_fits(int32_t p, int32_t d, int32_t mode) {
+  const uint32_t qw = width_at(p);
+  if (mode == 0 || static_cast<int32_t>(qw) >= general().timeout) return true;
+  const uint32_t pair = ring_width_sum(p + d, 10);
+  if (mode == 1) return ring_width_sum(p + 1, 2) <= qw;
+  return qw >= (pair / 14) * (mode == 2 ? 5u : 10u);
+}
+
+bool pattern_fits(int32_t p, int32_t direction) {
+  if (direction == 1) {
+    return width_at(p + 1) < threshold(p + 5) && width_at(p + 3) < threshold(p + 5) &&
+           width_at(p + 2) < threshold(p + 6) && width_at(p + 4) < threshold(p + 6);
+  }
+  return width_at(p + 1) < threshold(p + 5) && width_at(p + 2) < threshold(p + 4) &&
+         width_at(p + 3) > threshold(p + 5);
+}
+
+bool start_fits(int32_t p, int32_t start, int32_t direction) {
+  const int32_t d = direction == 1 ? 5 : 4;
+  if (!quiet_zone_fits(p, d, start & 3)) return false;
+  if (((start >> 2) & 3) == 3 && !pattern_fits(p, direction)) return false;
+  const uint16_t h = ring_width_sum(p + 1, direction == 1 ? 4 : 3);
+  for (int32_t i = 0, c = p + d; i < ((start >> 4) & 7); ++i, c += 10) {
+    if (ring_width_sum(c, 10) < h || !digit_decodes(c) || !digit_decodes(c + 1)) return false;
+  }
+  return true;
+}
+
+int32_t expected_start(int32_t p, int32_t start) {
+  if (start_fits(p, start, 1)) return 1;
+  return start_fits(p, start, 2) ? 2 : 0;
+}
+
+// Fills the ring, and then some, with narrow and wide widths (a few wide
+// enough to time out), so that the last positions' windows wrap.
+void fill_ring(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::uniform_int_distribution<int> jitter(-8, 8);
+  reset_element_ring_for_tests();
+  for (int i = 0; i < kRingSize + 300; ++i) {
+    const int k = kind(rng);
+    const int w = k < 2 ? 9000 : (k < 62 ? 100 : 250) + jitter(rng);
+    push_element(static_cast<uint16_t>(w), i, static_cast<uint8_t>(i % 2));
+  }
+}
+
+TEST(ItfStartTest, AgreesWithThePlainDefinitionForEverySetting) {
+  for (const int32_t timeout : {8192, 240}) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      fill_ring(seed);
+      general().timeout = timeout;
+      int passed = 0;
+      for (int32_t p = 0; p < kRingSize; ++p) {
+        for (int32_t k = 0; k < 4; ++k) {
+          const int32_t start = (p * 37 + k * 32) & 127;
+          const int32_t got = itf_test_start(p, start);
+          ASSERT_EQ(got, expected_start(p, start)) << "position " << p << " start " << start;
+          passed += got != 0;
+        }
+        ASSERT_EQ(itf_test_start(p, pack_start(0, 3, 2)), expected_start(p, pack_start(0, 3, 2)));
+      }
+      EXPECT_GT(passed, 0);
+    }
+  }
+  restore_general_defaults();
+  reset_element_ring_for_tests();
+}
+
+}  // namespace
+}  // namespace gradex
