@@ -122,7 +122,7 @@ constexpr uint32_t reversed_key(uint32_t key) {
 // this key reversed.  (A start test and its following characters lie
 // within kRingWindow elements of the candidate, so the widths are read in
 // place.)
-int32_t codabar_key(const uint16_t* w) {
+[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w) {
   // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
   // The bars first: most widths give neither one nor three wide bars, and
   // then the spaces need not be looked at.
@@ -159,7 +159,7 @@ int32_t codabar_key(const uint16_t* w) {
 }
 
 // The key of the character at w read forwards or backwards.
-int32_t codabar_key(const uint16_t* w, bool backwards) {
+[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w, bool backwards) {
   const int32_t key = codabar_key(w);
   return key == kBadChar || !backwards ? key : static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)));
 }
@@ -171,7 +171,7 @@ constexpr std::array<int8_t, 128> kCharByKey = indexed_by_key<128>(
 
 int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKey[key]; }
 
-int32_t decode_char(const uint16_t* w, int32_t direction) {
+[[gnu::always_inline]] inline int32_t decode_char(const uint16_t* w, int32_t direction) {
   return char_of_key(codabar_key(w, direction == 2));
 }
 

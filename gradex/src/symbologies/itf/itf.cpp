@@ -235,8 +235,22 @@ template <class W>
 // up to this many following pairs they all lie in the ring's window.
 constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kPair;
 
+// Read forwards, the first pair's even digit starts at offset 5; laid down
+// backwards, its odd digit does.  So with a following pair to decode,
+// neither direction starts unless that digit decodes: tested first, on its
+// own, it turns away most candidates of noise or of equal widths, where
+// no element is wide.
+constexpr int32_t kSharedDigit = first_pair_offset(1);
+static_assert(kSharedDigit == first_pair_offset(2) + 1);
+
 template <class W>
-int32_t start_direction(const W& w, int32_t p, int32_t start) {
+bool shared_digit_fails(const W& w, int32_t start) {
+  return ((start >> 4) & 7) > 0 && !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
+}
+
+// The test proper, set up only for the candidates the shared digit lets by.
+template <class W>
+[[gnu::noinline]] int32_t start_direction(const W& w, int32_t p, int32_t start) {
   if (itf_start_ok(w, p, start, 1)) return 1;
   if (itf_start_ok(w, p, start, 2)) return 2;
   return 0;
@@ -410,8 +424,12 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 int32_t decode_itf_pair(int32_t p, int32_t direction) { return decode_pair(RingWidths(p), 0, direction); }
 
 int32_t itf_test_start(int32_t p, int32_t start) {
-  if (((start >> 4) & 7) <= kFollowingInWindow) return start_direction(WindowWidths(p), p, start);
-  return start_direction(RingWidths(p), p, start);
+  if (((start >> 4) & 7) > kFollowingInWindow) {
+    const RingWidths w(p);
+    return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
+  }
+  const WindowWidths w(p);
+  return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
 }
 
 int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

@@ -75,7 +75,7 @@ int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
 }
 
 // The start or stop pattern from w.
-int32_t msi_start_stop(const uint16_t* w, int32_t direction) {
+[[gnu::always_inline]] inline int32_t msi_start_stop(const uint16_t* w, int32_t direction) {
   const bool stop = msi_pair_class(w, 1) == 0 && msi_pair_class(w + 1, 2) == 0;
   if (direction == 2) {
     if (stop) return kStop;
@@ -210,16 +210,23 @@ WalkMemo g_walk_memo;
   const uint32_t hi = widest / 2;
   // Each bit against the bounds: 0 narrow then wide, 1 wide then narrow
   // (the first test decides when both hold), no bit when neither holds.
-  // The four bits are classed without branching and the digit fails when
-  // any of them is none.
-  int32_t value = 0;
+  // The digit fails when any bit is none: the first bit is looked at on its
+  // own (equal widths fail there), the other three are classed without
+  // branching.
+  const auto classify = [&](int32_t i, bool& zero) {
+    const Pair q = pair_at(w + 2 * i, direction);
+    zero = (q.first < hi) & (q.second > lo);
+    const bool one = (q.first > lo) & (q.second < hi);
+    return zero | one;
+  };
+  bool first_zero = false;
+  if (!classify(0, first_zero)) return kBadChar;
+  int32_t value = first_zero ? 0 : 1;
   bool decoded = true;
 #pragma GCC unroll 8
-  for (int32_t i = 0; i < 4; ++i) {
-    const Pair q = pair_at(w + 2 * i, direction);
-    const bool zero = (q.first < hi) & (q.second > lo);
-    const bool one = (q.first > lo) & (q.second < hi);
-    decoded = decoded & (zero | one);
+  for (int32_t i = 1; i < 4; ++i) {
+    bool zero = false;
+    decoded = decoded & classify(i, zero);
     const int32_t bit = zero ? 0 : 1;
     if (direction == 2) value |= bit << i;  // the first pair is the least significant bit
     else value = value * 2 + bit;
@@ -231,8 +238,10 @@ WalkMemo g_walk_memo;
 
 int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(ring_widths(p), direction); }
 
-int32_t msi_test_start(int32_t p, int32_t start) {
-  if (element_type(p) != ELEM_LIGHT) return 0;
+namespace {
+
+// The start test at a light element p.
+[[gnu::noinline]] int32_t light_start(int32_t p, int32_t start) {
   const uint16_t* w = ring_widths(p);
   const int32_t mode = (start >> 2) & 3;
   const int32_t k = (start >> 4) & 7;
@@ -249,11 +258,21 @@ int32_t msi_test_start(int32_t p, int32_t start) {
       direction = 2;
     }
   }
-  if (!msi_quiet_zone(p, p + c, k, start & 3)) return 0;
+  // Quiet-zone modes 0 and 1 pass any leading element.
+  if ((start & 3) >= 2 && !msi_quiet_zone(p, p + c, k, start & 3)) return 0;
   for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
     if (decode_digit(w + c, direction) == kBadChar) return 0;
   }
   return direction;
+}
+
+}  // namespace
+
+// Most candidates are turned away by their type alone, before the test
+// proper sets up.
+int32_t msi_test_start(int32_t p, int32_t start) {
+  if (element_type(p) != ELEM_LIGHT) return 0;
+  return light_start(p, start);
 }
 
 int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
