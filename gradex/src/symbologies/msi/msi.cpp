@@ -234,6 +234,12 @@ WalkMemo g_walk_memo;
   return decoded ? value : kBadChar;
 }
 
+// Whether the eight widths from w form a digit.  Swapping a pair's two
+// elements swaps the two ways it can be a bit, so a digit that decodes one
+// way decodes the other way too: a start test, which only asks whether its
+// digits decode, reads them forwards whatever its direction.
+bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
+
 }  // namespace
 
 int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(ring_widths(p), direction); }
@@ -261,7 +267,7 @@ namespace {
   // Quiet-zone modes 0 and 1 pass any leading element.
   if ((start & 3) >= 2 && !msi_quiet_zone(p, p + c, k, start & 3)) return 0;
   for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
-    if (decode_digit(w + c, direction) == kBadChar) return 0;
+    if (!digit_decodes(w + c)) return 0;
   }
   return direction;
 }
