@@ -177,7 +177,9 @@ int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKe
 
 }  // namespace
 
-int32_t decode_codabar_char(int32_t p, int32_t direction) { return decode_char(ring_widths(p), direction); }
+int32_t decode_codabar_char(int32_t p, int32_t direction) {
+  return decode_char(ring_widths(p), direction);
+}
 
 int32_t codabar_test_start(int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.

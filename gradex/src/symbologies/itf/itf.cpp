@@ -75,17 +75,20 @@ constexpr std::array<int8_t, 32> kDigitByMask = [] {
 
 // Any two wide elements of five make a digit, in either direction: a start
 // test, which only asks whether a pair decodes, counts the wide elements.
-static_assert([] {
-  for (uint32_t mask = 0; mask < kDigitByMask.size(); ++mask) {
-    int wide = 0;
-    for (uint32_t m = mask; m != 0; m >>= 1) wide += static_cast<int>(m & 1u);
-    if ((kDigitByMask[mask] != -1) != (wide == 2)) return false;
-  }
-  return true;
-}(), "a digit decodes exactly when two of its five elements are wide");
+static_assert(
+    [] {
+      for (uint32_t mask = 0; mask < kDigitByMask.size(); ++mask) {
+        int wide = 0;
+        for (uint32_t m = mask; m != 0; m >>= 1) wide += static_cast<int>(m & 1u);
+        if ((kDigitByMask[mask] != -1) != (wide == 2)) return false;
+      }
+      return true;
+    }(),
+    "a digit decodes exactly when two of its five elements are wide");
 
 template <class W>
-[[gnu::always_inline]] inline int32_t decode_digit(const W& w, int32_t first, uint32_t t, bool backwards) {
+[[gnu::always_inline]] inline int32_t decode_digit(const W& w, int32_t first, uint32_t t,
+                                                   bool backwards) {
   uint32_t mask = 0;
 #pragma GCC unroll 5
   for (int i = 0; i < itf::kDigitElements; ++i) {
@@ -142,14 +145,16 @@ template <class W>
 // start read forwards, or the stop laid down backwards; `first` are the
 // sums of the first pair, which follows it.
 template <class W>
-[[gnu::always_inline]] inline bool pattern_first_fits(const W& w, int32_t direction, const PairSums& first) {
+[[gnu::always_inline]] inline bool pattern_first_fits(const W& w, int32_t direction,
+                                                      const PairSums& first) {
   if (direction == 1) {
     return (w[1] < first.even_threshold) & (w[3] < first.even_threshold) &
            (w[2] < first.odd_threshold) & (w[4] < first.odd_threshold);
   }
   // Backwards the first pair begins one element earlier: the stop's
   // elements 1 and 3 are odd to it, element 2 even.
-  return (w[1] < first.odd_threshold) & (w[2] < first.even_threshold) & (w[3] > first.odd_threshold);
+  return (w[1] < first.odd_threshold) & (w[2] < first.even_threshold) &
+         (w[3] > first.odd_threshold);
 }
 
 // The first pair read forwards follows the four start elements; laid down
@@ -170,8 +175,8 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
   const PairSums t = pair_sums(w, 0);
   const int32_t e = kPair;  // the pattern's first element
   if (direction == 1) {
-    const bool stop = w[e] > t.even_threshold && w[e + 1] < t.odd_threshold &&
-                      w[e + 2] < t.even_threshold;
+    const bool stop =
+        w[e] > t.even_threshold && w[e + 1] < t.odd_threshold && w[e + 2] < t.even_threshold;
     return stop ? kStop : kBadChar;
   }
   const bool start = w[e] < t.even_threshold && w[e + 2] < t.even_threshold &&
@@ -214,12 +219,14 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
 // together (mode 0 has no start pattern test of its own: it is taken as
 // mode 1).
 template <class W>
-[[gnu::always_inline]] inline bool itf_start_ok(const W& w, int32_t p, int32_t start, int32_t direction) {
+[[gnu::always_inline]] inline bool itf_start_ok(const W& w, int32_t p, int32_t start,
+                                                int32_t direction) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t following = (start >> 4) & 7;
   const int32_t d = first_pair_offset(direction);
   // The start pattern's four widths, or the stop's first three.
-  const uint16_t h = static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
+  const uint16_t h =
+      static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
   const PairSums first = pair_sums(w, d);
   bool fits = mode != 3 || pattern_first_fits(w, direction, first);
   if (following > 0) fits = fits & (first.width() >= h) & pair_decodes(w, d, first);
@@ -245,7 +252,8 @@ static_assert(kSharedDigit == first_pair_offset(2) + 1);
 
 template <class W>
 bool shared_digit_fails(const W& w, int32_t start) {
-  return ((start >> 4) & 7) > 0 && !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
+  return ((start >> 4) & 7) > 0 &&
+         !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
 }
 
 // The test proper, set up only for the candidates the shared digit lets by.
@@ -421,7 +429,9 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 
 }  // namespace
 
-int32_t decode_itf_pair(int32_t p, int32_t direction) { return decode_pair(RingWidths(p), 0, direction); }
+int32_t decode_itf_pair(int32_t p, int32_t direction) {
+  return decode_pair(RingWidths(p), 0, direction);
+}
 
 int32_t itf_test_start(int32_t p, int32_t start) {
   if (((start >> 4) & 7) > kFollowingInWindow) {

@@ -85,7 +85,9 @@ int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
   return stop ? kStop : kBadChar;
 }
 
-int32_t msi_start_stop(int32_t p, int32_t direction) { return msi_start_stop(ring_widths(p), direction); }
+int32_t msi_start_stop(int32_t p, int32_t direction) {
+  return msi_start_stop(ring_widths(p), direction);
+}
 
 // Quiet zone z in front of (or after) k digits from q, measured in bits:
 // mode 2 asks for one and a half bits, mode 3 for three.  With k = 0 the
@@ -240,12 +242,6 @@ WalkMemo g_walk_memo;
 // digits decode, reads them forwards whatever its direction.
 bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
 
-}  // namespace
-
-int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(ring_widths(p), direction); }
-
-namespace {
-
 // The start test at a light element p.
 [[gnu::noinline]] int32_t light_start(int32_t p, int32_t start) {
   const uint16_t* w = ring_widths(p);
@@ -273,6 +269,10 @@ namespace {
 }
 
 }  // namespace
+
+int32_t decode_msi_digit(int32_t p, int32_t direction) {
+  return decode_digit(ring_widths(p), direction);
+}
 
 // Most candidates are turned away by their type alone, before the test
 // proper sets up.

@@ -19,10 +19,10 @@ namespace {
 uint32_t width_at(int32_t p) { return element_width(p); }
 
 // The character set: seven elements, bar first, 'w' wide.
-constexpr std::string_view kPatterns[] = {
-    "nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn", "wnnnnwn", "nwnnnnw",
-    "nwnnwnn", "nwwnnnn", "wnnwnnn", "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw",
-    "wnwnwnn", "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"};
+constexpr std::string_view kPatterns[] = {"nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn",
+                                          "wnnnnwn", "nwnnnnw", "nwnnwnn", "nwwnnnn", "wnnwnnn",
+                                          "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw", "wnwnwnn",
+                                          "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"};
 constexpr std::string_view kChars = "0123456789-$:/.+ABCD";
 
 // The character whose elements, in reading order, are wide as `wide` says.
@@ -77,8 +77,10 @@ int32_t expected_start(int32_t p, int32_t start) {
   int32_t direction = 1;
   const int32_t first = char_at(p + 1, 1);
   if (first < 0) {
-    if (char_at(p + 1, 2) >= 0) direction = 2;
-    else if (mode >= 2) return 0;
+    if (char_at(p + 1, 2) >= 0)
+      direction = 2;
+    else if (mode >= 2)
+      return 0;
   } else if (!start_stop(first) && mode == 3) {
     return 0;
   }
@@ -119,7 +121,8 @@ TEST(CodabarStartTest, AgreesWithThePlainDefinitionForEverySetting) {
           ASSERT_EQ(got, expected_start(p, start)) << "position " << p << " start " << start;
           passed += got != 0;
         }
-        ASSERT_EQ(codabar_test_start(p, pack_start(0, 3, 2)), expected_start(p, pack_start(0, 3, 2)));
+        ASSERT_EQ(codabar_test_start(p, pack_start(0, 3, 2)),
+                  expected_start(p, pack_start(0, 3, 2)));
       }
       EXPECT_GT(passed, 0);
     }

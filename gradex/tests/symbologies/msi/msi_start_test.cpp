@@ -41,8 +41,10 @@ int32_t digit_at(int32_t p, int32_t direction) {
     uint32_t second = width_at(p + 2 * i + 1);
     if (direction == 2) std::swap(first, second);
     int32_t bit = -1;
-    if (first < hi && second > lo) bit = 0;
-    else if (first > lo && second < hi) bit = 1;
+    if (first < hi && second > lo)
+      bit = 0;
+    else if (first > lo && second < hi)
+      bit = 1;
     if (bit < 0) return -1;
     value = direction == 2 ? value | bit << i : value * 2 + bit;
   }
