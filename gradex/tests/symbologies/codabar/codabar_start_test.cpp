@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string_view>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/codabar/codabar.h"
+#include "symbologies/start_test_rings.h"
 
 namespace gradex {
 namespace {
@@ -91,44 +91,13 @@ int32_t expected_start(int32_t p, int32_t start) {
   return direction;
 }
 
-// Fills the ring, and then some, with narrow and wide widths (a few wide
-// enough to time out), so that the last positions' windows wrap.
-void fill_ring(uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> kind(0, 99);
-  std::uniform_int_distribution<int> jitter(-8, 8);
-  reset_element_ring_for_tests();
-  for (int i = 0; i < kRingSize + 300; ++i) {
-    const int k = kind(rng);
-    const int w = k < 2 ? 9000 : (k < 70 ? 100 : 250) + jitter(rng);
-    push_element(static_cast<uint16_t>(w), i, static_cast<uint8_t>(i % 2));
-  }
-}
-
 TEST(CodabarStartTest, AgreesWithThePlainDefinitionForEverySetting) {
-  for (const int32_t timeout : {8192, 240}) {
-    for (uint32_t seed = 1; seed <= 3; ++seed) {
-      fill_ring(seed);
-      general().timeout = timeout;
-      int passed = 0;
-      for (int32_t p = 0; p < kRingSize; ++p) {
+  testing::expect_start_tests_agree(
+      codabar_test_start, expected_start, {100, 160, 30, 240}, [](int32_t p) {
         for (const int32_t direction : {1, 2}) {
           ASSERT_EQ(decode_codabar_char(p, direction), char_at(p, direction)) << "position " << p;
         }
-        for (int32_t k = 0; k < 4; ++k) {
-          const int32_t start = (p * 37 + k * 32) & 127;
-          const int32_t got = codabar_test_start(p, start);
-          ASSERT_EQ(got, expected_start(p, start)) << "position " << p << " start " << start;
-          passed += got != 0;
-        }
-        ASSERT_EQ(codabar_test_start(p, pack_start(0, 3, 2)),
-                  expected_start(p, pack_start(0, 3, 2)));
-      }
-      EXPECT_GT(passed, 0);
-    }
-  }
-  restore_general_defaults();
-  reset_element_ring_for_tests();
+      });
 }
 
 }  // namespace
