@@ -17,18 +17,6 @@ ElementRing& g_ring = g_element_ring;
 
 bool is_edge_element(uint8_t t) { return t == ELEM_DARK || t == ELEM_LIGHT; }
 
-// Entry pos set, with its repeat past the ring's end.
-void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
-  ElementRing& r = g_ring;
-  r.width[pos] = width;
-  r.sample[pos] = sample;
-  r.type[pos] = type;
-  if (pos < kRingWindow) {
-    r.width[kRingSize + pos] = width;
-    r.type[kRingSize + pos] = type;
-  }
-}
-
 // The repeated entries made equal to entries 0 .. kRingWindow - 1 again.
 void repeat_window() {
   ElementRing& r = g_ring;
@@ -76,32 +64,28 @@ bool merges(uint16_t w, uint8_t t) {
 
 }  // namespace
 
-int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
-  ElementRing& r = g_ring;
-  ++g_ring_edits;
-  if (type == ELEM_SCAN_START) {
-    // A new pass: nothing of the previous one carries over.
-    ++g_ring_rewrites;
-    r.merge_carry = 0;
-    r.merge_count = 0;
-    empty_entries();
-  } else if (merges(width, type)) {
-    ++g_ring_rewrites;
-    r.write = ring_pos(r.write - 1);
-    --r.serial;
-    r.merge_carry = static_cast<uint16_t>(r.merge_carry + width + r.width[r.write]);
-    ++r.merge_count;
-    return -1;
-  }
-  const int32_t pos = r.write;
-  store_entry(pos, static_cast<uint16_t>(width + r.merge_carry), sample, type);
-  r.write = ring_pos(pos + 1);
-  ++r.serial;
-  if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
-  r.merge_carry = 0;
-  r.merge_count = 0;
-  return pos;
+namespace ring_detail {
+
+// A new pass: nothing of the previous one carries over.
+void begin_pass() {
+  ++g_ring_rewrites;
+  g_ring.merge_carry = 0;
+  g_ring.merge_count = 0;
+  empty_entries();
 }
+
+bool merge_narrow(uint16_t width, uint8_t type) {
+  if (!merges(width, type)) return false;
+  ElementRing& r = g_ring;
+  ++g_ring_rewrites;
+  r.write = ring_pos(r.write - 1);
+  --r.serial;
+  r.merge_carry = static_cast<uint16_t>(r.merge_carry + width + r.width[r.write]);
+  ++r.merge_count;
+  return true;
+}
+
+}  // namespace ring_detail
 
 void reverse_words(uint32_t* first, uint32_t* last) {
   if (first == nullptr || last == nullptr) return;
@@ -124,7 +108,7 @@ void restore_ring_span(const RingSpan& span) {
   ++g_ring_rewrites;
   g_ring.stored_since_empty = kRingSize;  // the span may lie anywhere
   for (int32_t i = 0; i < span.count; ++i)
-    store_entry(ring_pos(span.first + i), span.width[i], span.sample[i], span.type[i]);
+    ring_detail::store_entry(ring_pos(span.first + i), span.width[i], span.sample[i], span.type[i]);
 }
 
 void reset_element_ring_for_tests() {

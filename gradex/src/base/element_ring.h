@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
+
 namespace gradex {
 
 inline constexpr int32_t kRingSize = 4096;
@@ -41,7 +43,9 @@ constexpr int32_t ring_pos(int32_t p) { return p & (kRingSize - 1); }
 // A scan-start element begins a detection pass: the ring is emptied first
 // (every entry width 0, no sample pointer, type scan start), so that the
 // entries around a pass hold nothing of earlier passes or sweeps.
-int32_t push_element(uint16_t width, int32_t sample, uint8_t type);
+// (Defined below the ring: it is inline, since every detected element is
+// pushed.)
+inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type);
 
 // The current pass's scan-start and scan-end elements (kNoPosition when
 // not set); kept by the scan driver for salvaging incomplete scans.
@@ -50,9 +54,9 @@ struct RingMarks {
   int32_t scan_end = kNoPosition;
 };
 
-// The ring itself.  Only element_ring.cpp writes it; the readers below are
-// inline because every start test and read walks the ring element by
-// element.
+// The ring itself.  Only push_element and element_ring.cpp write it; the
+// readers below are inline because every start test and read walks the
+// ring element by element.
 struct ElementRing {
   // Entries kRingSize .. kRingSize + kRingWindow - 1 repeat entries
   // 0 .. kRingWindow - 1.
@@ -140,10 +144,52 @@ class EntryStamp {
   uint64_t rewrites_ = 0;
 };
 
+namespace ring_detail {
+// The out-of-line steps of push_element: emptying the ring for a new pass
+// (with its merge state), and taking back the element before a narrow one
+// when smallbar merging applies (true: merged, nothing is to be stored).
+void begin_pass();
+bool merge_narrow(uint16_t width, uint8_t type);
+// Entry pos (0 .. kRingSize - 1) set, with its repeat past the ring's end.
+inline void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
+  ElementRing& r = g_element_ring;
+  r.width[pos] = width;
+  r.sample[pos] = sample;
+  r.type[pos] = type;
+  if (pos < kRingWindow) {
+    r.width[kRingSize + pos] = width;
+    r.type[kRingSize + pos] = type;
+  }
+}
+}  // namespace ring_detail
+
+inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
+  ElementRing& r = g_element_ring;
+  ++g_ring_edits;
+  if (type == ELEM_SCAN_START) {
+    ring_detail::begin_pass();
+  } else if (general().smallbar > 0 && ring_detail::merge_narrow(width, type)) {
+    return -1;
+  }
+  const int32_t pos = r.write;
+  ring_detail::store_entry(pos, static_cast<uint16_t>(width + r.merge_carry), sample, type);
+  r.write = ring_pos(pos + 1);
+  ++r.serial;
+  if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
+  r.merge_carry = 0;
+  r.merge_count = 0;
+  return pos;
+}
+
 // Sum of k widths from pos, wrapping at the ring's end, modulo 65536
 // (0 for k <= 0).
 inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
   uint16_t sum = 0;
+  if (k <= kRingWindow) {  // read from the window, which needs no wrapping
+    const uint16_t* w = ring_widths(pos);
+    for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + w[i]);
+    return sum;
+  }
   for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
   return sum;
 }

@@ -1,6 +1,7 @@
 #include "find/finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/settings.h"
@@ -73,11 +74,14 @@ void move_finder_to(int32_t pos) {
 // A finder position whose element has been overwritten (4096 or more
 // elements stored after it, e.g. a start pending without a time-out) is
 // given up: the finder goes on from the oldest element the ring holds.
-void drop_overwritten_position() {
-  if (elements_ahead() <= static_cast<uint64_t>(kRingSize)) return;
+// Answers the elements ahead of the finder position then.
+uint64_t drop_overwritten_position() {
+  const uint64_t ahead = elements_ahead();
+  if (ahead <= static_cast<uint64_t>(kRingSize)) return ahead;
   g_finder.start_pending = false;
   g_finder.position_serial = ring_serial() - kRingSize;
   g_finder.position = ring_pos(static_cast<int32_t>(g_finder.position_serial % kRingSize));
+  return elements_ahead();
 }
 
 void advance_finder() {
@@ -299,42 +303,80 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The start tests at q; with only_unframed, those of the symbologies whose
-// reads need no quiet zone to stand (see stands_at_once).
-int32_t start_tests(int32_t q, bool only_unframed) {
+// The symbologies whose start tests run (bit c for symbology c): the
+// enabled ones, or with only_unframed those of them whose reads need no
+// quiet zone to stand (see stands_at_once).
+uint32_t start_candidates(bool only_unframed) {
+  uint32_t set = 0;
+#pragma GCC unroll 8
+  for (int i = 0; i < kSymbologies; ++i)
+    if (symbconf(i).ENABLE && (!only_unframed || self_framed(symbology(i)))) set |= 1u << i;
+  return set;
+}
+
+// The start tests of the candidates at q, in table order, each result
+// stored as its symbology's START_RESULT (0 for those not tested); answers
+// the set of symbologies that found a start pattern.
+uint32_t start_tests(uint32_t candidates, int32_t q) {
   q = ring_pos(q);
-  int32_t found = 0;
-  // The table once for all eight, and the quiet-zone precondition once for
-  // those whose start mode asks for it: this runs at nearly every element.
+  SYMBCONF_T* const conf = persistent().symb;
   const SYMBDESC_T* const desc = &symbology(0);
-  int quiet = -1;  // -1: not yet looked at
+  uint32_t started = 0;
+  int quiet = -1;  // the quiet-zone precondition, looked at once (-1: not yet)
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
-    SYMBCONF_T& conf = symbconf(i);
-    conf.START_RESULT = 0;
-    if (!conf.ENABLE || (only_unframed && !self_framed(desc[i]))) continue;
-    if ((conf.START & 3) != 0) {
+    conf[i].START_RESULT = 0;
+    if ((candidates >> i & 1u) == 0) continue;
+    if ((conf[i].START & 3) != 0) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    conf.START_RESULT = desc[i].test_start(q, conf.START);
-    if (conf.START_RESULT > 0) ++found;
+    conf[i].START_RESULT = desc[i].test_start(q, conf[i].START);
+    if (conf[i].START_RESULT > 0) started |= 1u << i;
   }
-  return found;
+  return started;
 }
 
-// Once a read is held, another read can only take its place by standing at
-// once, which needs a quiet zone at its candidate (GS1 DataBar aside): the
-// other candidates are not worth reading.  This keeps the cost of a sweep
-// of noise or random bars, where nearly every element starts something,
-// from growing with every pass.
-int32_t start_tests_worth_running(int32_t q) {
-  return start_tests(q, g_held.held && !quiet_zone_beside(q, q + 1));
+// The start candidates of one finder call, each set drawn up when first
+// needed: the settings and the descriptor table stay as they are while the
+// finder examines positions (reads change neither).
+class StartCandidates {
+ public:
+  // Once a read is held, another read can only take its place by standing
+  // at once, which needs a quiet zone at its candidate (GS1 DataBar aside):
+  // the other candidates are not worth reading.  This keeps the cost of a
+  // sweep of noise or random bars, where nearly every element starts
+  // something, from growing with every pass.
+  uint32_t tests_worth_running(int32_t q) {
+    const int k = g_held.held && !quiet_zone_beside(q, q + 1) ? 1 : 0;
+    if (!known_[k]) {
+      set_[k] = start_candidates(k == 1);
+      known_[k] = true;
+    }
+    return start_tests(set_[k], q);
+  }
+
+ private:
+  bool known_[2] = {false, false};
+  uint32_t set_[2] = {0, 0};
+};
+
+// read_symbol right after the start tests at s that found `started`: the
+// symbologies with a start result are those in the set.
+int32_t read_started(BARCODE_T* bc, int32_t s, int32_t e, uint32_t started) {
+  for (int32_t c : persistent().decorder) {
+    if (!in_table(c) || (started >> c & 1u) == 0) continue;
+    int32_t r = s;
+    if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
+  }
+  return s;
 }
 
 }  // namespace
 
-int32_t run_start_tests(int32_t q) { return start_tests(q, false); }
+int32_t run_start_tests(int32_t q) {
+  return std::popcount(start_tests(start_candidates(false), q));
+}
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
   s = ring_pos(s);
@@ -357,9 +399,15 @@ SYMB_E salvage_symbology() {
   return NOSYMB;
 }
 
-int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
-  p = ring_pos(p);
-  const uint8_t type = element_type(p);
+namespace {
+
+uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
+
+int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left);
+
+// find_symbol at element p of type `type`.
+[[gnu::noinline]] int32_t find_at(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left,
+                                  int32_t method_bit) {
   const bool at_end = is_end_element(type);
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   if (type == ELEM_SCAN_START) {
@@ -377,15 +425,28 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
     move_finder_to(p);
     g_finder.start_pending = false;
   }
-  drop_overwritten_position();
-  const uint64_t minbars = static_cast<uint64_t>(std::max(general().minbars, 1));
-  while (elements_ahead() >= minbars) {
-    if (!g_finder.start_pending && start_tests_worth_running(g_finder.position) > 0)
-      g_finder.start_pending = true;
+  // Reads change neither the ring nor the settings, so the elements ahead
+  // of the finder are counted once and then down as it advances.
+  uint64_t ahead = drop_overwritten_position();
+  const uint64_t least = minbars();
+  // (A call at a bar or space ends there with nothing found.)
+  if (ahead < least) return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
+  StartCandidates candidates;
+  for (; ahead >= least; --ahead) {
+    // A start pending from an earlier call is read with the start results
+    // its tests left; else the tests run here and their set says which.
+    bool tested = false;
+    uint32_t started = 0;
+    if (!g_finder.start_pending) {
+      started = candidates.tests_worth_running(g_finder.position);
+      tested = true;
+      if (started != 0) g_finder.start_pending = true;
+    }
     if (g_finder.start_pending) {
       if (!at_end) return FIND_PENDING;
       g_finder.start_pending = false;
-      const int32_t r = read_symbol(bc, g_finder.position, p);
+      const int32_t r = tested ? read_started(bc, g_finder.position, p, started)
+                               : read_symbol(bc, g_finder.position, p);
       if (r != g_finder.position) {
         skip_after_decode(r, p);
         g_finder.salvage = SalvageRecord{};
@@ -397,7 +458,15 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
     }
     advance_finder();
   }
+  return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
+}
 
+// The end of a finder call that decoded nothing at the positions it
+// examined: the held read, an incomplete scan, and what the end of a pass
+// or of the sweep leaves behind.
+int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left) {
+  const bool at_end = is_end_element(type);
+  const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   int32_t answer = FIND_NOTHING;
   if (passes_left == 0 && at_end && held_read_stands(type)) {
     g_finder.decoded_method_bit = g_held.method_bit;
@@ -416,6 +485,26 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(p);
   if (sweep_ends) g_held.held = false;  // nothing of a sweep carries over
   return answer;
+}
+
+}  // namespace
+
+int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
+  p = ring_pos(p);
+  const uint8_t type = element_type(p);
+  // A bar or space that comes while the finder is locked or a start is
+  // pending (as it is through most of a sweep of noise) changes nothing:
+  // the pending start waits for a time-out or scan-end element.  This is
+  // find_at's answer for it, unless the finder position has been
+  // overwritten.
+  if ((type == ELEM_DARK || type == ELEM_LIGHT) && (g_finder.locked || g_finder.start_pending)) {
+    g_method_bit = method_bit;
+    if (g_finder.locked) return FIND_LOCKED;
+    const uint64_t ahead = elements_ahead();
+    if (ahead <= static_cast<uint64_t>(kRingSize))
+      return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
+  }
+  return find_at(bc, p, type, passes_left, method_bit);
 }
 
 int32_t take_salvage(BARCODE_T* bc) {

@@ -75,20 +75,11 @@ void hand_over(int slot, BARCODE_T* bc) {
   accept_scan(slot, *reader, psp->SIP[slot]);
 }
 
-}  // namespace
-
-int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
-  CoreState& st = core();
-  PSP psp = st.current;
-  if (psp == nullptr) return -1;
-  const int32_t pos = push_element(width, sample, type);
-  if (pos < 0) return 5;
-  if (!st.input_enabled) return -1;
-
-  const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
-  const bool has_slot = slot < psp->MAXSCANS;
-  BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : scratch_barcode();
-
+// The rest of scan_element for an element that may end a pass or be
+// read at: the marks, the finder, and what a decode or an incomplete scan
+// sets off.
+int32_t scan_frame_element(CoreState& st, PSP psp, int slot, bool has_slot, BARCODE_T* bc,
+                           int32_t pos, uint8_t type, const PassRecord& pass) {
   RingMarks& marks = ring_marks();
   if (type == ELEM_SCAN_START) {
     marks.scan_start = pos;
@@ -141,6 +132,27 @@ int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRec
   }
   hand_over(slot, bc);
   return r;
+}
+
+}  // namespace
+
+int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  CoreState& st = core();
+  PSP psp = st.current;
+  if (psp == nullptr) return -1;
+  const int32_t pos = push_element(width, sample, type);
+  if (pos < 0) return 5;
+  if (!st.input_enabled) return -1;
+
+  const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
+  const bool has_slot = slot < psp->MAXSCANS;
+  BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : scratch_barcode();
+  // At a bar or space the finder only tests starts (reads wait for a
+  // time-out or scan-end element), so it answers 1, 2 or 7 and nothing is
+  // left to do: most elements take this way.
+  if (type == ELEM_DARK || type == ELEM_LIGHT)
+    return find_symbol(bc, pos, pass.passes_left, pass.method_bit);
+  return scan_frame_element(st, psp, slot, has_slot, bc, pos, type, pass);
 }
 
 }  // namespace gradex

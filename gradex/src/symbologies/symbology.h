@@ -255,8 +255,24 @@ struct SYMBDESC_T {
   const AveragingRules* AVERAGING;                            // may be null
 };
 
+// The table behind symbology(): filled at first use (see
+// build_symbology_table), so that the check methods the descriptors take
+// from other translation units are there whatever the order in which
+// those are initialised.  The accessor is inline because the finder asks
+// it at nearly every element.
+struct SymbologyTable {
+  bool built = false;
+  SYMBDESC_T desc[kSymbologies] = {};
+};
+extern SymbologyTable g_symbology_table;
+void build_symbology_table();
+
 // The eight descriptors, indexed by SYMB_E (0..7).
-SYMBDESC_T& symbology(int symb);
+inline SYMBDESC_T& symbology(int symb) {
+  if (!g_symbology_table.built) [[unlikely]]
+    build_symbology_table();
+  return g_symbology_table.desc[symb];
+}
 
 // The descriptor a symbology has when the library is loaded.
 SYMBDESC_T default_symbology(int symb);

@@ -12,6 +12,8 @@
 
 namespace gradex {
 
+constinit SymbologyTable g_symbology_table;
+
 namespace {
 
 // Operations of a symbology whose decoder is not in the table yet: it
@@ -28,21 +30,6 @@ uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
   cg.SELEM = 0;
   cg.PATT = 0;
   return 0;
-}
-
-struct Table {
-  SYMBDESC_T desc[kSymbologies];
-};
-
-// Built at first use, so that the check methods of check_chars.cpp are
-// taken whatever the order in which translation units are initialised.
-Table& table() {
-  static Table t = [] {
-    Table built{};
-    for (int i = 0; i < kSymbologies; ++i) built.desc[i] = default_symbology(i);
-    return built;
-  }();
-  return t;
 }
 
 }  // namespace
@@ -72,12 +59,13 @@ SYMBDESC_T default_symbology(int symb) {
           nullptr};
 }
 
-SYMBDESC_T& symbology(int symb) { return table().desc[symb]; }
-
-void set_symbology_for_tests(int symb, const SYMBDESC_T& desc) { table().desc[symb] = desc; }
-
-void restore_symbologies_for_tests() {
-  for (int i = 0; i < kSymbologies; ++i) table().desc[i] = default_symbology(i);
+void build_symbology_table() {
+  for (int i = 0; i < kSymbologies; ++i) g_symbology_table.desc[i] = default_symbology(i);
+  g_symbology_table.built = true;
 }
+
+void set_symbology_for_tests(int symb, const SYMBDESC_T& desc) { symbology(symb) = desc; }
+
+void restore_symbologies_for_tests() { build_symbology_table(); }
 
 }  // namespace gradex

@@ -60,6 +60,13 @@ TEST_F(ElementRingTest, WidthSumWrapsAtTheRingEndAndIn16Bits) {
   EXPECT_EQ(ring_width_sum(-2, 4), ring_width_sum(4094, 4));
   EXPECT_EQ(ring_width_sum(0, 2), static_cast<uint16_t>(70000 - 65536));
   EXPECT_EQ(ring_width_sum(7, 0), 0);
+  // Sums as long as a window and longer, across the ring's end.
+  for (int32_t k : {kRingWindow - 1, kRingWindow, kRingWindow + 1, 300}) {
+    uint16_t expected = 0;
+    for (int32_t i = 0; i < k; ++i)
+      expected = static_cast<uint16_t>(expected + element_width(4050 + i));
+    EXPECT_EQ(ring_width_sum(4050, k), expected) << k;
+  }
 }
 
 TEST_F(ElementRingTest, ReverseWordsReversesFirstThroughLast) {

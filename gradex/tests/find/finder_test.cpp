@@ -375,6 +375,34 @@ TEST_F(FinderTest, ADisabledSymbologyIsNeitherTestedNorSalvaged) {
   EXPECT_TRUE(finder_state().salvage.empty());
 }
 
+// The finder takes the settings afresh at every element: a symbology
+// disabled or enabled while a start is pending takes part from the next
+// position examined on, and the pending start is read with the start
+// results its own tests left.
+TEST_F(FinderTest, SettingsChangedWhileAStartIsPendingCountFromTheNextPosition) {
+  MockSpec any;
+  any.start_pos = testing::kAnyPosition;
+  any.read_ok = false;
+  install_mock(C39, any);
+  install_mock(C128, any);
+  symbconf(C128).ENABLE = 0;
+  lead_in();
+  EXPECT_EQ(bars(10), FIND_PENDING);
+  EXPECT_EQ(g_mocks[C39].start_tests, (std::vector<int32_t>{0}));
+
+  symbconf(C39).ENABLE = 0;
+  symbconf(C128).ENABLE = 1;
+  EXPECT_EQ(feed(ELEM_SCAN_END, 20), FIND_INCOMPLETE);
+  EXPECT_EQ(g_mocks[C39].start_tests, (std::vector<int32_t>{0}));
+  ASSERT_EQ(g_mocks[C39].reads.size(), 1u);
+  EXPECT_EQ(g_mocks[C39].reads[0].s, 0);
+  // Positions 1 up to the last one with minbars elements from it.
+  const std::vector<int32_t> tested{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(g_mocks[C128].start_tests, tested);
+  ASSERT_EQ(g_mocks[C128].reads.size(), tested.size());
+  for (size_t i = 0; i < tested.size(); ++i) EXPECT_EQ(g_mocks[C128].reads[i].s, tested[i]);
+}
+
 TEST_F(FinderTest, TheQuietZoneModeTestsOnlyWideOrEdgelessCandidates) {
   MockSpec c39;
   install_mock(C39, c39);

@@ -115,30 +115,47 @@ constexpr uint32_t reversed_key(uint32_t key) {
   return r;
 }
 
-// The key of the character at p read forwards, or kBadChar when its widths
-// give no character shape.  Reading backwards keeps the bars and the
-// spaces each a set of their own, so a shape that fails one way fails the
-// other way too, and the key read backwards is this key reversed.
-int32_t codabar_key(int32_t p) {
-  // Products in 32 bits: 5 x a 16-bit width does not fit 16 bits.
-  // The bars first: most widths give neither one nor three wide bars, and
-  // then the spaces need not be looked at.
-  // Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j (bit 5 - 2j).
-  const uint32_t bars[4] = {element_width(p), element_width(p + 2), element_width(p + 4),
-                            element_width(p + 6)};
+// A character's seven widths are read in place from w (a start test and
+// its following characters lie within kRingWindow elements of the
+// candidate).  Products in 32 bits: 5 x a 16-bit width does not fit 16
+// bits.  Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j
+// (bit 5 - 2j).
+
+// The bars' key bits, and how many bars are wide.
+struct BarBits {
+  uint32_t key;
+  int wide;
+};
+[[gnu::always_inline]] inline BarBits bar_bits(const uint16_t* w) {
+  const uint32_t bars[4] = {w[0], w[2], w[4], w[6]};
   const uint32_t widest_bar = std::max({bars[0], bars[1], bars[2], bars[3]});
   const uint32_t bar_threshold = widest_bar * 5 / 8;
-  uint32_t key = 0;
-  int wide_bars = 0;
+  BarBits b{0, 0};
 #pragma GCC unroll 8
   for (int32_t j = 0; j < 4; ++j) {
     if (bars[j] >= bar_threshold) {
-      key |= 1u << (6 - 2 * j);
-      ++wide_bars;
+      b.key |= 1u << (6 - 2 * j);
+      ++b.wide;
     }
   }
-  if (wide_bars != 1 && wide_bars != 3) return kBadChar;
-  const uint32_t spaces[3] = {element_width(p + 1), element_width(p + 3), element_width(p + 5)};
+  return b;
+}
+
+// Whether the bars give one of the two shapes: one wide bar or three.
+bool bar_shape_fits(const BarBits& b) { return b.wide == 1 || b.wide == 3; }
+
+// The key of the character at w read forwards, or kBadChar when its
+// widths give no character shape.  Reading backwards keeps the bars and
+// the spaces each a set of their own, so a shape that fails one way fails
+// the other way too, and the key read backwards is this key reversed.
+[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w) {
+  // The bars first: most widths give neither one nor three wide bars, and
+  // then the spaces need not be looked at.
+  const BarBits b = bar_bits(w);
+  if (!bar_shape_fits(b)) return kBadChar;
+  const int wide_bars = b.wide;
+  uint32_t key = b.key;
+  const uint32_t spaces[3] = {w[1], w[3], w[5]};
   const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   if (wide_bars == 1) {
     const uint32_t space_threshold = widest_space * 5 / 8;
@@ -156,9 +173,9 @@ int32_t codabar_key(int32_t p) {
   return static_cast<int32_t>(key);
 }
 
-// The key of the character at p read forwards or backwards.
-int32_t codabar_key(int32_t p, bool backwards) {
-  const int32_t key = codabar_key(p);
+// The key of the character at w read forwards or backwards.
+[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w, bool backwards) {
+  const int32_t key = codabar_key(w);
   return key == kBadChar || !backwards ? key : static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)));
 }
 
@@ -169,13 +186,20 @@ constexpr std::array<int8_t, 128> kCharByKey = indexed_by_key<128>(
 
 int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKey[key]; }
 
+[[gnu::always_inline]] inline int32_t decode_char(const uint16_t* w, int32_t direction) {
+  return char_of_key(codabar_key(w, direction == 2));
+}
+
 }  // namespace
 
 int32_t decode_codabar_char(int32_t p, int32_t direction) {
-  return char_of_key(codabar_key(p, direction == 2));
+  return decode_char(ring_widths(p), direction);
 }
 
-int32_t codabar_test_start(int32_t p, int32_t start) {
+namespace {
+
+// The start test proper.
+[[gnu::noinline]] int32_t start_test(int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   if ((start & 3) >= 2 && !timed_out(p) &&
       quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
@@ -183,8 +207,9 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   }
   const int32_t mode = (start >> 2) & 3;
   const int32_t k = (start >> 4) & 7;
+  const uint16_t* w = ring_widths(p);
   int32_t direction = 1;
-  const int32_t key = codabar_key(p + 1, false);
+  const int32_t key = codabar_key(w + 1, false);
   const int32_t first = char_of_key(key);
   if (first == kBadChar) {
     if (key != kBadChar && char_of_key(static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)))) != kBadChar) {
@@ -197,10 +222,20 @@ int32_t codabar_test_start(int32_t p, int32_t start) {
   }
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
-  for (int32_t i = 0, c = p + 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
-    if (decode_codabar_char(c, direction) == kBadChar) return 0;
+  for (int32_t i = 0, c = 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
+    if (decode_char(w + c, direction) == kBadChar) return 0;
   }
   return direction;
+}
+
+}  // namespace
+
+// With modes 2 and 3 the first character must decode one way or the
+// other, and most candidates fail it by their bars alone: those are turned
+// away before the test proper sets up.
+int32_t codabar_test_start(int32_t p, int32_t start) {
+  if (((start >> 2) & 3) >= 2 && !bar_shape_fits(bar_bits(ring_widths(p + 1)))) return 0;
+  return start_test(p, start);
 }
 
 int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

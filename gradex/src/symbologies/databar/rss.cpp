@@ -1,5 +1,7 @@
 #include "symbologies/databar/rss.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "base/element_ring.h"
@@ -89,8 +91,8 @@ struct CharKind {
   const Group* groups;
   int32_t count;
   int32_t elements_per_set;
-  bool first_on_even;    // first set on elements 1, 3, 5 ... (inside characters)
-  bool expanded;         // no_narrow swapped
+  bool first_on_even;  // first set on elements 1, 3, 5 ... (inside characters)
+  bool expanded;       // no_narrow swapped
   int32_t values;
 };
 
@@ -166,22 +168,29 @@ inline int32_t finder_bits(const uint16_t* w) {
 
 int32_t rss_finder_bits(const uint16_t* w) { return finder_bits(w); }
 
-int32_t rss_detect_finder(int32_t q) {
-  uint16_t w[5];
-  for (int32_t i = 0; i < 5; ++i) w[i] = static_cast<uint16_t>(W(q + i));
-  return rss_finder_bits(w);
-}
+int32_t rss_detect_finder(int32_t q) { return finder_bits(ring_widths(q)); }
 
+// The module counts of the four pair sums are tested as they are formed,
+// the cheapest rejection first; every count is a pure function of the
+// widths, so the answer is that of testing them all. Each pair sum is
+// below 2^17, so every numerator and divisor is below 2^31: the 32-bit
+// unsigned quotients are those of 64-bit signed division.
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity) {
-  int64_t p[4];
-  for (int i = 0; i < 4; ++i) p[i] = W(q + i) + W(q + i + 1);
-  const int64_t base = backwards ? p[1] + p[3] : p[0] + p[2];
-  const int64_t x = (1000 * base + 7) / 14;
+  const uint16_t* w = ring_widths(q);
+  // The pair sums in sweep order.
+  uint32_t s[4];
+  for (int i = 0; i < 4; ++i) {
+    const int k = backwards ? 3 - i : i;
+    s[i] = uint32_t{w[k]} + w[k + 1];
+  }
+  const uint32_t x = (1000 * (s[0] + s[2]) + 7) / 14;
   if (x == 0) return kUndecoded;
-  int64_t m[4];
-  for (int i = 0; i < 4; ++i) m[i] = (1000 * p[backwards ? 3 - i : i] + x / 2) / x;
-  const int64_t e2 = m[1] - m[2] + 1, e1 = m[0] - e2;
-  if (m[3] != 2 || m[0] + m[2] != 14 || e1 < 1 || e1 > 3 || e2 < 1 || e2 > 8) return kUndecoded;
+  const auto modules = [&](int i) { return static_cast<int32_t>((1000 * s[i] + x / 2) / x); };
+  if (modules(3) != 2) return kUndecoded;
+  const int32_t m0 = modules(0), m2 = modules(2);
+  if (m0 + m2 != 14) return kUndecoded;
+  const int32_t e2 = modules(1) - m2 + 1, e1 = m0 - e2;
+  if (e1 < 1 || e1 > 3 || e2 < 1 || e2 > 8) return kUndecoded;
   const int32_t code = kFinderIndex.code[e1][e2];
   if (code < 0) return kUndecoded;
   uint32_t f = static_cast<uint32_t>(code) | kPatternBit;
@@ -319,7 +328,8 @@ int32_t read_segment(int32_t pos, uint32_t* slot, int32_t avail, bool parity, bo
     k = read_pair(pos, slot, off, avail, sum16(q, 4), true, false, parity, f);
   } else if (found & 2) {
     f = variant_finder(q, true, parity, true);
-    if (f != kUndecoded) k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
+    if (f != kUndecoded)
+      k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
   }
   if (k == 0) return pos;
   *written = k == 3 ? 3 : 2;
@@ -424,50 +434,49 @@ void rss_exit() {}
 
 namespace {
 
-// The start tests at p read the widths w[j] = W(p + j), j = 0 .. 17, once.
-constexpr int32_t kStartWindow = 18;
-
-struct StartWindow {
-  uint16_t w[kStartWindow];
-  explicit StartWindow(int32_t p) { rss_load_widths(p, kStartWindow, w); }
-};
+// The start tests at p read the widths and types of the elements from p
+// on in place (see ring_widths): w[j] = W(p + j), t[j] = T(p + j).
 
 // An Expanded row that begins with a finder right after the candidate.
-bool finder_first(int32_t p, const uint16_t* w) {
+bool finder_first(const uint16_t* w, const uint8_t* t) {
   const int32_t f = finder_bits(w + 2);
-  const uint8_t t = T(p + 2);
-  return ((f & 1) && t == ELEM_DARK) || ((f & 2) && t == ELEM_LIGHT);
+  return ((f & 1) && t[2] == ELEM_DARK) || ((f & 2) && t[2] == ELEM_LIGHT);
 }
 
 // The start bits of the finder tests (omnidirectional and Expanded) at p.
-int32_t finder_start_bits(int32_t p, const uint16_t* w) {
+int32_t finder_start_bits(const uint16_t* w, const uint8_t* t) {
   const int32_t f = finder_bits(w + 10);
-  const uint8_t d = T(p + 10);
+  const uint8_t d = t[10];
   int32_t r = 0;
   if (f & 1) r = d != ELEM_DARK ? 5 : 10;
   if (f & 2) r |= d == ELEM_LIGHT ? 10 : 5;
-  if (f == 0 && finder_first(p, w)) r |= kStartExpandedFinderFirst;
+  if (f == 0 && finder_first(w, t)) r |= kStartExpandedFinderFirst;
   return r;
 }
 
+int32_t finder_start_bits_at(int32_t p) { return finder_start_bits(ring_widths(p), ring_types(p)); }
+
 // The finder start bits at the last position asked for: the start test at
 // p asks for them at p + 1 when the row may begin after a bar, the test at
-// p + 1 asks for the same. They are a function of the ring alone, kept
-// only while the ring is unchanged (see RingStamp).
+// p + 1 asks for the same. They are a function of the entries q .. q +
+// kFinderStartSpan - 1 alone, so they are kept across later pushes while
+// those entries stay as they were (see EntryStamp): the start tests that
+// run one per push as a pass streams in share them too.
 class FinderStartMemo {
+  static constexpr int32_t kFinderStartSpan = 15;
+
  public:
-  // finder_start_bits(q, w), w the widths from q on.
-  int32_t at(int32_t q, const uint16_t* w) {
-    q = ring_pos(q);
-    if (!stamp_.same_ring() || q != stamp_.pos) {
-      bits_ = finder_start_bits(q, w);
-      stamp_.set(q);
+  // finder_start_bits at q, w and t the widths and types from q on.
+  int32_t at(int32_t q, const uint16_t* w, const uint8_t* t) {
+    if (!stamp_.holds(q)) {
+      bits_ = finder_start_bits(w, t);
+      stamp_.set(q, kFinderStartSpan);
     }
     return bits_;
   }
 
  private:
-  RingStamp stamp_;
+  EntryStamp stamp_;
   int32_t bits_ = 0;
 };
 
@@ -475,132 +484,91 @@ FinderStartMemo g_finder_start;
 
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
-bool starts_after_bar(int32_t p, const uint16_t* w) {
-  return T(p) != ELEM_DARK && T(p + 1) == ELEM_DARK && g_finder_start.at(p + 1, w + 1) != 0;
+bool starts_after_bar(int32_t p, const uint16_t* w, const uint8_t* t) {
+  return t[0] != ELEM_DARK && t[1] == ELEM_DARK && g_finder_start.at(p + 1, w + 1, t + 1) != 0;
 }
 
-// The sums the Limited start tests at p share: the 13 widths w[2..14] and
-// the 13 pair sums w[j] + w[j + 1] (16-bit, j = 2 .. 14) of the widths
-// w[j] = W(p + 1 + j). The tests run at p, p + 1, p + 2 ... over a ring
-// that stays as it is, so the sums at p + 1 are those at p less the width
-// and pair leaving the front (w[1], w[1] + w[2] there) plus those arriving
-// (w[14], w[14] + w[15]): exact integer updates. They are carried only
-// while the ring (see RingStamp) and the time-out are those they were
-// formed with.
-class LimitedSums {
- public:
-  // The sums for the test at p from its widths w[0..16].
-  void at(int32_t p, const uint16_t* w, int32_t timeout) {
-    if (stamp_.same_ring() && timeout == timeout_ && ring_pos(stamp_.pos + 1) == p) {
-      slide(w, timeout);
-    } else {
-      form(w, timeout);
-      timeout_ = timeout;
-    }
-    stamp_.set(p);
-  }
-  int64_t inner() const { return inner_; }
-  bool over() const { return over_ > 0; }
-  // The least and greatest pair sums, formed again only when the last
-  // pair holding a carried extreme left the window.
-  void pair_extremes(const uint16_t* w, int64_t* pmin, int64_t* pmax) {
-    if (!pairs_) {
-      pmax_ = 0;
-      pmin_ = 0xFFFF;
-      for (int32_t j = 2; j <= 14; ++j) {
-        const int64_t pair = pair_at(w, j);
-        pmax_ = pair > pmax_ ? pair : pmax_;
-        pmin_ = pair < pmin_ ? pair : pmin_;
-      }
-      at_min_ = at_max_ = 0;
-      for (int32_t j = 2; j <= 14; ++j) {
-        at_min_ += pair_at(w, j) == pmin_;
-        at_max_ += pair_at(w, j) == pmax_;
-      }
-      pairs_ = true;
-    }
-    *pmin = pmin_;
-    *pmax = pmax_;
-  }
+// Eight 16-bit widths or pair sums in the lanes of an SSE2 register (every
+// x86-64 processor has SSE2). Unsigned lanes are compared as signed ones
+// with their top bit flipped, which keeps their order.
+__m128i load_lanes(const uint16_t* w) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+}
+__m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000))); }
+// Lanes 0 .. 4 set.
+__m128i first_five() { return _mm_set_epi16(0, 0, 0, -1, -1, -1, -1, -1); }
 
- private:
-  static int64_t pair_at(const uint16_t* w, int32_t j) {
-    return static_cast<uint16_t>(w[j] + w[j + 1]);
-  }
-  void form(const uint16_t* w, int32_t timeout) {
-    inner_ = 0;
-    over_ = 0;
-    for (int32_t j = 2; j <= 14; ++j) {
-      over_ += w[j] > timeout;
-      inner_ += w[j];
-    }
-    pairs_ = false;
-  }
-  void slide(const uint16_t* w, int32_t timeout) {
-    inner_ += w[14] - w[1];
-    over_ += (w[14] > timeout) - (w[1] > timeout);
-    if (!pairs_) return;
-    // An extreme stays while another of the twelve pairs that stay holds it.
-    const int64_t leaving = pair_at(w, 1), arriving = pair_at(w, 14);
-    if ((leaving == pmin_ && --at_min_ == 0) || (leaving == pmax_ && --at_max_ == 0)) {
-      pairs_ = false;
-      return;
-    }
-    take(arriving);
-  }
-  void take(int64_t pair) {
-    if (pair < pmin_) {
-      pmin_ = pair;
-      at_min_ = 0;
-    }
-    at_min_ += pair == pmin_;
-    if (pair > pmax_) {
-      pmax_ = pair;
-      at_max_ = 0;
-    }
-    at_max_ += pair == pmax_;
-  }
+uint16_t least_lane(__m128i flipped) {
+  __m128i v = _mm_min_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
+  v = _mm_min_epi16(v, _mm_shuffle_epi32(v, 0xB1));
+  v = _mm_min_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
+  return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
+}
+uint16_t greatest_lane(__m128i flipped) {
+  __m128i v = _mm_max_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, 0xB1));
+  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
+  return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
+}
+// The exact sum of the eight lanes of each (in 32-bit lanes: no carry is lost).
+int64_t lane_sum(__m128i a, __m128i b) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i s =
+      _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(a, zero), _mm_unpackhi_epi16(a, zero)),
+                    _mm_add_epi32(_mm_unpacklo_epi16(b, zero), _mm_unpackhi_epi16(b, zero)));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+}
 
-  RingStamp stamp_;
-  int32_t timeout_ = 0;
-  int64_t inner_ = 0;
-  int32_t over_ = 0;
-  bool pairs_ = false;
-  int64_t pmin_ = 0, pmax_ = 0;
-  int32_t at_min_ = 0, at_max_ = 0;  // pairs equal to each
+// What the two Limited start tests share: the 13 widths w[2..14], their
+// sum and the widest of them, and the least and greatest of their 13 pair
+// sums w[j] + w[j + 1] (16-bit, j = 2 .. 14). Lanes 5 .. 7 of the second
+// register (w[15..17] and their pairs) are masked out of each; the loads
+// reach w[18], well within a ring window (see ring_widths).
+struct LimitedSpan {
+  int64_t inner;
+  uint16_t widest, pmin, pmax;
+  explicit LimitedSpan(const uint16_t* w) {
+    const __m128i low = load_lanes(w + 2), high = _mm_and_si128(load_lanes(w + 10), first_five());
+    inner = lane_sum(low, high);
+    widest = greatest_lane(_mm_max_epi16(flip(low), flip(high)));
+    const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 3));
+    const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 10), load_lanes(w + 11));
+    // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
+    const __m128i for_least =
+        _mm_or_si128(pairs_high, _mm_andnot_si128(first_five(), _mm_set1_epi16(-1)));
+    const __m128i for_greatest = _mm_and_si128(pairs_high, first_five());
+    pmin = least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least)));
+    pmax = greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)));
+  }
 };
-
-LimitedSums g_limited_sums;
 
 // The Limited start tests with the left guard at p + 1 (forward) and at
 // p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
 // takes the guard, the 14 widths after it and the element after those;
-// the two share 13 widths and 13 pair sums (see LimitedSums). A test fails
-// when one of its 14 widths exceeds the time-out. The guard checks need
-// only the sums, so the pair sums are taken only for a test whose guard fits.
-int32_t limited_start_bits(int32_t p, const uint16_t* w) {
+// the two share 13 widths and their pair sums (see LimitedSpan). A test
+// fails when one of its 14 widths exceeds the time-out.
+int32_t limited_start_bits(const uint16_t* w) {
   const int32_t timeout = general().timeout;
-  LimitedSums& sums = g_limited_sums;
-  sums.at(p, w, timeout);
-  const int64_t a_forward = sums.inner() + w[1], a_reversed = sums.inner() + w[15];
+  const LimitedSpan span(w);
+  const int64_t a_forward = span.inner + w[1], a_reversed = span.inner + w[15];
   // The reversed read's module from the widths after the outer guard.
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
   const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
-  const bool reversed = w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) &&
-                        2 * g >= m && 3 * m >= 2 * g;
-  if (sums.over() || (!forward && !reversed)) return 0;
-  int64_t pmin = 0, pmax = 0;
-  sums.pair_extremes(w, &pmin, &pmax);
+  const bool reversed =
+      w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) && 2 * g >= m && 3 * m >= 2 * g;
+  if ((!forward && !reversed) || span.widest > timeout) return 0;
   int32_t r = 0;
   if (forward) {
-    const int64_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
+    const uint16_t pair = static_cast<uint16_t>(w[1] + w[2]);
+    if (rss_limited_pairs_fit(a_forward, std::min(span.pmin, pair), std::max(span.pmax, pair)))
       r |= kStartLimitedForward;
   }
   if (reversed) {
-    const int64_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
+    const uint16_t pair = static_cast<uint16_t>(w[15] + w[16]);
+    if (rss_limited_pairs_fit(a_reversed, std::min(span.pmin, pair), std::max(span.pmax, pair)))
       r |= kStartLimitedReversed;
   }
   return r;
@@ -609,11 +577,11 @@ int32_t limited_start_bits(int32_t p, const uint16_t* w) {
 }  // namespace
 
 int32_t rss_test_start(int32_t p, int32_t) {
-  const StartWindow window(p);
-  const uint16_t* w = window.w;
-  int32_t r = g_finder_start.at(p, w);
-  if (starts_after_bar(p, w)) r |= kStartAfterBar;
-  return r | limited_start_bits(p, w + 1);
+  const uint16_t* w = ring_widths(p);
+  const uint8_t* t = ring_types(p);
+  int32_t r = g_finder_start.at(p, w, t);
+  if (starts_after_bar(p, w, t)) r |= kStartAfterBar;
+  return r | limited_start_bits(w + 1);
 }
 
 namespace {
@@ -647,12 +615,12 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
       return with_trailing_quiet_zone(r, e);
     }
   }
-  int32_t tries[2] = {start & (kStartExpandedForward | kStartExpandedReversed |
-                               kStartExpandedFinderFirst),
-                      0};
+  int32_t tries[2] = {
+      start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst), 0};
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) && finder_first(s, StartWindow(s).w)) tries[1] = kStartExpandedFinderFirst;
+  if (!(start & kStartExpandedFinderFirst) && finder_first(ring_widths(s), ring_types(s)))
+    tries[1] = kStartExpandedFinderFirst;
   for (int32_t t : tries) {
     if (t == 0) continue;
     codes.clear();
@@ -677,7 +645,7 @@ int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   // The symbol begins with the bar after s: read from there, but the
   // symbol keeps s, its quiet zone, as its start.
   const int32_t bar = ring_pos(s + 1);
-  *direction = finder_start_bits(bar, StartWindow(bar).w);
+  *direction = finder_start_bits_at(bar);
   const int32_t from_bar = read_at(codes, bar, e, direction, struc);
   if (from_bar == bar) {
     *direction = start;

@@ -111,18 +111,6 @@ struct RingStamp {
   }
 };
 
-// The n widths from p on (n at most the ring's size), wrapping at the
-// ring's end; one copy when they do not wrap.
-inline void rss_load_widths(int32_t p, int32_t n, uint16_t* out) {
-  const int32_t first = ring_pos(p);
-  const uint16_t* ring = g_element_ring.width;
-  if (first + n <= kRingSize) {
-    std::copy(ring + first, ring + first + n, out);
-    return;
-  }
-  for (int32_t j = 0; j < n; ++j) out[j] = ring[ring_pos(first + j)];
-}
-
 int32_t rss_detect_finder(int32_t q);
 int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);

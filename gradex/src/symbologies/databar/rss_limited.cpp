@@ -38,14 +38,24 @@ int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
 // value is not above 16.5, and when it is > 39 l r (v > 19.5) it is not
 // below 19.5: the double test fails in both cases, and only the windows
 // left are tested in doubles.
-bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right) {
+namespace {
+
+// True when the integer test above shows the double test fails; false
+// when it cannot tell (sums out of its range, or inside the bounds).
+inline bool window_fails_on_integers(int64_t left, int64_t check, int64_t right) {
   if (left <= 0 || right <= 0 || check < 0 || left >= kSumBound || right >= kSumBound ||
       check >= kSumBound)
-    return rss_limited_window_in_doubles(left, check, right);
+    return false;
   const int64_t twice_n = 2 * check * (2 * kCharModules * right - kCharModules * left);
   const int64_t d = left * right;
-  if (twice_n < 33 * d || twice_n > 39 * d) return false;
-  return rss_limited_window_in_doubles(left, check, right);
+  return twice_n < 33 * d || twice_n > 39 * d;
+}
+
+}  // namespace
+
+bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right) {
+  return !window_fails_on_integers(left, check, right) &&
+         rss_limited_window_in_doubles(left, check, right);
 }
 
 bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right) {
@@ -111,24 +121,34 @@ void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int6
 // same or a slightly later position over a ring that stays as it is: the
 // sums then stay, or move on by one element per step (exact integer
 // updates), instead of being formed again. They are carried only while the
-// ring is unchanged (see RingStamp).
+// ring is unchanged (see RingStamp). The widths are read in place: the
+// carried steps and the block reach at most kMostCarried + kBlock entries
+// from where they start, within a ring window.
 class BlockSums {
   static constexpr int32_t kMostCarried = 8;
+  static_assert(kMostCarried + kBlock <= kRingWindow);
 
  public:
   const int64_t* at(int32_t x) {
     x = ring_pos(x);
-    if (stamp_.same_ring() && ring_gap(x, stamp_.pos) <= kMostCarried) {
-      for (int32_t from = stamp_.pos; from != x; from = ring_pos(from + 1))
-        for (int32_t k = 0; k < 3; ++k)
-          sums_[k] += element_width(from + k * kCharElements + kCharElements) -
-                      element_width(from + k * kCharElements);
+    const int32_t steps = ring_gap(x, stamp_.pos);
+    if (stamp_.same_ring() && steps <= kMostCarried) {
+      const uint16_t* w = ring_widths(stamp_.pos);
+      int64_t left = sums_[0], check = sums_[1], right = sums_[2];
+      for (int32_t i = 0; i < steps; ++i) {
+        left += w[i + kCharElements] - w[i];
+        check += w[i + 2 * kCharElements] - w[i + kCharElements];
+        right += w[i + kBlock] - w[i + 2 * kCharElements];
+      }
+      sums_[0] = left;
+      sums_[1] = check;
+      sums_[2] = right;
     } else {
-      uint16_t w[kBlock];
-      rss_load_widths(x, kBlock, w);
+      const uint16_t* w = ring_widths(x);
       for (int32_t k = 0; k < 3; ++k) {
-        sums_[k] = 0;
-        for (int32_t i = 0; i < kCharElements; ++i) sums_[k] += w[k * kCharElements + i];
+        int64_t sum = 0;
+        for (int32_t i = 0; i < kCharElements; ++i) sum += w[k * kCharElements + i];
+        sums_[k] = sum;
       }
     }
     stamp_.set(x);
@@ -147,7 +167,10 @@ BlockSums g_block_sums;
 int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
   if (avail <= kBlock - 1) return x;
   const int64_t* sums = g_block_sums.at(x);
-  if (!rss_limited_window_ok(sums[0], sums[1], sums[2])) return x;
+  // Most windows fail on integers, without a call.
+  if (window_fails_on_integers(sums[0], sums[1], sums[2]) ||
+      !rss_limited_window_in_doubles(sums[0], sums[1], sums[2]))
+    return x;
   const BlockView w{x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);

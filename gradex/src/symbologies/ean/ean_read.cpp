@@ -4,6 +4,7 @@
 // estimate of a digit starting at q (its four widths / 7) and P(q) the pair
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
 #include <algorithm>
+#include <cstring>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -16,9 +17,34 @@ using namespace ean;
 
 namespace {
 
-int32_t W(int32_t q) { return element_width(q); }
-int32_t M(int32_t q) { return ring_width_sum(q, 4) / 7; }
-int32_t P(int32_t q) { return ring_width_sum(q, 2); }
+// Where the helpers below read widths.  Ring positions go through the ring
+// itself (any position, negative offsets included); a start test reads the
+// entries from its position in place, by offsets 0 .. kRingWindow - 1 from
+// it, without wrapping each one.  Both answer a pointer to at least four
+// consecutive entries.
+struct RingAt {
+  const uint16_t* at(int32_t q) const { return ring_widths(q); }
+};
+struct WindowAt {
+  const uint16_t* from;
+  int32_t pos;  // the start test's ring position
+  const uint16_t* at(int32_t q) const { return from + q; }
+};
+constexpr RingAt kRing{};
+
+// Sums are taken modulo 65536, as ring_width_sum takes them.
+template <class A>
+int32_t W(A a, int32_t q) { return a.at(q)[0]; }
+template <class A>
+int32_t M(A a, int32_t q) {
+  const uint16_t* x = a.at(q);
+  return static_cast<uint16_t>(x[0] + x[1] + x[2] + x[3]) / 7;
+}
+template <class A>
+int32_t P(A a, int32_t q) {
+  const uint16_t* x = a.at(q);
+  return static_cast<uint16_t>(x[0] + x[1]);
+}
 
 // A pair of elements is about two modules of m.
 bool fits(int32_t pair, int32_t m) { return 3 * pair >= 4 * m && 3 * pair <= 8 * m; }
@@ -29,30 +55,150 @@ bool module_jump(int32_t a, int32_t b) { return 3 * a < 2 * b || 3 * b < 2 * a; 
 bool bad(uint32_t w) { return w == kBad; }
 bool has(uint32_t w, uint32_t bits) { return (w & bits) != 0; }
 
+// --- Digits ------------------------------------------------------------------
+
+// The four widths of a digit in reading order (r: the four from q in
+// reverse) and their module estimate.
+struct DigitWidths {
+  int32_t w[4];
+  int32_t m;
+  DigitWidths(const uint16_t* x, bool r)
+      : w{r ? x[3] : x[0], r ? x[2] : x[1], r ? x[1] : x[2], r ? x[0] : x[3]},
+        m(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7) {}
+
+  // An edge distance in modules lies in 2..5 exactly when 3m <= 2x < 11m
+  // for its pair sum x: most windows fail this without a division.
+  bool off_range(int32_t x) const { return 2 * x < 3 * m || 2 * x >= 11 * m; }
+  // The window decodes to a digit.
+  bool decodes() const { return m != 0 && !off_range(w[2] + w[3]) && !off_range(w[1] + w[2]); }
+  // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
+  // that range floor(2x / m) is 3..10 and reaches j exactly when 2x >= j * m,
+  // so the rounded value is 2 plus the number of the bounds 5m, 7m and 9m
+  // that 2x reaches (2..5, the table's range).
+  int32_t modules(int32_t x) const { return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m); }
+  int32_t t1() const { return modules(w[2] + w[3]); }
+  int32_t t2() const { return modules(w[1] + w[2]); }
+  // Odd parity (set A) of a window that decodes: T1 + T2 is odd.
+  bool odd() const { return ((t1() + t2()) & 1) != 0; }
+};
+
+// One digit of four elements from q (see ean_decode_digit).
+template <class A>
+uint32_t decode_digit(A a, int32_t q, int32_t d, bool r, int32_t c) {
+  const DigitWidths x(a.at(q), r);
+  if (!x.decodes()) return kBad;
+  const int32_t t1 = x.t1(), t2 = x.t2();
+  const DigitCell& cell = ean_digit_table[static_cast<size_t>(cell_index(t1, t2))];
+  // Only a cell holding two digits needs the bar modules to tell them apart.
+  int8_t digit = cell.low;
+  if (cell.high >= 0 && x.w[3] * 16 / x.m + x.w[1] * 16 / x.m + c > cell.threshold16()) digit = cell.high;
+  uint32_t v = static_cast<uint32_t>(digit);
+  if ((t1 + t2) & 1) v |= kOddParity;
+  if (r) v ^= kSetC;
+  if (d == 2) v ^= kOddParity;
+  return v;
+}
+
+// Whether the digit from q decodes at all: decode_digit is kBad exactly
+// when this is false (every cell of the table holds a digit), whatever
+// the direction flag and correction.  Start tests that only ask this skip
+// the bar divisions of a split cell.
+template <class A>
+bool digit_decodes(A a, int32_t q, bool r) { return DigitWidths(a.at(q), r).decodes(); }
+
+// What the start tests ask of a digit read forwards, kept with the four
+// widths it was worked out from: the start tests at the positions before p
+// looked at most of the windows the test at p looks at.  An answer is taken
+// only for the very widths it was worked out from, so it is the answer the
+// window has, whatever the ring held before.
+class ForwardDigitMemo {
+ public:
+  static constexpr uint8_t kDecodes = 1;
+  static constexpr uint8_t kOdd = 2;
+
+  ForwardDigitMemo() {
+    const uint16_t zeros[4] = {};
+    for (Entry& e : entries_) e = {0, work_out(zeros)};
+  }
+  // The answer for the four widths from x, kept in the slot of ring
+  // position `pos` (any slot would do; windows at one position share one).
+  uint8_t answer(const uint16_t* x, int32_t pos) {
+    uint64_t key;
+    std::memcpy(&key, x, sizeof key);
+    Entry& e = entries_[pos & (kSlots - 1)];
+    if (e.key != key) e = {key, work_out(x)};
+    return e.answer;
+  }
+
+ private:
+  static uint8_t work_out(const uint16_t* x) {
+    const DigitWidths d(x, false);
+    return static_cast<uint8_t>((d.decodes() ? kDecodes : 0) | (d.odd() ? kOdd : 0));
+  }
+  struct Entry {
+    uint64_t key;  // the four widths, as stored
+    uint8_t answer;
+  };
+  static constexpr int32_t kSlots = 64;
+  Entry entries_[kSlots];
+};
+ForwardDigitMemo g_forward_digits;
+
+uint8_t forward_digit(WindowAt a, int32_t q) { return g_forward_digits.answer(a.at(q), a.pos + q); }
+bool forward_digit_decodes(WindowAt a, int32_t q) {
+  return (forward_digit(a, q) & ForwardDigitMemo::kDecodes) != 0;
+}
+
+template <class A>
+int32_t ink_correction_at(A a, int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
+  const int32_t w1 = W(a, q + k1), w2 = W(a, q + k2), w3 = W(a, q + k3), w4 = W(a, q + k4);
+  const int32_t sum = w1 + w2 + w3 + w4;
+  return sum == 0 ? 0 : (w1 - w2 + w3 - w4) * 32 / sum;
+}
+
+template <class A>
+[[gnu::always_inline]] inline bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
+  const int32_t w = W(a, q);
+  if (w >= general().timeout) return true;
+  switch (mode) {
+    case 0:
+      return true;
+    case 1:
+      return side == QuietSide::kAfter ? w >= P(a, q + 1) : w >= P(a, q - 2);
+    case 2:
+      return w >= M(a, q + o) * n / 2;
+    default:
+      return w >= M(a, q + o) * n;
+  }
+}
+
 // --- Guards ------------------------------------------------------------------
 
-uint32_t start_guard(int32_t q, int32_t d) {
-  const bool ok = d == 1 ? fits(P(q + 1), M(q + 4)) : fits(P(q), M(q - 4));
+template <class A>
+[[gnu::always_inline]] inline uint32_t start_guard(A a, int32_t q, int32_t d) {
+  const bool ok = d == 1 ? fits(P(a, q + 1), M(a, q + 4)) : fits(P(a, q), M(a, q - 4));
   return ok ? kStartGuard : kBad;
 }
 
-uint32_t end_guard(int32_t q, int32_t d) {
-  const bool ok = d == 1 ? fits(P(q), M(q - 4)) : fits(P(q + 1), M(q + 4));
+template <class A>
+[[gnu::always_inline]] inline uint32_t end_guard(A a, int32_t q, int32_t d) {
+  const bool ok = d == 1 ? fits(P(a, q), M(a, q - 4)) : fits(P(a, q + 1), M(a, q + 4));
   return ok ? kEndGuard : kBad;
 }
 
 uint32_t centre_guard(int32_t q) {
-  const int32_t m = (M(q - 4) + M(q + 5)) / 2;
+  const int32_t m = (M(kRing, q - 4) + M(kRing, q + 5)) / 2;
   for (int32_t i = 0; i < 4; ++i)
-    if (!fits(P(q + i), m)) return kBad;
+    if (!fits(P(kRing, q + i), m)) return kBad;
   return kCentreGuard;
 }
 
-uint32_t upce_end_guard(int32_t q, int32_t d) {
+template <class A>
+[[gnu::always_inline]] inline uint32_t upce_end_guard(A a, int32_t q, int32_t d) {
   const int32_t first = d == 1 ? q : q + 1;
-  const int32_t m = d == 1 ? M(q - 4) : M(q + 7);
+  const int32_t m = d == 1 ? M(a, q - 4) : M(a, q + 7);
   for (int32_t i = 0; i < 5; ++i)
-    if (!fits(P(first + i), m)) return kBad;
+    if (!fits(P(a, first + i), m)) return kBad;
   return kUpceEndGuard;
 }
 
@@ -64,18 +210,21 @@ bool addon_guard_shape(int32_t m, int32_t a, int32_t b, int32_t gap) {
 
 // After the gap element g (forward sweep).
 uint32_t addon_guard_after(int32_t g) {
-  return addon_guard_shape(M(g + 4), P(g + 1), P(g + 2), W(g)) ? kAddonGuard : kBad;
+  return addon_guard_shape(M(kRing, g + 4), P(kRing, g + 1), P(kRing, g + 2), W(kRing, g)) ? kAddonGuard
+                                                                                            : kBad;
 }
 
 // Before the gap, q the first guard element in sweep order (reversed sweep).
-uint32_t addon_guard_before(int32_t q) {
-  return addon_guard_shape(M(q - 4), P(q + 1), P(q), W(q + 3)) ? kAddonGuard : kBad;
+template <class A>
+[[gnu::always_inline]] inline uint32_t addon_guard_before(A a, int32_t q) {
+  return addon_guard_shape(M(a, q - 4), P(a, q + 1), P(a, q), W(a, q + 3)) ? kAddonGuard : kBad;
 }
 
-uint32_t addon_delimiter(int32_t q) {
-  const int32_t t = 2 * P(q);
-  const int32_t after = M(q + 2);
-  const int32_t before = M(q - 4);
+template <class A>
+[[gnu::always_inline]] inline uint32_t addon_delimiter(A a, int32_t q) {
+  const int32_t t = 2 * P(a, q);
+  const int32_t after = M(a, q + 2);
+  const int32_t before = M(a, q - 4);
   const bool ok = 3 * after < t && t < 5 * after && 3 * before < t && t < 5 * before;
   return ok ? kAddonDelimiter : kBad;
 }
@@ -96,24 +245,40 @@ bool any_bad(const CodewordList& codes, uint32_t first, uint32_t last) {
 // The list emptied and sized for n entries; false when it cannot hold them.
 bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && codes.resize(n); }
 
+constexpr int32_t kFailed = -1;  // a reader that read nothing
+
 // n digits from q into entries first .. first + n - 1 (direction 1) or the
 // other way round (direction 2); answers the position after the run.
 int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r) {
-  int32_t c = ink_correction(q, -2, -1, 4 * n, 4 * n + 1);
+  int32_t c = ink_correction_at(kRing, q, -2, -1, 4 * n, 4 * n + 1);
   if (r) c = -c;
-  int32_t ref = P(q - 2) / 2;
+  int32_t ref = P(kRing, q - 2) / 2;
   uint32_t last = first;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t at = q + 4 * i;
-    const int32_t m = M(at);
-    const uint32_t v = module_jump(m, ref) ? kBad : ean_decode_digit(at, d, r, c);
+    const int32_t m = M(kRing, at);
+    const uint32_t v = module_jump(m, ref) ? kBad : decode_digit(kRing, at, d, r, c);
     last = d == 1 ? first + static_cast<uint32_t>(i) : first + static_cast<uint32_t>(n - 1 - i);
     put(codes, last, v);
     ref = m;
   }
   const int32_t after = q + 4 * n;
-  if (module_jump(P(after) / 2, ref)) put(codes, last, kBad);
+  if (module_jump(P(kRing, after) / 2, ref)) put(codes, last, kBad);
   return after;
+}
+
+// Whether read_digit_run would store no -1 for the same run, found without
+// storing or working out any digit (a digit is -1 for the same widths
+// whatever its direction and correction).
+bool digit_run_fits(int32_t n, int32_t q, bool r) {
+  int32_t ref = P(kRing, q - 2) / 2;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t at = q + 4 * i;
+    const int32_t m = M(kRing, at);
+    if (module_jump(m, ref) || !digit_decodes(kRing, at, r)) return false;
+    ref = m;
+  }
+  return !module_jump(P(kRing, q + 4 * n) / 2, ref);
 }
 
 // --- Reading context ------------------------------------------------------------
@@ -133,8 +298,6 @@ struct Read {
   bool ends_within(int32_t end) const { return ring_gap(end, s) <= span(); }
 };
 
-constexpr int32_t kFailed = -1;  // a reader that read nothing
-
 // The quiet zone after a symbol is measured in modules of the digit next to
 // it: the one before a three-element guard, or before the six-element
 // UPC-E end guard.
@@ -143,19 +306,34 @@ constexpr int32_t kBeforeGuard6 = -10;
 
 // --- Main-symbol readers: each answers the position after the symbol or kFailed ---
 
+// The readers fail early where they can: where a main symbol ends follows
+// from its layout alone, so a symbol beyond the limit fails before anything
+// is read, and a strict read (any -1 fails it) first makes sure that none of
+// its guards and digits will be -1, before it works out a single digit.
+
+// The checks are pure, so their order cannot change the answer: the guards
+// first, the far one (the start test did not look at it) ahead of the rest.
+
 // EAN-13 and EAN-8 share one shape: `half` digits in each half.
+bool two_halves_fit(int32_t s, int32_t half, int32_t q1, int32_t q2) {
+  return !bad(end_guard(kRing, q2, 1)) && !bad(centre_guard(q1)) && !bad(start_guard(kRing, s, 1)) &&
+         digit_run_fits(half, s + 4, false) && digit_run_fits(half, q1 + 5, true);
+}
+
 int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
   CodewordList& codes = rd.codes;
   const uint32_t centre = 2 + static_cast<uint32_t>(half);
   const uint32_t last = 2 * centre - 1;  // end guard entry
-  if (!start_list(codes, last)) return kFailed;
-  put(codes, 1, start_guard(s, 1));
-  const int32_t q1 = read_digit_run(codes, 2, half, s + 4, 1, false);
-  put(codes, centre, centre_guard(q1));
-  const int32_t q2 = read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
-  put(codes, last, end_guard(q2, 1));
+  const int32_t q1 = s + 4 + 4 * half;    // centre guard
+  const int32_t q2 = q1 + 5 + 4 * half;   // end guard
   const int32_t end = q2 + 3;
-  if (!rd.ends_within(end)) return kFailed;
+  if (!rd.ends_within(end) || !start_list(codes, last)) return kFailed;
+  if (rd.strict() && !two_halves_fit(s, half, q1, q2)) return kFailed;
+  put(codes, 1, start_guard(kRing, s, 1));
+  read_digit_run(codes, 2, half, s + 4, 1, false);
+  put(codes, centre, centre_guard(q1));
+  read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
+  put(codes, last, end_guard(kRing, q2, 1));
   if (rd.strict() && any_bad(codes, 1, last)) return kFailed;
 
   if (has(entry(codes, 2), kOddParity)) {
@@ -190,27 +368,25 @@ bool upce_checks_pass(const Read& rd) {
   return upce_check_digit(view(rd.codes)) >= 0;
 }
 
-int32_t read_upce_forward(Read& rd, int32_t s) {
-  if (!start_list(rd.codes, 8)) return kFailed;
-  put(rd.codes, 1, start_guard(s, 1));
-  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 4, 1, false);
-  put(rd.codes, 8, upce_end_guard(q, 1));
-  const int32_t end = q + 6;
-  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
-  *rd.direction = 1;
-  return ring_pos(end);
-}
-
-int32_t read_upce_reversed(Read& rd, int32_t s) {
-  if (!start_list(rd.codes, 8)) return kFailed;
-  put(rd.codes, 8, upce_end_guard(s, 2));
-  const int32_t q = read_digit_run(rd.codes, 2, 6, s + 7, 2, false);
-  put(rd.codes, 1, start_guard(q, 2));
-  const int32_t end = q + 3;
-  if (!rd.ends_within(end) || !upce_checks_pass(rd)) return kFailed;
-  if (!ean_quiet_zone(end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+// UPC-E swept from its start guard at s (d 1) or from its end guard (d 2):
+// the guard at s, six digits, the other guard at q.
+int32_t read_upce(Read& rd, int32_t s, int32_t d) {
+  const bool forward = d == 1;
+  const int32_t digits = s + (forward ? 4 : 7);
+  const int32_t q = digits + 4 * 6;
+  const int32_t end = q + (forward ? 6 : 3);
+  const auto guard_at_s = [&] { return forward ? start_guard(kRing, s, 1) : upce_end_guard(kRing, s, 2); };
+  const auto guard_at_q = [&] { return forward ? upce_end_guard(kRing, q, 1) : start_guard(kRing, q, 2); };
+  if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
+  if (rd.strict() && (bad(guard_at_q()) || bad(guard_at_s()) || !digit_run_fits(6, digits, false)))
     return kFailed;
-  *rd.direction = 2;
+  put(rd.codes, forward ? 1 : 8, guard_at_s());
+  read_digit_run(rd.codes, 2, 6, digits, d, false);
+  put(rd.codes, forward ? 8 : 1, guard_at_q());
+  if (!upce_checks_pass(rd)) return kFailed;
+  if (!forward && !quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+    return kFailed;
+  *rd.direction = d;
   return ring_pos(end);
 }
 
@@ -229,8 +405,8 @@ Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
   if (!codes.resize(19)) return Addon::kNone;
   for (uint32_t k = main_count + 1; k <= 15; ++k) put(codes, k, kFiller);
   put(codes, 16, kAddonGuard);
-  const int32_t c = ink_correction(a, 2, 1, 8, 9);
-  put(codes, 17, ean_decode_digit(a + 4, 1, false, c));
+  const int32_t c = ink_correction_at(kRing, a, 2, 1, 8, 9);
+  put(codes, 17, decode_digit(kRing, a + 4, 1, false, c));
   if (rd.strict() && bad(entry(codes, 17))) return Addon::kDamaged;
 
   int32_t q = a + 8;
@@ -239,8 +415,8 @@ Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
   for (; j <= 26; j += 2) {
     if (ring_gap(rd.e, q) < 6) break;
     if (!codes.resize(std::max(codes.count, j + 1))) return Addon::kDamaged;
-    const uint32_t delimiter = addon_delimiter(q);
-    const uint32_t digit = ean_decode_digit(q + 2, 1, false, c);
+    const uint32_t delimiter = addon_delimiter(kRing, q);
+    const uint32_t digit = decode_digit(kRing, q + 2, 1, false, c);
     put(codes, j, delimiter);
     put(codes, j + 1, digit);
     if (rd.strict() && (bad(delimiter) || bad(digit))) {
@@ -260,7 +436,7 @@ Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
     j = 20;
     q = q2;
   }
-  if (!ean_quiet_zone(q, -4, QuietSide::kBefore, 5, rd.quiet_mode())) {
+  if (!quiet_zone(kRing, q, -4, QuietSide::kBefore, 5, rd.quiet_mode())) {
     codes.resize(main_count);
     return Addon::kNone;
   }
@@ -281,15 +457,15 @@ Addon read_addon_before(Read& rd, int32_t s, int32_t digits) {
   // The digits are read back to front (direction 2), their bars in the
   // positions a forward read has its spaces: the correction takes the
   // sense of every other reversed run, bars minus spaces.
-  const int32_t c = digits == 2 ? -ink_correction(q, 5, 4, 11, 12) : -ink_correction(q, 5, 4, 11, 10);
+  const int32_t c = digits == 2 ? -ink_correction_at(kRing, q, 5, 4, 11, 12) : -ink_correction_at(kRing, q, 5, 4, 11, 10);
   for (uint32_t k = count; k > 17; k -= 2) {
-    put(codes, k, ean_decode_digit(q, 2, false, c));
-    put(codes, k - 1, addon_delimiter(q + 4));
+    put(codes, k, decode_digit(kRing, q, 2, false, c));
+    put(codes, k - 1, addon_delimiter(kRing, q + 4));
     q += 6;
     if (rd.strict() && any_bad(codes, k - 1, k)) return Addon::kDamaged;
   }
-  put(codes, 17, ean_decode_digit(q, 2, false, c));
-  put(codes, 16, addon_guard_before(q + 4));
+  put(codes, 17, decode_digit(kRing, q, 2, false, c));
+  put(codes, 16, addon_guard_before(kRing, q + 4));
   if (rd.strict() && any_bad(codes, 16, 17)) return Addon::kDamaged;
   return Addon::kRead;
 }
@@ -303,7 +479,7 @@ int32_t main_reader(Read& rd, MainSymbol main, int32_t s, int32_t direction) {
     case MainSymbol::kEan8:
       return read_ean8(rd, s);
     case MainSymbol::kUpcE:
-      return direction == 2 ? read_upce_reversed(rd, s) : read_upce_forward(rd, s);
+      return read_upce(rd, s, direction == 2 ? 2 : 1);
   }
   return kFailed;
 }
@@ -331,7 +507,7 @@ int32_t read_with_addon_after(Read& rd, const Variant& v) {
   } else if (v.main == MainSymbol::kEan13 && *rd.direction == 2) {
     modules = 11;
   }
-  return ean_quiet_zone(end, offset, QuietSide::kBefore, modules, mode) ? end : rd.s;
+  return quiet_zone(kRing, end, offset, QuietSide::kBefore, modules, mode) ? end : rd.s;
 }
 
 // Variants 2 to 7: a reversed main symbol behind an add-on of 14 or 32 elements.
@@ -346,7 +522,7 @@ int32_t read_reversed_with_addon(Read& rd, const Variant& v) {
 int32_t read_variant(Read& rd, const Variant& v) {
   if (v.addon_before > 0) return read_reversed_with_addon(rd, v);
   if (v.main == MainSymbol::kUpcE && v.direction == 2) {
-    const int32_t end = read_upce_reversed(rd, rd.s);
+    const int32_t end = read_upce(rd, rd.s, 2);
     return end == kFailed ? rd.s : end;
   }
   return read_with_addon_after(rd, v);
@@ -362,22 +538,29 @@ struct StartSettings {
       : quiet_mode(start & 3), guard_mode((start >> 2) & 3), digits((start >> 4) & 7) {}
 };
 
+// The start tests read the entries from their position p in place: every
+// offset they use lies in 0 .. 40 (the seventh digit of an add-on at
+// most), within the window ring_widths(p) gives.  They only ask whether
+// digits decode and, forwards, their parity.
+
 // The quiet-zone test of a start test; mode 0 (the default) passes every
 // element, answered here without the call.
-bool start_quiet_zone(int32_t q, int32_t o, int32_t n, int32_t mode) {
-  return mode == 0 || ean_quiet_zone(q, o, QuietSide::kAfter, n, mode);
+[[gnu::always_inline]] inline bool start_quiet_zone(WindowAt a, int32_t q, int32_t o, int32_t n, int32_t mode) {
+  return mode == 0 || quiet_zone(a, q, o, QuietSide::kAfter, n, mode);
 }
 
-int32_t forward_test(int32_t p, const StartSettings& st) {
-  if (!start_quiet_zone(p, 4, 7, st.quiet_mode)) return 0;
-  if (st.guard_mode >= 2 && bad(start_guard(p, 1))) return 0;
-  const int32_t q = st.guard_mode != 0 ? p + 4 : p;
+int32_t forward_test(WindowAt a, const StartSettings& st) {
+  if (!start_quiet_zone(a, 0, 4, 7, st.quiet_mode)) return 0;
+  if (st.guard_mode >= 2 && bad(start_guard(a, 0, 1))) return 0;
+  const int32_t q = st.guard_mode != 0 ? 4 : 0;
   if (st.digits == 0) return EAN_START_FORWARD;
   bool first_odd = false, all_odd = true, any_odd = false;
   for (int32_t i = 0; i < st.digits; ++i) {
-    const uint32_t v = ean_decode_digit(q + 4 * i, 1, false, 0);
-    if (bad(v)) return 0;
-    const bool odd = has(v, kOddParity);
+    // Read forwards with no correction, the parity bit of the codeword is
+    // the parity of the window.
+    const uint8_t x = forward_digit(a, q + 4 * i);
+    if ((x & ForwardDigitMemo::kDecodes) == 0) return 0;
+    const bool odd = (x & ForwardDigitMemo::kOdd) != 0;
     if (i == 0) {
       first_odd = odd;
     } else {
@@ -392,45 +575,43 @@ int32_t forward_test(int32_t p, const StartSettings& st) {
   return r;
 }
 
-int32_t addon_first_test(int32_t p, const StartSettings& st) {
-  if (!start_quiet_zone(p, 1, 5, st.quiet_mode)) return 0;
+int32_t addon_first_test(WindowAt a, const StartSettings& st) {
+  if (!start_quiet_zone(a, 0, 1, 5, st.quiet_mode)) return 0;
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
   // A missing first delimiter ends the test as a missing first digit does;
   // it is the cheaper of the two to check.
-  if (st.digits > 0 && bad(addon_delimiter(p + 5))) return 0;
-  int32_t q = p + 1;
+  if (st.digits > 0 && bad(addon_delimiter(a, 5))) return 0;
+  int32_t q = 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
-      if (bad(ean_decode_digit(q, 2, false, 0))) {
+      if (!forward_digit_decodes(a, q)) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
-      if (i > 0 && i < 3 && bad(addon_delimiter(q + 4))) r &= ~EAN_START_ADDON5;
+      if (i > 0 && i < 3 && bad(addon_delimiter(a, q + 4))) r &= ~EAN_START_ADDON5;
     }
     if (i == 2) {
-      if (bad(addon_guard_before(q - 2))) {
+      if (bad(addon_guard_before(a, q - 2))) {
         r &= ~(EAN_START_UPCE_ADDON2 | EAN_START_ADDON2);
       } else {
-        if (bad(upce_end_guard(q + 1, 2))) r &= ~EAN_START_UPCE_ADDON2;
-        if (bad(end_guard(q + 1, 2))) r &= ~EAN_START_ADDON2;
+        if (bad(upce_end_guard(a, q + 1, 2))) r &= ~EAN_START_UPCE_ADDON2;
+        if (bad(end_guard(a, q + 1, 2))) r &= ~EAN_START_ADDON2;
       }
     } else if (i == 3) {
-      if ((r & EAN_START_UPCE_ADDON2) && bad(ean_decode_digit(q + 2, 2, true, 0)))
-        r &= ~EAN_START_UPCE_ADDON2;
-      if ((r & EAN_START_ADDON2) && bad(ean_decode_digit(q - 1, 2, true, 0)))
-        r &= ~EAN_START_ADDON2;
+      if ((r & EAN_START_UPCE_ADDON2) && !digit_decodes(a, q + 2, true)) r &= ~EAN_START_UPCE_ADDON2;
+      if ((r & EAN_START_ADDON2) && !digit_decodes(a, q - 1, true)) r &= ~EAN_START_ADDON2;
     }
     q += 6;
   }
   return r;
 }
 
-int32_t reversed_upce_test(int32_t p, const StartSettings& st) {
-  if (!ean_quiet_zone(p, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1))) return 0;
-  if (st.guard_mode >= 2 && bad(upce_end_guard(p, 2))) return 0;
-  const int32_t q = st.guard_mode != 0 ? p + 7 : p;
+int32_t reversed_upce_test(WindowAt a, const StartSettings& st) {
+  if (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1))) return 0;
+  if (st.guard_mode >= 2 && bad(upce_end_guard(a, 0, 2))) return 0;
+  const int32_t q = st.guard_mode != 0 ? 7 : 0;
   for (int32_t i = 0; i < st.digits; ++i)
-    if (bad(ean_decode_digit(q + 4 * i, 1, false, 0))) return 0;
+    if (!forward_digit_decodes(a, q + 4 * i)) return 0;
   return EAN_START_UPCE_REVERSED;
 }
 
@@ -438,67 +619,26 @@ int32_t reversed_upce_test(int32_t p, const StartSettings& st) {
 
 // --- Exported helpers ---------------------------------------------------------------
 
-uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) {
-  // Four scalar reads, in reading order.
-  const int32_t first = r ? q + 3 : q, step = r ? -1 : 1;
-  const int32_t w[4] = {W(first), W(first + step), W(first + 2 * step), W(first + 3 * step)};
-  const int32_t m = static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7;
-  if (m == 0) return kBad;
-  // t below lies in 2..5 exactly when 3m <= 2x < 11m for its pair sum x:
-  // most candidates fail this without a division.
-  const auto off_range = [m](int32_t x) { return 2 * x < 3 * m || 2 * x >= 11 * m; };
-  if (off_range(w[2] + w[3]) || off_range(w[1] + w[2])) return kBad;
-  // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
-  // that range floor(2x / m) is 3..10 and reaches j exactly when 2x >= j * m,
-  // so the rounded value is 2 plus the number of the bounds 5m, 7m and 9m
-  // that 2x reaches (2..5, the table's range).
-  const auto modules = [m](int32_t x) {
-    return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m);
-  };
-  const int32_t t1 = modules(w[2] + w[3]);
-  const int32_t t2 = modules(w[1] + w[2]);
-  const DigitCell& cell = ean_digit_table[static_cast<size_t>(cell_index(t1, t2))];
-  // Only a cell holding two digits needs the bar modules to tell them apart.
-  int8_t digit = cell.low;
-  if (cell.high >= 0 && w[3] * 16 / m + w[1] * 16 / m + c > cell.threshold16()) digit = cell.high;
-  uint32_t v = static_cast<uint32_t>(digit);
-  if ((t1 + t2) & 1) v |= kOddParity;
-  if (r) v ^= kSetC;
-  if (d == 2) v ^= kOddParity;
-  return v;
-}
+uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) { return decode_digit(kRing, q, d, r, c); }
 
 int32_t ink_correction(int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
-  const int32_t a = W(q + k1), b = W(q + k2), c = W(q + k3), d = W(q + k4);
-  const int32_t sum = a + b + c + d;
-  return sum == 0 ? 0 : (a - b + c - d) * 32 / sum;
+  return ink_correction_at(kRing, q, k1, k2, k3, k4);
 }
 
 bool ean_quiet_zone(int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
-  const int32_t w = W(q);
-  if (w >= general().timeout) return true;
-  switch (mode) {
-    case 0:
-      return true;
-    case 1:
-      return side == QuietSide::kAfter ? w >= P(q + 1) : w >= P(q - 2);
-    case 2:
-      return w >= M(q + o) * n / 2;
-    default:
-      return w >= M(q + o) * n;
-  }
+  return quiet_zone(kRing, q, o, side, n, mode);
 }
 
 uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
   const int32_t c = ring_gap(e, s);
   if (c <= 32) return 0;
   const bool need_far_guard = (struc & 4) != 0;
-  auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(s + at, 1)); };
+  auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(kRing, s + at, 1)); };
   auto centre = [&](int32_t at) { return !bad(centre_guard(s + at)); };
   uint32_t set = 0;
   if ((start_bits & 0x03) && c >= 43 && centre(20) && far_guard(41)) set |= 1u << 0;
   if ((start_bits & 0x07) && c >= 59 && centre(28) && far_guard(57)) set |= 1u << 1;
-  if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(s + 28, 1)))) set |= 1u << 8;
+  if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(kRing, s + 28, 1)))) set |= 1u << 8;
   if ((start_bits & EAN_START_UPCE_REVERSED) && far_guard(31)) set |= 1u << 9;
   if (start_bits & EAN_START_ADDON5) {
     if (c >= 65 && far_guard(63)) set |= 1u << 3;
@@ -517,7 +657,8 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 
 int32_t ean_test_start(int32_t p, int32_t start) {
   const StartSettings st(start);
-  return forward_test(p, st) | addon_first_test(p, st) | reversed_upce_test(p, st);
+  const WindowAt a{ring_widths(p), ring_pos(p)};
+  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
 }
 
 int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

@@ -33,50 +33,31 @@ int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
 
-// 16-bit sum of the five widths p, p + 2, ..., p + 8.
-uint16_t alternate_sum(int32_t p) {
-  uint16_t sum = 0;
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < kPair; i += 2) sum = static_cast<uint16_t>(sum + element_width(p + i));
-  return sum;
-}
-
 uint32_t pair_width(int32_t p) { return ring_width_sum(p, kPair); }
 
-// Narrow/wide thresholds of the pair at p: 7/32 of one digit's width.
-struct PairThresholds {
-  uint32_t even;
-  uint32_t odd;
+// The widths a test reads, by their offset from its first element: in
+// place from the ring's window when every offset is below kRingWindow,
+// element by element otherwise.
+struct WindowWidths {
+  const uint16_t* w;
+  explicit WindowWidths(int32_t p) : w(ring_widths(p)) {}
+  uint32_t operator[](int32_t i) const { return w[i]; }
 };
+struct RingWidths {
+  int32_t p;
+  explicit RingWidths(int32_t first) : p(first) {}
+  uint32_t operator[](int32_t i) const { return element_width(p + i); }
+};
+
+// 16-bit sum of the five widths i, i + 2, ..., i + 8 (the sum is taken
+// modulo 65536, so adding in any order gives the same value).
+template <class W>
+[[gnu::always_inline]] inline uint16_t alternate_sum(const W& w, int32_t i) {
+  return static_cast<uint16_t>(w[i] + w[i + 2] + w[i + 4] + w[i + 6] + w[i + 8]);
+}
+
+// Narrow/wide threshold of a digit: 7/32 of its five widths.
 uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
-uint32_t threshold_at(int32_t p) { return threshold_of(alternate_sum(p)); }
-PairThresholds thresholds(int32_t p) { return {threshold_at(p), threshold_at(p + 1)}; }
-
-// The alternate sums a start test at p measures its start or stop pattern
-// and its first pair with (those from p + 4, p + 5 and p + 6), each summed
-// once, when first asked for; sums from elsewhere are summed each time.
-class AlternateSums {
- public:
-  explicit AlternateSums(int32_t p) : first_(p + 4) {}
-  uint16_t at(int32_t q) {
-    const int32_t k = q - first_;
-    if (k < 0 || k >= kKept) return alternate_sum(q);
-    if (!known_[k]) {
-      sum_[k] = alternate_sum(q);
-      known_[k] = true;
-    }
-    return sum_[k];
-  }
-  uint32_t threshold(int32_t q) { return threshold_of(at(q)); }
-  // The width of the pair at q, modulo 65536 as ring_width_sum.
-  uint16_t pair(int32_t q) { return static_cast<uint16_t>(at(q) + at(q + 1)); }
-
- private:
-  static constexpr int32_t kKept = 3;
-  int32_t first_;
-  uint16_t sum_[kKept] = {};
-  bool known_[kKept] = {};
-};
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
@@ -92,62 +73,114 @@ constexpr std::array<int8_t, 32> kDigitByMask = [] {
   return t;
 }();
 
-[[gnu::always_inline]] inline int32_t decode_digit(int32_t first, uint32_t t, bool backwards) {
+// Any two wide elements of five make a digit, in either direction: a start
+// test, which only asks whether a pair decodes, counts the wide elements.
+static_assert(
+    [] {
+      for (uint32_t mask = 0; mask < kDigitByMask.size(); ++mask) {
+        int wide = 0;
+        for (uint32_t m = mask; m != 0; m >>= 1) wide += static_cast<int>(m & 1u);
+        if ((kDigitByMask[mask] != -1) != (wide == 2)) return false;
+      }
+      return true;
+    }(),
+    "a digit decodes exactly when two of its five elements are wide");
+
+template <class W>
+[[gnu::always_inline]] inline int32_t decode_digit(const W& w, int32_t first, uint32_t t,
+                                                   bool backwards) {
   uint32_t mask = 0;
 #pragma GCC unroll 5
   for (int i = 0; i < itf::kDigitElements; ++i) {
     const int slot = backwards ? itf::kDigitElements - 1 - i : i;
-    mask |= (element_width(first + 2 * i) > t ? 1u : 0u) << slot;
+    mask |= (w[first + 2 * i] > t ? 1u : 0u) << slot;
   }
   return kDigitByMask[mask];
 }
 
-// decode_itf_pair, its thresholds from `sums`.
-[[gnu::always_inline]] inline int32_t decode_pair(int32_t p, int32_t direction, AlternateSums& sums) {
+// Whether the five elements first, first + 2, ... decode as a digit.
+template <class W>
+[[gnu::always_inline]] inline bool digit_decodes(const W& w, int32_t first, uint32_t t) {
+  const int wide = (w[first] > t) + (w[first + 2] > t) + (w[first + 4] > t) + (w[first + 6] > t) +
+                   (w[first + 8] > t);
+  return wide == 2;
+}
+
+// The alternate sums of the pair from offset i and their thresholds.
+struct PairSums {
+  uint16_t even;
+  uint16_t odd;
+  uint32_t even_threshold;
+  uint32_t odd_threshold;
+  // The pair's width, modulo 65536 as ring_width_sum.
+  uint16_t width() const { return static_cast<uint16_t>(even + odd); }
+};
+template <class W>
+[[gnu::always_inline]] inline PairSums pair_sums(const W& w, int32_t i) {
+  const uint16_t even = alternate_sum(w, i);
+  const uint16_t odd = alternate_sum(w, i + 1);
+  return {even, odd, threshold_of(even), threshold_of(odd)};
+}
+
+// Whether both digits of the pair with these sums decode.
+template <class W>
+[[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
+  return digit_decodes(w, i, s.even_threshold) & digit_decodes(w, i + 1, s.odd_threshold);
+}
+
+template <class W>
+[[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, int32_t direction) {
   const bool backwards = direction == 2;
+  const PairSums s = pair_sums(w, i);
   // The odd digit is not looked at when the even one already fails.
-  const int32_t even = decode_digit(p, sums.threshold(p), backwards);
+  const int32_t even = decode_digit(w, i, s.even_threshold, backwards);
   if (even == kBadChar) return kBadChar;
-  const int32_t odd = decode_digit(p + 1, sums.threshold(p + 1), backwards);
+  const int32_t odd = decode_digit(w, i + 1, s.odd_threshold, backwards);
   if (odd == kBadChar) return kBadChar;
   // In a pair laid down backwards the even ring elements are the spaces.
   return backwards ? odd * 16 + even : even * 16 + odd;
 }
 
-// The pattern right after the candidate element p: the start read forwards,
-// or the stop laid down backwards.  `sums` are those of a test at p.
-// (Each threshold is summed only when the comparisons before it have passed.)
-[[gnu::always_inline]] inline int32_t pattern_first(int32_t p, int32_t direction, AlternateSums& sums) {
+// Whether the pattern right after the candidate element (offset 0) is the
+// start read forwards, or the stop laid down backwards; `first` are the
+// sums of the first pair, which follows it.
+template <class W>
+[[gnu::always_inline]] inline bool pattern_first_fits(const W& w, int32_t direction,
+                                                      const PairSums& first) {
   if (direction == 1) {
-    const uint32_t even = sums.threshold(p + 5);
-    if (!(element_width(p + 1) < even && element_width(p + 3) < even)) return kBadChar;
-    const uint32_t odd = sums.threshold(p + 6);
-    const bool narrow = element_width(p + 2) < odd && element_width(p + 4) < odd;
-    return narrow ? kStart : kBadChar;
+    return (w[1] < first.even_threshold) & (w[3] < first.even_threshold) &
+           (w[2] < first.odd_threshold) & (w[4] < first.odd_threshold);
   }
-  const uint32_t odd = sums.threshold(p + 5);
-  if (!(element_width(p + 1) < odd)) return kBadChar;
-  const uint32_t even = sums.threshold(p + 4);
-  const bool stop = element_width(p + 2) < even && element_width(p + 3) > odd;
-  return stop ? kStop : kBadChar;
+  // Backwards the first pair begins one element earlier: the stop's
+  // elements 1 and 3 are odd to it, element 2 even.
+  return (w[1] < first.odd_threshold) & (w[2] < first.even_threshold) &
+         (w[3] > first.odd_threshold);
 }
 
+// The first pair read forwards follows the four start elements; laid down
+// backwards, the three stop elements.
+constexpr int32_t first_pair_offset(int32_t direction) { return direction == 1 ? 5 : 4; }
+
 int32_t itf_pattern_first(int32_t p, int32_t direction) {
-  AlternateSums sums(p);
-  return pattern_first(p, direction, sums);
+  const RingWidths w(p);
+  const bool fits = pattern_first_fits(w, direction, pair_sums(w, first_pair_offset(direction)));
+  if (!fits) return kBadChar;
+  return direction == 1 ? kStart : kStop;
 }
 
 // The pattern from q right after the last pair: the stop read forwards, or
 // the start laid down backwards.
 int32_t itf_pattern_last(int32_t q, int32_t direction) {
-  const PairThresholds t = thresholds(q - kPair);
+  const RingWidths w(q - kPair);
+  const PairSums t = pair_sums(w, 0);
+  const int32_t e = kPair;  // the pattern's first element
   if (direction == 1) {
-    const bool stop = element_width(q) > t.even && element_width(q + 1) < t.odd &&
-                      element_width(q + 2) < t.even;
+    const bool stop =
+        w[e] > t.even_threshold && w[e + 1] < t.odd_threshold && w[e + 2] < t.even_threshold;
     return stop ? kStop : kBadChar;
   }
-  const bool start = element_width(q) < t.even && element_width(q + 2) < t.even &&
-                     element_width(q + 1) < t.odd && element_width(q + 3) < t.odd;
+  const bool start = w[e] < t.even_threshold && w[e + 2] < t.even_threshold &&
+                     w[e + 1] < t.odd_threshold && w[e + 3] < t.odd_threshold;
   return start ? kStart : kBadChar;
 }
 
@@ -178,22 +211,57 @@ bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
   return itf_quiet_zone(z, offset, kTrailing, 2);
 }
 
-// `sums` are those of a test at p, shared by both directions.
-[[gnu::always_inline]] inline bool itf_start_ok(int32_t p, int32_t start, int32_t direction, AlternateSums& sums) {
+// The start test at p (offset 0 of w) in one direction: the quiet zone,
+// with mode 3 the pattern after p, and `following` pairs, each at least as
+// wide as that pattern and decodable.  All of these are tests of the widths
+// alone, so their order does not change the answer: the pattern and the
+// first pair, which reject nearly every candidate, are tested first and
+// together (mode 0 has no start pattern test of its own: it is taken as
+// mode 1).
+template <class W>
+[[gnu::always_inline]] inline bool itf_start_ok(const W& w, int32_t p, int32_t start,
+                                                int32_t direction) {
   const int32_t mode = (start >> 2) & 3;
   const int32_t following = (start >> 4) & 7;
-  // Mode 0 has no start pattern test of its own: it is taken as mode 1.
-  const int32_t d = direction == 1 ? 5 : 4;
-  if (!itf_quiet_zone(p, d, kLeading, start & 3)) return false;
-  if (mode == 3 && pattern_first(p, direction, sums) == kBadChar) return false;
+  const int32_t d = first_pair_offset(direction);
   // The start pattern's four widths, or the stop's first three.
   const uint16_t h =
-      direction == 1 ? element_widths<4>(p + 1).sum : element_widths<3>(p + 1).sum;
-  for (int32_t i = 0, c = p + d; i < following; ++i, c += kPair) {
-    const uint16_t width = i == 0 ? sums.pair(c) : ring_width_sum(c, kPair);
-    if (width < h || decode_pair(c, direction, sums) == kBadChar) return false;
+      static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
+  const PairSums first = pair_sums(w, d);
+  bool fits = mode != 3 || pattern_first_fits(w, direction, first);
+  if (following > 0) fits = fits & (first.width() >= h) & pair_decodes(w, d, first);
+  if (!fits || !itf_quiet_zone(p, d, kLeading, start & 3)) return false;
+  for (int32_t i = 1, c = d + kPair; i < following; ++i, c += kPair) {
+    const PairSums sums = pair_sums(w, c);
+    if (sums.width() < h || !pair_decodes(w, c, sums)) return false;
   }
   return true;
+}
+
+// Offsets up to d + 10 x following - 1 past a start test's candidate;
+// up to this many following pairs they all lie in the ring's window.
+constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kPair;
+
+// Read forwards, the first pair's even digit starts at offset 5; laid down
+// backwards, its odd digit does.  So with a following pair to decode,
+// neither direction starts unless that digit decodes: tested first, on its
+// own, it turns away most candidates of noise or of equal widths, where
+// no element is wide.
+constexpr int32_t kSharedDigit = first_pair_offset(1);
+static_assert(kSharedDigit == first_pair_offset(2) + 1);
+
+template <class W>
+bool shared_digit_fails(const W& w, int32_t start) {
+  return ((start >> 4) & 7) > 0 &&
+         !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
+}
+
+// The test proper, set up only for the candidates the shared digit lets by.
+template <class W>
+[[gnu::noinline]] int32_t start_direction(const W& w, int32_t p, int32_t start) {
+  if (itf_start_ok(w, p, start, 1)) return 1;
+  if (itf_start_ok(w, p, start, 2)) return 2;
+  return 0;
 }
 
 // The analysis' pair mapper: two wide bars and two wide spaces; the weights
@@ -362,15 +430,16 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(int32_t p, int32_t direction) {
-  AlternateSums sums(p);
-  return decode_pair(p, direction, sums);
+  return decode_pair(RingWidths(p), 0, direction);
 }
 
 int32_t itf_test_start(int32_t p, int32_t start) {
-  AlternateSums sums(p);
-  if (itf_start_ok(p, start, 1, sums)) return 1;
-  if (itf_start_ok(p, start, 2, sums)) return 2;
-  return 0;
+  if (((start >> 4) & 7) > kFollowingInWindow) {
+    const RingWidths w(p);
+    return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
+  }
+  const WindowWidths w(p);
+  return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
 }
 
 int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

@@ -49,43 +49,44 @@ constexpr int32_t kStrucNonDigitFails = 2;
 
 int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
+// Every MSI test and read looks at most kRingWindow elements from where it
+// starts (a start or stop pattern and seven digits): they read the widths
+// in place, w[i] being the element i after that position.
+
 struct Pair {
   uint32_t first;
   uint32_t second;
 };
 
-// The two elements of the pair at p in reading order.
-Pair pair_at(int32_t p, int32_t direction) {
-  const uint32_t a = element_width(p);
-  const uint32_t b = element_width(p + 1);
+// The two elements of the pair at w in reading order.
+Pair pair_at(const uint16_t* w, int32_t direction) {
+  const uint32_t a = w[0];
+  const uint32_t b = w[1];
   return direction == 2 ? Pair{b, a} : Pair{a, b};
 }
 
 // 0 narrow then wide, 1 wide then narrow, -1 undecided.
-int32_t msi_pair_class(int32_t p, int32_t direction) {
-  const Pair q = pair_at(p, direction);
+int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
+  const Pair q = pair_at(w, direction);
   const uint32_t mid = (q.first + q.second) / 2;
   if (q.first < mid && mid < q.second) return 0;
   if (q.second < mid && mid < q.first) return 1;
   return kBadChar;
 }
 
-// 0 narrow then wide, 1 wide then narrow, -1 neither, against the bounds
-// lo and hi.
-int32_t bit_class(const Pair& q, uint32_t lo, uint32_t hi) {
-  if (q.first < hi && q.second > lo) return 0;
-  if (q.first > lo && q.second < hi) return 1;
-  return kBadChar;
+// The start or stop pattern from w.
+[[gnu::always_inline]] inline int32_t msi_start_stop(const uint16_t* w, int32_t direction) {
+  const bool stop = msi_pair_class(w, 1) == 0 && msi_pair_class(w + 1, 2) == 0;
+  if (direction == 2) {
+    if (stop) return kStop;
+    return msi_pair_class(w, 2) == 1 ? kStart : kBadChar;
+  }
+  if (msi_pair_class(w, 1) == 1) return kStart;
+  return stop ? kStop : kBadChar;
 }
 
 int32_t msi_start_stop(int32_t p, int32_t direction) {
-  const bool stop = msi_pair_class(p, 1) == 0 && msi_pair_class(p + 1, 2) == 0;
-  if (direction == 2) {
-    if (stop) return kStop;
-    return msi_pair_class(p, 2) == 1 ? kStart : kBadChar;
-  }
-  if (msi_pair_class(p, 1) == 1) return kStart;
-  return stop ? kStop : kBadChar;
+  return msi_start_stop(ring_widths(p), direction);
 }
 
 // Quiet zone z in front of (or after) k digits from q, measured in bits:
@@ -195,13 +196,9 @@ bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t 
 
 WalkMemo g_walk_memo;
 
-// decode_msi_digit, inlined into the start test that runs at nearly every
-// light element.
-[[gnu::always_inline]] inline int32_t decode_digit(int32_t p, int32_t direction) {
-  // The eight widths once: the bit widths and the pair classes come from them.
-  uint32_t w[kDigitElements];
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < kDigitElements; ++i) w[i] = element_width(p + i);
+// decode_msi_digit on the eight widths from w, inlined into the start test
+// that runs at nearly every light element.
+[[gnu::always_inline]] inline int32_t decode_digit(const uint16_t* w, int32_t direction) {
   uint32_t widest = 0;
   uint32_t narrowest = static_cast<uint32_t>(general().timeout);
 #pragma GCC unroll 8
@@ -213,44 +210,75 @@ WalkMemo g_walk_memo;
   if (3 * widest > 4 * narrowest) return kBadChar;
   const uint32_t lo = narrowest / 2;
   const uint32_t hi = widest / 2;
-  int32_t value = 0;
+  // Each bit against the bounds: 0 narrow then wide, 1 wide then narrow
+  // (the first test decides when both hold), no bit when neither holds.
+  // The digit fails when any bit is none: the first bit is looked at on its
+  // own (equal widths fail there), the other three are classed without
+  // branching.
+  const auto classify = [&](int32_t i, bool& zero) {
+    const Pair q = pair_at(w + 2 * i, direction);
+    zero = (q.first < hi) & (q.second > lo);
+    const bool one = (q.first > lo) & (q.second < hi);
+    return zero | one;
+  };
+  bool first_zero = false;
+  if (!classify(0, first_zero)) return kBadChar;
+  int32_t value = first_zero ? 0 : 1;
+  bool decoded = true;
 #pragma GCC unroll 8
-  for (int32_t i = 0; i < 4; ++i) {
-    const Pair q = direction == 2 ? Pair{w[2 * i + 1], w[2 * i]} : Pair{w[2 * i], w[2 * i + 1]};
-    const int32_t bit = bit_class(q, lo, hi);
-    if (bit == kBadChar) return kBadChar;
+  for (int32_t i = 1; i < 4; ++i) {
+    bool zero = false;
+    decoded = decoded & classify(i, zero);
+    const int32_t bit = zero ? 0 : 1;
     if (direction == 2) value |= bit << i;  // the first pair is the least significant bit
     else value = value * 2 + bit;
   }
-  return value;
+  return decoded ? value : kBadChar;
+}
+
+// Whether the eight widths from w form a digit.  Swapping a pair's two
+// elements swaps the two ways it can be a bit, so a digit that decodes one
+// way decodes the other way too: a start test, which only asks whether its
+// digits decode, reads them forwards whatever its direction.
+bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
+
+// The start test at a light element p.
+[[gnu::noinline]] int32_t light_start(int32_t p, int32_t start) {
+  const uint16_t* w = ring_widths(p);
+  const int32_t mode = (start >> 2) & 3;
+  const int32_t k = (start >> 4) & 7;
+  int32_t c = 0;  // the first digit's offset from p
+  int32_t direction = 1;
+  if (mode == 1) {
+    c = 3;
+  } else if (mode >= 2) {
+    const int32_t pattern = msi_start_stop(w + 1, 1);
+    if (pattern == kStart) {
+      c = 3;
+    } else if (pattern == kStop) {
+      c = 4;
+      direction = 2;
+    }
+  }
+  // Quiet-zone modes 0 and 1 pass any leading element.
+  if ((start & 3) >= 2 && !msi_quiet_zone(p, p + c, k, start & 3)) return 0;
+  for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
+    if (!digit_decodes(w + c)) return 0;
+  }
+  return direction;
 }
 
 }  // namespace
 
-int32_t decode_msi_digit(int32_t p, int32_t direction) { return decode_digit(p, direction); }
+int32_t decode_msi_digit(int32_t p, int32_t direction) {
+  return decode_digit(ring_widths(p), direction);
+}
 
+// Most candidates are turned away by their type alone, before the test
+// proper sets up.
 int32_t msi_test_start(int32_t p, int32_t start) {
   if (element_type(p) != ELEM_LIGHT) return 0;
-  const int32_t mode = (start >> 2) & 3;
-  const int32_t k = (start >> 4) & 7;
-  int32_t c = p;
-  int32_t direction = 1;
-  if (mode == 1) {
-    c = p + 3;
-  } else if (mode >= 2) {
-    const int32_t pattern = msi_start_stop(p + 1, 1);
-    if (pattern == kStart) {
-      c = p + 3;
-    } else if (pattern == kStop) {
-      c = p + 4;
-      direction = 2;
-    }
-  }
-  if (!msi_quiet_zone(p, c, k, start & 3)) return 0;
-  for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
-    if (decode_digit(c, direction) == kBadChar) return 0;
-  }
-  return direction;
+  return light_start(p, start);
 }
 
 int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

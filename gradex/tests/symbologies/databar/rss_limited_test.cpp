@@ -2,6 +2,7 @@
 // block's window test and the read's end position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -59,8 +60,11 @@ TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
     }
   }
   EXPECT_GT(passed, 0);
-  for (const auto& [l, c, r] : {std::array<int64_t, 3>{0, 5, 5}, {5, 5, 0}, {26, 18, 26},
-                                {kLargest, kLargest, kLargest}, {1, kLargest, kLargest}}) {
+  for (const auto& [l, c, r] : {std::array<int64_t, 3>{0, 5, 5},
+                                {5, 5, 0},
+                                {26, 18, 26},
+                                {kLargest, kLargest, kLargest},
+                                {1, kLargest, kLargest}}) {
     EXPECT_EQ(rss_limited_window_ok(l, c, r), rss_limited_window_in_doubles(l, c, r));
   }
   EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
@@ -85,8 +89,10 @@ class RssCarriedSums : public ::testing::Test {
     std::uniform_int_distribution<int> width(1, 4);
     while (widths.size() < kSymbol) widths.push_back(static_cast<uint16_t>(width(rng)));
     widths.push_back(40);
-    const synth::Symbol symbol = rss_test::encode(synth::Symbology::kDataBarLimited, "1501234567890");
-    for (double modules : synth::runs(symbol).widths) widths.push_back(static_cast<uint16_t>(3 * modules));
+    const synth::Symbol symbol =
+        rss_test::encode(synth::Symbology::kDataBarLimited, "1501234567890");
+    for (double modules : synth::runs(symbol).widths)
+      widths.push_back(static_cast<uint16_t>(3 * modules));
     widths.push_back(40);
     while (widths.size() < kElements) widths.push_back(static_cast<uint16_t>(width(rng)));
     push_element(9000, 0, ELEM_SCAN_START);
@@ -176,6 +182,117 @@ TEST_F(RssCarriedSums, LimitedReadsAnswerAsOnTheirOwn) {
       EXPECT_EQ(in_order.end != s, s == kSymbol && direction == 1) << s << " " << direction;
     }
   }
+}
+
+// The Limited start bits at p against the rule they stand for, taken for
+// each test on its own: the guard, the 14 widths of the character after
+// it (none above the time-out) and their 14 pair sums (16-bit, the last
+// one ending on the element after the character) pass the verdict; the
+// reversed test also asks that twice the outer guard fit the module of the
+// forward character. Widths span the whole 16-bit range, so that sums wrap
+// and widths above 32767 are compared as unsigned.
+int32_t limited_start_rule(int32_t p, int32_t timeout) {
+  const auto W = [](int32_t x) { return int64_t{element_width(x)}; };
+  const auto fits = [&](int32_t guard) {
+    int64_t a = 0, pmin = 0xFFFF, pmax = 0;
+    for (int32_t k = 1; k <= 14; ++k) {
+      if (W(guard + k) > timeout) return false;
+      a += W(guard + k);
+      const int64_t pair = static_cast<uint16_t>(W(guard + k) + W(guard + k + 1));
+      pmin = std::min(pmin, pair);
+      pmax = std::max(pmax, pair);
+    }
+    return rss_limited_start_verdict(W(guard), a, pmin, pmax) == 0;
+  };
+  int64_t a_forward = 0;
+  for (int32_t k = 2; k <= 15; ++k) a_forward += W(p + k);
+  const int64_t m = static_cast<uint16_t>(a_forward) / 26, g = W(p + 1);
+  int32_t r = fits(p + 1) ? rss::kStartLimitedForward : 0;
+  if (fits(p + 2) && 2 * g >= m && 3 * m >= 2 * g) r |= rss::kStartLimitedReversed;
+  return r;
+}
+
+TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
+  struct Case {
+    int lo, hi;  // width range
+    int32_t timeout;
+  };
+  const Case cases[] = {{1, 4, 3},        {1, 4, 8192},          {1, 40, 30},
+                        {0, 65535, 8192}, {30000, 65535, 65535}, {0, 65535, 70000},
+                        {1, 9, 0}};
+  reset_all_settings_for_tests();
+  int32_t passed = 0;
+  for (const Case& c : cases) {
+    reset_element_ring_for_tests();
+    std::mt19937 rng(static_cast<uint32_t>(c.hi + c.timeout));
+    std::uniform_int_distribution<int> width(c.lo, c.hi);
+    // Runs of narrow widths now and then, where Limited starts pass.
+    for (int32_t i = 0; i < 3000; ++i) {
+      const int w = (i / 200) % 2 ? width(rng) : 1 + width(rng) % 4;
+      push_element(static_cast<uint16_t>(w), i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+    }
+    general().timeout = c.timeout;
+    for (int32_t p = 0; p < 2980; ++p) {
+      const int32_t bits =
+          rss_test_start(p, 0) & (rss::kStartLimitedForward | rss::kStartLimitedReversed);
+      ASSERT_EQ(bits, limited_start_rule(p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
+      passed += bits != 0;
+    }
+  }
+  EXPECT_GT(passed, 100);
+  reset_element_ring_for_tests();
+  reset_all_settings_for_tests();
+}
+
+// Start tests that run one per push, as a pass streams in, carry finder
+// bits from one push to the next. Each answer must be the one the test
+// gives on its own (after a test elsewhere), also when the ring changed
+// under bits carried for the next test (which are not 0 there): a new
+// pass empties it, a restored span makes its widths all equal, narrow
+// elements merge; and for tests right behind the write position, where the
+// carried entries include the last stored one.
+TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
+  static RingSpan changed;
+  std::vector<uint16_t> widths;
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> width(1, 9);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    for (const auto kind : {synth::Symbology::kDataBarOmni, synth::Symbology::kDataBarExpanded}) {
+      for (int i = 0; i < 60; ++i) widths.push_back(static_cast<uint16_t>(width(rng)));
+      const synth::Symbol symbol = rss_test::encode(kind, kind == synth::Symbology::kDataBarOmni
+                                                              ? "0950110153000"
+                                                              : "[01]98898765432106[3202]012345");
+      for (double modules : synth::runs(symbol).widths)
+        widths.push_back(static_cast<uint16_t>(4 * modules));
+    }
+  }
+  int32_t changes = 0;
+  for (int32_t behind : {25, 16}) {
+    reset_all_settings_for_tests();
+    reset_element_ring_for_tests();
+    general().smallbar = 2;
+    bool carrying = false;  // bits not 0 carried for the next test
+    for (size_t i = 0; i < widths.size(); ++i) {
+      if (carrying && changes % 2 == 0) {
+        save_ring_span(changed, element_write_position() - behind, behind);
+        for (int32_t k = 0; k < changed.count; ++k) changed.width[k] = 3;
+        restore_ring_span(changed);
+      } else if (carrying) {
+        push_element(9000, 0, ELEM_SCAN_START);
+      }
+      changes += carrying;
+      if (push_element(widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT) < 0)
+        continue;
+      const int32_t q = element_write_position() - behind;
+      const int32_t carried = rss_test_start(q, 0);
+      rss_test_start(q + 100, 0);  // nothing carried for q from here
+      ASSERT_EQ(carried, rss_test_start(q, 0)) << behind << " " << i;
+      carrying = (carried & rss::kStartAfterBar) != 0;
+    }
+  }
+  EXPECT_GT(changes, 4);
+  reset_element_ring_for_tests();
+  reset_all_settings_for_tests();
 }
 
 using rss_test::RssFeed;

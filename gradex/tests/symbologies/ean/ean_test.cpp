@@ -543,6 +543,82 @@ TEST_F(EanTest, InkCorrectionSense) {
   EXPECT_EQ(ink_correction(0, 2, 1, 4, 3), 2);
 }
 
+// A start test's answer depends on the widths it looks at alone, not on the
+// symbols tested before at the same positions: every kind, forwards and
+// reversed, with and without an add-on, answers the same at every element
+// whether it is tested after all the others or before them.
+TEST_F(EanTest, StartTestsDoNotDependOnEarlierOnes) {
+  std::vector<std::vector<synth::Element>> sweeps;
+  for (const Kind& k : kKinds)
+    for (const char* addon : {"", "12", "12345"})
+      for (bool reversed : {false, true}) sweeps.push_back(elements_of(expect(k, addon).runs, reversed));
+  const auto answers = [](const std::vector<synth::Element>& el) {
+    load(el);
+    std::vector<int32_t> a;
+    for (int32_t start : {0x4C, 0x7D})
+      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(p, start));
+    return a;
+  };
+  std::vector<std::vector<int32_t>> in_order;
+  for (const auto& el : sweeps) in_order.push_back(answers(el));
+  for (size_t i = sweeps.size(); i-- > 0;) EXPECT_EQ(answers(sweeps[i]), in_order[i]) << "sweep " << i;
+}
+
+// Start tests and reads take the widths from a window that runs on past the
+// ring's end: a symbol stored across the end answers at every position as
+// the same symbol stored from position 0, under strict and lenient reads
+// and start modes with quiet-zone tests and seven digits.
+TEST_F(EanTest, SymbolAcrossTheRingsEndReadsAsFromTheStart) {
+  struct Outcome {
+    std::vector<int32_t> starts;  // start test at every element, per start mode
+    std::vector<int32_t> ends;    // ean_read's end (from the symbol's start), direction, per STRUC
+    std::vector<uint32_t> codes;
+  };
+  constexpr int32_t kStarts[] = {0x4C, 0x7D, 0x43, 0x4E};
+  constexpr int32_t kStrucs[] = {kStruc, 8};
+  const auto outcome = [&](int32_t first, int32_t limit) {
+    Outcome o;
+    for (int32_t start : kStarts)
+      for (int32_t p = 0; p <= limit; ++p) o.starts.push_back(ean_test_start(first + p, start));
+    static uint32_t words[kWorkCodewords];
+    for (int32_t struc : kStrucs) {
+      CodewordList list{0, kWorkCodewords, words};
+      int32_t direction = ean_test_start(first, 0x4C);
+      const int32_t end = ean_read(list, first, ring_pos(first + limit), &direction, struc);
+      o.ends.push_back(ring_gap(end, first));
+      o.ends.push_back(direction);
+      o.codes.insert(o.codes.end(), words, words + list.count);
+    }
+    return o;
+  };
+  for (const char* addon : {"", "12", "12345"}) {
+    const Expected x = expect(kKinds[0], addon);
+    for (bool reversed : {false, true}) {
+      std::vector<synth::Element> el = elements_of(x.runs, reversed);
+      const int32_t limit = static_cast<int32_t>(el.size()) - 1;
+      // The same entries after the symbol in both places, as far as the
+      // start tests near its end look: copies of the leading quiet zone.
+      const synth::Element quiet = el.front();
+      el.insert(el.end(), kRingWindow, quiet);
+      load(el);
+      const Outcome from_start = outcome(0, limit);
+      ASSERT_EQ(from_start.ends[0], limit - 1) << "the symbol reads";
+      for (int32_t before_end : {1, 2, 17, 40, 63, 64, 90}) {
+        SCOPED_TRACE(std::string(addon) + (reversed ? " reversed" : " forward") + ", " +
+                     std::to_string(before_end) + " elements before the ring's end");
+        reset_element_ring_for_tests();
+        const int32_t first = kRingSize - before_end;
+        for (int32_t i = 0; i < first; ++i) push_element(quiet.width, 0, quiet.type);
+        for (const synth::Element& e : el) push_element(e.width, 0, e.type);
+        const Outcome across = outcome(first, limit);
+        EXPECT_EQ(across.starts, from_start.starts);
+        EXPECT_EQ(across.ends, from_start.ends);
+        EXPECT_EQ(across.codes, from_start.codes);
+      }
+    }
+  }
+}
+
 TEST_F(EanTest, FewerThan33ElementsTryNoVariant) {
   const Expected x = expect(kKinds[3], "");
   load(elements_of(x.runs, false));
