@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 
+#include <emmintrin.h>
+
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
@@ -54,7 +56,7 @@ bool quiet_zone_too_small(uint16_t q, uint16_t w, int32_t mode) {
 
 // Start-character test mode 2: how much the first character looks like a
 // start character; '%' and 'P' are '$' and '*' read the wrong way round.
-int32_t loose_start_score(int32_t c) {
+constexpr int32_t loose_start_score(int32_t c) {
   switch (c) {
     case kBadChar: return 0;
     case '*': return 6;
@@ -66,7 +68,7 @@ int32_t loose_start_score(int32_t c) {
 }
 
 // Start-character test mode 3: only a real start character counts.
-int32_t strict_start_score(int32_t c) {
+constexpr int32_t strict_start_score(int32_t c) {
   if (c == '*') return 4;
   if (c == '$') return 2;
   return 0;
@@ -87,9 +89,10 @@ constexpr uint32_t reversed_bits(uint32_t bits) {
   return r;
 }
 
-// The character of nine wide bits read forwards (row 0) or backwards (row
-// 1): a character has an odd number of wide elements (three), so its last
-// element follows from the first eight, which are its key.
+// The character of nine wide bits (the first element in bit 8) read
+// forwards (row 0) or backwards (row 1): a character has an odd number of
+// wide elements (three), so its last element follows from the first
+// eight, which are its key.
 constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
   std::array<std::array<int16_t, 512>, 2> t{};
   for (uint32_t bits = 0; bits < 512; ++bits) {
@@ -100,33 +103,68 @@ constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
   return t;
 }();
 
+// The same characters indexed by the wide bits in element order (element
+// p + i in bit i), as the widths are compared side by side.
+constexpr std::array<std::array<int16_t, 512>, 2> kCharByLanes = [] {
+  std::array<std::array<int16_t, 512>, 2> t{};
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    t[0][lanes] = kCharByBits[0][reversed_bits(lanes)];
+    t[1][lanes] = kCharByBits[1][reversed_bits(lanes)];
+  }
+  return t;
+}();
+
 // Nine elements from p as a character sees them: their width, and which
 // are wider than an eighth of it.
 struct CharShape {
   uint16_t width;
   bool measurable;  // an eighth of the width is above 0
-  uint32_t bits;    // element p in bit 8, 1 = wide
+  uint32_t lanes;   // element p + i in bit i, 1 = wide
 };
 
+// The nine widths are read from the ring in place: eight side by side and
+// the ninth alone.  Their sum is taken modulo 65536, as the widths' sum
+// always is, and each width is compared with an eighth of it unsigned.
 [[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
-  const ElementWidths<code39::kElements> widths = element_widths<code39::kElements>(p);
-  const int32_t* w = widths.w;
-  const uint16_t sum = widths.sum;
+  const uint16_t* w = ring_widths(p);
+  const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  __m128i sum8 = _mm_add_epi16(eight, _mm_srli_si128(eight, 8));
+  sum8 = _mm_add_epi16(sum8, _mm_srli_si128(sum8, 4));
+  sum8 = _mm_add_epi16(sum8, _mm_srli_si128(sum8, 2));
+  const uint16_t ninth = w[code39::kElements - 1];
+  const uint16_t sum = static_cast<uint16_t>(_mm_cvtsi128_si32(sum8) + ninth);
   const uint16_t t = sum / 8;
-  uint32_t bits = 0;
-#pragma GCC unroll 9
-  for (int32_t i = 0; i < code39::kElements; ++i) bits = bits * 2 + (w[i] > t ? 1u : 0u);
-  return {sum, t != 0, bits};
+  // A width is above t exactly when subtracting t with unsigned saturation
+  // leaves something.
+  const __m128i rest = _mm_subs_epu16(eight, _mm_set1_epi16(static_cast<int16_t>(t)));
+  const __m128i narrow = _mm_cmpeq_epi16(rest, _mm_setzero_si128());
+  const int narrow8 = _mm_movemask_epi8(_mm_packs_epi16(narrow, narrow));
+  const uint32_t wide8 = ~static_cast<uint32_t>(narrow8) & 0xFFu;
+  return {sum, t != 0, wide8 | (ninth > t ? 1u << 8 : 0u)};
 }
 
 int32_t char_of(const CharShape& shape, int32_t direction) {
-  return shape.measurable ? kCharByBits[direction == 2 ? 1 : 0][shape.bits] : kBadChar;
+  return shape.measurable ? kCharByLanes[direction == 2 ? 1 : 0][shape.lanes] : kBadChar;
 }
 
-// A character has an odd number of wide elements, whichever end it is read
-// from, so nine elements that fail this fail in both directions.
-bool has_char_shape(const CharShape& shape) {
-  return shape.measurable && (std::popcount(shape.bits) & 1) != 0;
+// Test modes 2 and 3 take a first character that scores above 0 in one
+// direction at least: by its wide bits, bit 0 for mode 2 and bit 1 for
+// mode 3.  Nearly every element fails this, so it is looked up first.
+constexpr std::array<uint8_t, 512> kOpensByLanes = [] {
+  std::array<uint8_t, 512> t{};
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    for (const auto& row : kCharByLanes) {
+      if (loose_start_score(row[lanes]) != 0) t[lanes] |= 1;
+      if (strict_start_score(row[lanes]) != 0) t[lanes] |= 2;
+    }
+  }
+  return t;
+}();
+
+// Whether the first character can score in test mode 2 or 3; one that
+// cannot ends the start test with 0 in both directions.
+bool may_open(const CharShape& first, int32_t mode) {
+  return first.measurable && (kOpensByLanes[first.lanes] & (mode - 1)) != 0;
 }
 
 // The score of the first character in test modes 2 and 3.
@@ -180,23 +218,32 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
   return start_scores(p, start, shape_at(p + 1)).score[direction == 2 ? 1 : 0];
 }
 
-int32_t code39_test_start(int32_t p, int32_t start) {
+namespace {
+
+// The start test past its first check: the quiet zone, then the scores.
+[[gnu::noinline]] int32_t scored_start(int32_t p, int32_t start, const CharShape& first) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   if ((start & 3) >= 2 && !timed_out(p) &&
       quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
-  // Test modes 2 and 3 score a first character that does not decode 0 in
-  // both directions.
-  const int32_t mode = (start >> 2) & 3;
-  const CharShape first = shape_at(p + 1);
-  if ((mode == 2 || mode == 3) && !has_char_shape(first)) return 0;
   const StartScores s = start_scores(p, start, first);
   const int32_t f = s.score[0];
   const int32_t b = s.score[1];
   if (b > f) return 2;
   if (f > b) return 1;
   return f == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int32_t code39_test_start(int32_t p, int32_t start) {
+  // Both checks answer 0 alone, so the one that fails nearly everywhere
+  // comes first.
+  const int32_t mode = (start >> 2) & 3;
+  const CharShape first = shape_at(p + 1);
+  if (mode >= 2 && !may_open(first, mode)) return 0;
+  return scored_start(p, start, first);
 }
 
 int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
