@@ -4,8 +4,6 @@
 #include <array>
 #include <bit>
 
-#include <emmintrin.h>
-
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
@@ -104,7 +102,7 @@ constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
 }();
 
 // The same characters indexed by the wide bits in element order (element
-// p + i in bit i), as the widths are compared side by side.
+// p + i in bit i), the order in which they are gathered.
 constexpr std::array<std::array<int16_t, 512>, 2> kCharByLanes = [] {
   std::array<std::array<int16_t, 512>, 2> t{};
   for (uint32_t lanes = 0; lanes < 512; ++lanes) {
@@ -122,25 +120,20 @@ struct CharShape {
   uint32_t lanes;   // element p + i in bit i, 1 = wide
 };
 
-// The nine widths are read from the ring in place: eight side by side and
-// the ninth alone.  Their sum is taken modulo 65536, as the widths' sum
-// always is, and each width is compared with an eighth of it unsigned.
+// The nine widths are read from the ring in place.  Their sum is taken
+// exactly and then modulo 65536, as the widths' sums always are (the same
+// as adding them modulo 65536 one by one).  Both the sum and the wide bits
+// are gathered in halves, in 32-bit arithmetic, so that the decision waits
+// on no long chain.
 [[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
   const uint16_t* w = ring_widths(p);
-  const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-  __m128i sum8 = _mm_add_epi16(eight, _mm_srli_si128(eight, 8));
-  sum8 = _mm_add_epi16(sum8, _mm_srli_si128(sum8, 4));
-  sum8 = _mm_add_epi16(sum8, _mm_srli_si128(sum8, 2));
-  const uint16_t ninth = w[code39::kElements - 1];
-  const uint16_t sum = static_cast<uint16_t>(_mm_cvtsi128_si32(sum8) + ninth);
-  const uint16_t t = sum / 8;
-  // A width is above t exactly when subtracting t with unsigned saturation
-  // leaves something.
-  const __m128i rest = _mm_subs_epu16(eight, _mm_set1_epi16(static_cast<int16_t>(t)));
-  const __m128i narrow = _mm_cmpeq_epi16(rest, _mm_setzero_si128());
-  const int narrow8 = _mm_movemask_epi8(_mm_packs_epi16(narrow, narrow));
-  const uint32_t wide8 = ~static_cast<uint32_t>(narrow8) & 0xFFu;
-  return {sum, t != 0, wide8 | (ninth > t ? 1u << 8 : 0u)};
+  const uint32_t total = ((w[0] + w[1]) + (w[2] + w[3])) + ((w[4] + w[5]) + (w[6] + w[7])) + w[8];
+  const uint32_t sum = total & 0xFFFFu;
+  const uint32_t t = sum / 8;
+  const auto wide = [&](int32_t i) { return (w[i] > t ? 1u : 0u) << i; };
+  const uint32_t low = (wide(0) | wide(1)) | (wide(2) | wide(3));
+  const uint32_t high = (wide(4) | wide(5)) | (wide(6) | wide(7));
+  return {static_cast<uint16_t>(sum), t != 0, (low | high) | wide(8)};
 }
 
 int32_t char_of(const CharShape& shape, int32_t direction) {
