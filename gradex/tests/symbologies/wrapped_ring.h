@@ -7,18 +7,23 @@
 // falls in the middle of the pattern.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <synth/synth.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
 #include "base/element_ring.h"
+#include "base/settings.h"
 
 namespace gradex::testing {
 
 inline constexpr int32_t kWrittenPastEnd = 600;
 inline constexpr int32_t kLaidDown = kRingSize + kWrittenPastEnd;
+// The pattern's length: windows a period apart hold the same widths.
+inline constexpr int32_t kPatternPeriod = 1000;
 
 // Widths in timer units: each symbol's runs at 40 units a module, every
 // width off by up to a quarter, forwards and then reversed, each after a
@@ -65,17 +70,65 @@ inline void lay_down_periodically(const std::vector<uint16_t>& pattern) {
   }
 }
 
-// The ring position of sequence element k (kWrittenPastEnd <= k < kLaidDown).
-inline int32_t ring_position_of(int32_t k) { return ring_pos(k); }
-
 // Sequence elements k whose window of `span` elements lies in the ring in
-// order, and the same window a period earlier too: from kWrittenPastEnd +
-// period on, to kLaidDown - span.  Those near kRingSize straddle the ring's
-// end.
+// order: from kWrittenPastEnd on, to kLaidDown - span.  Those near
+// kRingSize straddle the ring's end.
 template <typename Visit>
-void for_each_repeated_window(int32_t period, int32_t span, Visit visit) {
-  for (int32_t k = kWrittenPastEnd + period; k + span <= kLaidDown; ++k)
-    visit(ring_position_of(k), ring_position_of(k - period), k);
+void for_each_window(int32_t span, Visit visit) {
+  for (int32_t k = kWrittenPastEnd; k + span <= kLaidDown; ++k) visit(ring_pos(k), k);
 }
+
+// The same for windows whose widths lie a period earlier too: from
+// kWrittenPastEnd + kPatternPeriod on.
+template <typename Visit>
+void for_each_repeated_window(int32_t span, Visit visit) {
+  for (int32_t k = kWrittenPastEnd + kPatternPeriod; k + span <= kLaidDown; ++k)
+    visit(ring_pos(k), ring_pos(k - kPatternPeriod), k);
+}
+
+using StartTest = int32_t (*)(int32_t p, int32_t start);
+
+// Whether a start test answers the same at p and at `earlier` for every
+// start value.
+inline ::testing::AssertionResult same_start_tests(StartTest test_start, int32_t p,
+                                                   int32_t earlier) {
+  for (int32_t start = 0; start < 128; ++start) {
+    const int32_t here = test_start(p, start);
+    const int32_t there = test_start(earlier, start);
+    if (here != there)
+      return ::testing::AssertionFailure() << "start " << start << ": " << here << " and " << there;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Fresh settings and a ring holding a symbology's symbols among random
+// widths, laid down with a pattern of kPatternPeriod widths.
+class WrappedRingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_all_settings_for_tests(); }
+  void TearDown() override {
+    reset_element_ring_for_tests();
+    reset_all_settings_for_tests();
+  }
+
+  // zint's symbols of the texts (a two-width row re-scaled to `ratio` when
+  // that is above 0).
+  void lay_down(synth::Symbology symbology, std::initializer_list<const char*> texts, uint32_t seed,
+                double ratio = 0) {
+    std::vector<synth::Runs> symbols;
+    for (const char* text : texts) {
+      const synth::Symbol s = synth::encode(symbology, text);
+      ASSERT_TRUE(s.ok()) << s.error;
+      symbols.push_back(ratio > 0 ? synth::two_width(synth::runs(s), ratio) : synth::runs(s));
+    }
+    pattern_ = symbols_among_noise(symbols, seed, static_cast<size_t>(kPatternPeriod));
+    lay_down_periodically(pattern_);
+  }
+
+  // The width of sequence element k.
+  uint16_t width(int32_t k) const { return pattern_[static_cast<size_t>(k) % pattern_.size()]; }
+
+  std::vector<uint16_t> pattern_;
+};
 
 }  // namespace gradex::testing

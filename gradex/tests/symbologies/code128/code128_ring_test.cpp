@@ -4,39 +4,23 @@
 // same widths, across the ring's end too, and the special short mode
 // changes no start test where no special start is found.
 #include <gtest/gtest.h>
-#include <synth/synth.h>
-
-#include <vector>
 
 #include "../wrapped_ring.h"
-#include "base/element_ring.h"
-#include "base/settings.h"
 #include "symbologies/code128/code128.h"
 
 namespace gradex {
 namespace {
 
-constexpr int32_t kPeriod = 1000;
 constexpr int32_t kCharElements = 6;
 // A start test reads the leading element, a special start of two and up
 // to eight characters.
 constexpr int32_t kStartSpan = 3 + 8 * kCharElements;
 
-class Code128RingTest : public ::testing::Test {
+class Code128RingTest : public testing::WrappedRingTest {
  protected:
   void SetUp() override {
-    reset_all_settings_for_tests();
-    std::vector<synth::Runs> symbols;
-    for (const char* data : {"A1", "Code 128", "0123456789", "a\tB"}) {
-      const synth::Symbol s = synth::encode(synth::Symbology::kCode128, data);
-      ASSERT_TRUE(s.ok()) << s.error;
-      symbols.push_back(synth::runs(s));
-    }
-    testing::lay_down_periodically(testing::symbols_among_noise(symbols, 128, kPeriod));
-  }
-  void TearDown() override {
-    reset_element_ring_for_tests();
-    reset_all_settings_for_tests();
+    WrappedRingTest::SetUp();
+    lay_down(synth::Symbology::kCode128, {"A1", "Code 128", "0123456789", "a\tB"}, 128);
   }
 };
 
@@ -45,25 +29,22 @@ TEST_F(Code128RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
   int decoded_across_the_end = 0;
   for (bool special : {false, true}) {
     symbconf(C128).FLAGS = special ? kC128FlagSpecialMode : 0;
-    testing::for_each_repeated_window(
-        kPeriod, kStartSpan, [&](int32_t p, int32_t earlier, int32_t k) {
-          for (int32_t direction : {1, 2}) {
-            const int32_t c = c128_decode_char(p, direction);
-            ASSERT_EQ(c, c128_decode_char(earlier, direction)) << "element " << k;
-            if (c >= 0 && k < kRingSize && k + kCharElements > kRingSize) ++decoded_across_the_end;
-          }
-          for (int32_t start = 0; start < 128; ++start)
-            ASSERT_EQ(c128_test_start(p, start), c128_test_start(earlier, start))
-                << "element " << k << " start " << start << (special ? " special" : "");
-        });
+    testing::for_each_repeated_window(kStartSpan, [&](int32_t p, int32_t earlier, int32_t k) {
+      for (int32_t direction : {1, 2}) {
+        const int32_t c = c128_decode_char(p, direction);
+        ASSERT_EQ(c, c128_decode_char(earlier, direction)) << "element " << k;
+        if (c >= 0 && k < kRingSize && k + kCharElements > kRingSize) ++decoded_across_the_end;
+      }
+      ASSERT_TRUE(testing::same_start_tests(c128_test_start, p, earlier))
+          << "element " << k << (special ? " special" : "");
+    });
   }
   EXPECT_GT(decoded_across_the_end, 0);
 }
 
 TEST_F(Code128RingTest, TheSpecialModeChangesNoStartTestWithoutASpecialStart) {
   int found[3] = {0, 0, 0};
-  for (int32_t k = testing::kWrittenPastEnd; k + kStartSpan <= testing::kLaidDown; ++k) {
-    const int32_t p = ring_pos(k);
+  testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       symbconf(C128).FLAGS = 0;
       const int32_t normal = c128_test_start(p, start);
@@ -73,7 +54,7 @@ TEST_F(Code128RingTest, TheSpecialModeChangesNoStartTestWithoutASpecialStart) {
           << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3 && normal <= 2) ++found[normal];
     }
-  }
+  });
   EXPECT_GT(found[1], 0);
   EXPECT_GT(found[2], 0);
 }

@@ -5,45 +5,27 @@
 // start scores of both directions say, and everything reads the same at
 // positions that hold the same widths, across the ring's end too.
 #include <gtest/gtest.h>
-#include <synth/synth.h>
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "../wrapped_ring.h"
-#include "base/element_ring.h"
-#include "base/settings.h"
 #include "symbologies/code39/code39.h"
 #include "symbologies/code39/code39_tables.h"
 
 namespace gradex {
 namespace {
 
-constexpr int32_t kPeriod = 1000;
 constexpr int32_t kElements = 9;
 // A start test reads the leading element and up to eight characters.
 constexpr int32_t kStartSpan = 1 + 8 * 10;
 
-class Code39RingTest : public ::testing::Test {
+class Code39RingTest : public testing::WrappedRingTest {
  protected:
   void SetUp() override {
-    reset_all_settings_for_tests();
-    std::vector<synth::Runs> symbols;
-    for (const char* data : {"A1$", "CODE-39", "%/+. Z"}) {
-      const synth::Symbol s = synth::encode(synth::Symbology::kCode39, data);
-      ASSERT_TRUE(s.ok()) << s.error;
-      symbols.push_back(synth::two_width(synth::runs(s), 2.5));
-    }
-    pattern_ = testing::symbols_among_noise(symbols, 39, kPeriod);
-    testing::lay_down_periodically(pattern_);
+    WrappedRingTest::SetUp();
+    lay_down(synth::Symbology::kCode39, {"A1$", "CODE-39", "%/+. Z"}, 39, 2.5);
   }
-  void TearDown() override {
-    reset_element_ring_for_tests();
-    reset_all_settings_for_tests();
-  }
-
-  uint16_t width(int32_t k) const { return pattern_[static_cast<size_t>(k) % pattern_.size()]; }
 
   // The character of the nine widths from sequence element k: each one
   // wide when above an eighth of their sum (modulo 65536), looked up among
@@ -60,23 +42,21 @@ class Code39RingTest : public ::testing::Test {
       if (shape == c.elements) return c.character;
     return -1;
   }
-
-  std::vector<uint16_t> pattern_;
 };
 
 TEST_F(Code39RingTest, EachCharacterIsTheOneItsWidthsGive) {
   int decoded = 0;
   int across_the_end = 0;
-  for (int32_t k = testing::kWrittenPastEnd; k + kElements <= testing::kLaidDown; ++k) {
+  testing::for_each_window(kElements, [&](int32_t p, int32_t k) {
     for (int32_t direction : {1, 2}) {
       const int32_t expected = character_from_widths(k, direction);
-      ASSERT_EQ(decode_code39_char(ring_pos(k), direction), expected)
+      ASSERT_EQ(decode_code39_char(p, direction), expected)
           << "element " << k << " direction " << direction;
       if (expected < 0) continue;
       ++decoded;
       if (k < kRingSize && k + kElements > kRingSize) ++across_the_end;
     }
-  }
+  });
   EXPECT_GT(decoded, 500);
   EXPECT_GT(across_the_end, 0);
 }
@@ -85,8 +65,7 @@ TEST_F(Code39RingTest, EachCharacterIsTheOneItsWidthsGive) {
 // directions' start scores: the higher wins, forwards on a tie above 0.
 TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
   int found[3] = {0, 0, 0};
-  for (int32_t k = testing::kWrittenPastEnd; k + kStartSpan <= testing::kLaidDown; ++k) {
-    const int32_t p = ring_pos(k);
+  testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       if ((start & 3) >= 2) continue;
       const int32_t f = code39_start_score(p, start, 1);
@@ -96,17 +75,15 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
       ASSERT_EQ(answer, expected) << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3) ++found[answer];
     }
-  }
+  });
   EXPECT_GT(found[1], 0);
   EXPECT_GT(found[2], 0);
 }
 
 TEST_F(Code39RingTest, TheSameWidthsStartTheSameAcrossTheRingsEnd) {
   general().timeout = 20000;  // some random widths time out, others do not
-  testing::for_each_repeated_window(kPeriod, kStartSpan, [](int32_t p, int32_t earlier, int32_t k) {
-    for (int32_t start = 0; start < 128; ++start)
-      ASSERT_EQ(code39_test_start(p, start), code39_test_start(earlier, start))
-          << "element " << k << " start " << start;
+  testing::for_each_repeated_window(kStartSpan, [](int32_t p, int32_t earlier, int32_t k) {
+    ASSERT_TRUE(testing::same_start_tests(code39_test_start, p, earlier)) << "element " << k;
   });
 }
 
