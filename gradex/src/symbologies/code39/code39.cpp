@@ -120,20 +120,31 @@ struct CharShape {
   uint32_t lanes;   // element p + i in bit i, 1 = wide
 };
 
-// The nine widths are read from the ring in place.  Their sum is taken
-// exactly and then modulo 65536, as the widths' sums always are (the same
-// as adding them modulo 65536 one by one).  Both the sum and the wide bits
-// are gathered in halves, in 32-bit arithmetic, so that the decision waits
-// on no long chain.
-[[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
+// The nine widths from p, read from the ring in place, and an eighth of
+// their sum.  The sum is taken exactly and then modulo 65536, as the
+// widths' sums always are (the same as adding them modulo 65536 one by
+// one).
+struct NineWidths {
+  const uint16_t* w;
+  uint32_t sum;
+  uint32_t eighth;
+};
+
+[[gnu::always_inline]] inline NineWidths nine_widths(int32_t p) {
   const uint16_t* w = ring_widths(p);
   const uint32_t total = ((w[0] + w[1]) + (w[2] + w[3])) + ((w[4] + w[5]) + (w[6] + w[7])) + w[8];
   const uint32_t sum = total & 0xFFFFu;
-  const uint32_t t = sum / 8;
-  const auto wide = [&](int32_t i) { return (w[i] > t ? 1u : 0u) << i; };
+  return {w, sum, sum / 8};
+}
+
+// Both the sum and the wide bits are gathered in halves, in 32-bit
+// arithmetic, so that the decision waits on no long chain.
+[[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
+  const NineWidths n = nine_widths(p);
+  const auto wide = [&](int32_t i) { return (n.w[i] > n.eighth ? 1u : 0u) << i; };
   const uint32_t low = (wide(0) | wide(1)) | (wide(2) | wide(3));
   const uint32_t high = (wide(4) | wide(5)) | (wide(6) | wide(7));
-  return {static_cast<uint16_t>(sum), t != 0, (low | high) | wide(8)};
+  return {static_cast<uint16_t>(n.sum), n.eighth != 0, (low | high) | wide(8)};
 }
 
 int32_t char_of(const CharShape& shape, int32_t direction) {
@@ -158,6 +169,23 @@ constexpr std::array<uint8_t, 512> kOpensByLanes = [] {
 // cannot ends the start test with 0 in both directions.
 bool may_open(const CharShape& first, int32_t mode) {
   return first.measurable && (kOpensByLanes[first.lanes] & (mode - 1)) != 0;
+}
+
+// '*' and '$', either way round, the only first characters that score in
+// test mode 3, each have a wide element among their second to fourth.
+constexpr uint32_t kStrictOpenerWide = 0b1110;
+static_assert([] {
+  for (uint32_t lanes = 0; lanes < 512; ++lanes)
+    if ((kOpensByLanes[lanes] & 2) != 0 && (lanes & kStrictOpenerWide) == 0) return false;
+  return true;
+}());
+
+// Whether the nine elements from p have such a wide element: most
+// elements of a run of equal widths, where none is wide, fail this before
+// the other wide bits are gathered.
+bool may_open_strictly(int32_t p) {
+  const NineWidths n = nine_widths(p);
+  return n.eighth != 0 && std::max({n.w[1], n.w[2], n.w[3]}) > n.eighth;
 }
 
 // The score of the first character in test modes 2 and 3.
@@ -231,9 +259,10 @@ namespace {
 }  // namespace
 
 int32_t code39_test_start(int32_t p, int32_t start) {
-  // Both checks answer 0 alone, so the one that fails nearly everywhere
-  // comes first.
+  // The first-character checks and the quiet-zone test each answer 0
+  // alone, so those that fail nearly everywhere come first.
   const int32_t mode = (start >> 2) & 3;
+  if (mode == 3 && !may_open_strictly(p + 1)) return 0;
   const CharShape first = shape_at(p + 1);
   if (mode >= 2 && !may_open(first, mode)) return 0;
   return scored_start(p, start, first);
