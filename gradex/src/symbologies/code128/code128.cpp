@@ -324,9 +324,10 @@ static_assert(second_class(kStartB) == kStartSecondClass &&
               second_class(kStartC) == kStartSecondClass &&
               second_class(code128::kReversedStop) == kStartSecondClass);
 
-// The sum of six widths from w, modulo 65536 as the widths' sums are.
-uint16_t six_widths(const uint16_t* w) {
-  return static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3] + w[4] + w[5]);
+// The sum of six widths from w, taken in pairs and then modulo 65536, as
+// the widths' sums are.
+int32_t six_widths(const uint16_t* w) {
+  return ((w[0] + w[1]) + (w[2] + w[3]) + (w[4] + w[5])) & 0xFFFF;
 }
 
 // c128_decode_char; with `lead` above 0 a character whose first class is

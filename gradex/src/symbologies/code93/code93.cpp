@@ -121,15 +121,15 @@ constexpr int32_t kFrameLeadClass = code93::key_digit(code93::similar_edge_key(c
 static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStop]), 3) == kFrameLeadClass);
 
 // A character's scale from its six widths read in place (their sum taken
-// modulo 65536, as the widths' sums are).
+// in pairs and then modulo 65536, as the widths' sums are).
 struct CharScale {
   int32_t h;  // one and a half modules
   int32_t m;  // one module
 };
 
 CharScale char_scale(const uint16_t* width) {
-  const int32_t w =
-      static_cast<uint16_t>(width[0] + width[1] + width[2] + width[3] + width[4] + width[5]);
+  const int32_t pairs = (width[0] + width[1]) + (width[2] + width[3]) + (width[4] + width[5]);
+  const int32_t w = pairs & 0xFFFF;
   return {3 * w / 18, w / 9};
 }
 
