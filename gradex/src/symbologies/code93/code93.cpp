@@ -163,12 +163,22 @@ constexpr int32_t kHi = code93::kGreatestClass;
   return code93::kValueBySlot[slot];
 }
 
+// The second class (of elements 2 and 3) of a character, read forwards.
+constexpr int32_t second_class(int32_t value) {
+  return code93::key_digit(code93::similar_edge_key(code93::kElementWidths[value]), 2);
+}
+
 // Whether the six elements from p, read forwards, begin with the first
-// class of the start/stop character, as decode_char asks with that lead.
+// class of the start/stop character, as decode_char asks with that lead,
+// and go on with the second class of the start/stop character or of the
+// stop laid down backwards: nothing else is one of them.
 bool may_be_frame(int32_t p) {
   const uint16_t* width = ring_widths(p);
   const auto [h, m] = char_scale(width);
-  return m != 0 && in_module_class<kLo, kHi>(width[0] + width[1] - h, m, kFrameLeadClass);
+  const int32_t second = width[1] + width[2] - h;
+  return m != 0 && in_module_class<kLo, kHi>(width[0] + width[1] - h, m, kFrameLeadClass) &&
+         (in_module_class<kLo, kHi>(second, m, second_class(kStart)) ||
+          in_module_class<kLo, kHi>(second, m, second_class(kStop)));
 }
 
 }  // namespace
