@@ -172,20 +172,31 @@ bool may_open(const CharShape& first, int32_t mode) {
 }
 
 // '*' and '$', either way round, the only first characters that score in
-// test mode 3, each have a wide element among their second to fourth.
-constexpr uint32_t kStrictOpenerWide = 0b1110;
+// test mode 3, each have a wide element among their second to fourth and
+// one among their sixth to eighth, and a narrow first and last one.
+constexpr uint32_t kOneWideAmongLeft = 0b000001110;
+constexpr uint32_t kOneWideAmongRight = 0b011100000;
+constexpr uint32_t kBothNarrow = 0b100000001;
 static_assert([] {
-  for (uint32_t lanes = 0; lanes < 512; ++lanes)
-    if ((kOpensByLanes[lanes] & 2) != 0 && (lanes & kStrictOpenerWide) == 0) return false;
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    const bool shape = (lanes & kOneWideAmongLeft) != 0 && (lanes & kOneWideAmongRight) != 0 &&
+                       (lanes & kBothNarrow) == 0;
+    if ((kOpensByLanes[lanes] & 2) != 0 && !shape) return false;
+  }
   return true;
 }());
 
-// Whether the nine elements from p have such a wide element: most
-// elements of a run of equal widths, where none is wide, fail this before
-// the other wide bits are gathered.
+// Whether the nine elements from p have that shape, from a few of their
+// wide bits: in a run of equal widths, where no element is wide, and in
+// most random widths the test ends here.
 bool may_open_strictly(int32_t p) {
   const NineWidths n = nine_widths(p);
-  return n.eighth != 0 && std::max({n.w[1], n.w[2], n.w[3]}) > n.eighth;
+  const uint16_t* w = n.w;
+  const uint32_t t = n.eighth;
+  const bool left = std::max({w[1], w[2], w[3]}) > t;
+  const bool right = std::max({w[5], w[6], w[7]}) > t;
+  const bool ends = std::max(w[0], w[8]) <= t;
+  return t != 0 && (left & right & ends);
 }
 
 // The score of the first character in test modes 2 and 3.
@@ -241,8 +252,13 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
 
 namespace {
 
-// The start test past its first check: the quiet zone, then the scores.
-[[gnu::noinline]] int32_t scored_start(int32_t p, int32_t start, const CharShape& first) {
+// The start test past the shape check of test mode 3: the first
+// character's wide bits, the quiet zone, then the scores.  The checks each
+// answer 0 alone, so those that fail nearly everywhere come first.
+[[gnu::noinline]] int32_t shaped_start(int32_t p, int32_t start) {
+  const int32_t mode = (start >> 2) & 3;
+  const CharShape first = shape_at(p + 1);
+  if (mode >= 2 && !may_open(first, mode)) return 0;
   // Quiet-zone modes 0 and 1 pass any leading element.
   if ((start & 3) >= 2 && !timed_out(p) &&
       quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
@@ -259,13 +275,8 @@ namespace {
 }  // namespace
 
 int32_t code39_test_start(int32_t p, int32_t start) {
-  // The first-character checks and the quiet-zone test each answer 0
-  // alone, so those that fail nearly everywhere come first.
-  const int32_t mode = (start >> 2) & 3;
-  if (mode == 3 && !may_open_strictly(p + 1)) return 0;
-  const CharShape first = shape_at(p + 1);
-  if (mode >= 2 && !may_open(first, mode)) return 0;
-  return scored_start(p, start, first);
+  if (((start >> 2) & 3) == 3 && !may_open_strictly(p + 1)) return 0;
+  return shaped_start(p, start);
 }
 
 int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
