@@ -153,7 +153,8 @@ int32_t char_of(const CharShape& shape, int32_t direction) {
 
 // Test modes 2 and 3 take a first character that scores above 0 in one
 // direction at least: by its wide bits, bit 0 for mode 2 and bit 1 for
-// mode 3.  Nearly every element fails this, so it is looked up first.
+// mode 3.  Nearly every element fails this, so it comes before the quiet
+// zone and the scores.
 constexpr std::array<uint8_t, 512> kOpensByLanes = [] {
   std::array<uint8_t, 512> t{};
   for (uint32_t lanes = 0; lanes < 512; ++lanes) {
