@@ -312,15 +312,32 @@ constexpr int32_t kStartLeadClass = lead_class(kStartA);
 static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == kStartLeadClass &&
               lead_class(code128::kReversedStop) == kStartLeadClass);
 
+// The second class (of elements 2 and 3) of the same characters: all four
+// share it too.
+constexpr int32_t second_class(int32_t value) {
+  for (const code128::EdgeEntry& e : code128::kEdgeTable)
+    if (e.value == value) return (e.key / 64) % 8;
+  return 0;
+}
+constexpr int32_t kStartSecondClass = second_class(kStartA);
+static_assert(second_class(kStartB) == kStartSecondClass &&
+              second_class(kStartC) == kStartSecondClass &&
+              second_class(code128::kReversedStop) == kStartSecondClass);
+
+// The sum of six widths from w, taken in pairs and then modulo 65536, as
+// the widths' sums are.
+int32_t six_widths(const uint16_t* w) {
+  return ((w[0] + w[1]) + (w[2] + w[3]) + (w[4] + w[5])) & 0xFFFF;
+}
+
 // c128_decode_char; with `lead` above 0 a character whose first class is
 // another is refused at once.
 [[gnu::always_inline]] inline int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
-  // The six widths once: the character width, the pairs and the bars all
-  // come from them.
-  const ElementWidths<kCharElements> widths = element_widths<kCharElements>(q);
-  const int32_t* w = widths.w;
-  const int32_t m = widths.sum / code128::kCharModules;
+  // The six widths are read in place: the character width, the pairs and
+  // the bars all come from them.
+  const uint16_t* w = ring_widths(q);
+  const int32_t m = six_widths(w) / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
   uint32_t key = 0;
@@ -346,6 +363,19 @@ static_assert(lead_class(kStartB) == kStartLeadClass && lead_class(kStartC) == k
   return value;
 }
 
+// Whether the six elements from q, read forwards, can be a start character
+// or the stop seen from its far end: their first two classes are those all
+// four share.  Any other character fails test mode 3, so this settles the
+// test at nearly every element with two of the classes decode_char takes.
+bool may_begin_with_start(int32_t q) {
+  const uint16_t* w = ring_widths(q);
+  const int32_t m = six_widths(w) / code128::kCharModules;
+  if (m == 0) return false;
+  const int32_t h = m + m / 2;
+  return in_module_class<2, 7>(w[0] + w[1] - h, m, kStartLeadClass) &&
+         in_module_class<2, 7>(w[1] + w[2] - h, m, kStartSecondClass);
+}
+
 }  // namespace
 
 int32_t c128_decode_char(int32_t q, int32_t direction) { return decode_char(q, direction, 0); }
@@ -368,11 +398,10 @@ int32_t c128_special_start(int32_t p, int32_t start) {
   return reversed ? kSpecialReversed : 0;
 }
 
-int32_t c128_test_start(int32_t p, int32_t start) {
-  if (symbconf(C128).FLAGS & kC128FlagSpecialMode) {
-    const int32_t r = c128_special_start(p, start);
-    if (r != 0) return r;
-  }
+namespace {
+
+// The start test of a normal symbol.
+[[gnu::noinline]] int32_t normal_start(int32_t p, int32_t start) {
   const int32_t quiet_mode = start & 3;
   const int32_t first_mode = (start >> 2) & 3;
   int32_t following = (start >> 4) & 7;
@@ -407,6 +436,21 @@ int32_t c128_test_start(int32_t p, int32_t start) {
   }
   if (forwards) return kForwards;
   return reversed ? kReversed : 0;
+}
+
+[[gnu::noinline]] int32_t special_or_normal_start(int32_t p, int32_t start) {
+  const int32_t r = c128_special_start(p, start);
+  return r != 0 ? r : normal_start(p, start);
+}
+
+}  // namespace
+
+int32_t c128_test_start(int32_t p, int32_t start) {
+  if (symbconf(C128).FLAGS & kC128FlagSpecialMode) return special_or_normal_start(p, start);
+  // In test mode 3 nearly every element fails the first character, and the
+  // quiet-zone test, which comes first otherwise, answers 0 alone as well.
+  if (((start >> 2) & 3) == 3 && !may_begin_with_start(p + 1)) return 0;
+  return normal_start(p, start);
 }
 
 int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

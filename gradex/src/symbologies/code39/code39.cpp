@@ -54,7 +54,7 @@ bool quiet_zone_too_small(uint16_t q, uint16_t w, int32_t mode) {
 
 // Start-character test mode 2: how much the first character looks like a
 // start character; '%' and 'P' are '$' and '*' read the wrong way round.
-int32_t loose_start_score(int32_t c) {
+constexpr int32_t loose_start_score(int32_t c) {
   switch (c) {
     case kBadChar: return 0;
     case '*': return 6;
@@ -66,7 +66,7 @@ int32_t loose_start_score(int32_t c) {
 }
 
 // Start-character test mode 3: only a real start character counts.
-int32_t strict_start_score(int32_t c) {
+constexpr int32_t strict_start_score(int32_t c) {
   if (c == '*') return 4;
   if (c == '$') return 2;
   return 0;
@@ -87,9 +87,10 @@ constexpr uint32_t reversed_bits(uint32_t bits) {
   return r;
 }
 
-// The character of nine wide bits read forwards (row 0) or backwards (row
-// 1): a character has an odd number of wide elements (three), so its last
-// element follows from the first eight, which are its key.
+// The character of nine wide bits (the first element in bit 8) read
+// forwards (row 0) or backwards (row 1): a character has an odd number of
+// wide elements (three), so its last element follows from the first
+// eight, which are its key.
 constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
   std::array<std::array<int16_t, 512>, 2> t{};
   for (uint32_t bits = 0; bits < 512; ++bits) {
@@ -100,33 +101,103 @@ constexpr std::array<std::array<int16_t, 512>, 2> kCharByBits = [] {
   return t;
 }();
 
+// The same characters indexed by the wide bits in element order (element
+// p + i in bit i), the order in which they are gathered.
+constexpr std::array<std::array<int16_t, 512>, 2> kCharByLanes = [] {
+  std::array<std::array<int16_t, 512>, 2> t{};
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    t[0][lanes] = kCharByBits[0][reversed_bits(lanes)];
+    t[1][lanes] = kCharByBits[1][reversed_bits(lanes)];
+  }
+  return t;
+}();
+
 // Nine elements from p as a character sees them: their width, and which
 // are wider than an eighth of it.
 struct CharShape {
   uint16_t width;
   bool measurable;  // an eighth of the width is above 0
-  uint32_t bits;    // element p in bit 8, 1 = wide
+  uint32_t lanes;   // element p + i in bit i, 1 = wide
 };
 
+// The nine widths from p, read from the ring in place, and an eighth of
+// their sum.  The sum is taken exactly and then modulo 65536, as the
+// widths' sums always are (the same as adding them modulo 65536 one by
+// one).
+struct NineWidths {
+  const uint16_t* w;
+  uint32_t sum;
+  uint32_t eighth;
+};
+
+[[gnu::always_inline]] inline NineWidths nine_widths(int32_t p) {
+  const uint16_t* w = ring_widths(p);
+  const uint32_t total = ((w[0] + w[1]) + (w[2] + w[3])) + ((w[4] + w[5]) + (w[6] + w[7])) + w[8];
+  const uint32_t sum = total & 0xFFFFu;
+  return {w, sum, sum / 8};
+}
+
+// Both the sum and the wide bits are gathered in halves, in 32-bit
+// arithmetic, so that the decision waits on no long chain.
 [[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
-  const ElementWidths<code39::kElements> widths = element_widths<code39::kElements>(p);
-  const int32_t* w = widths.w;
-  const uint16_t sum = widths.sum;
-  const uint16_t t = sum / 8;
-  uint32_t bits = 0;
-#pragma GCC unroll 9
-  for (int32_t i = 0; i < code39::kElements; ++i) bits = bits * 2 + (w[i] > t ? 1u : 0u);
-  return {sum, t != 0, bits};
+  const NineWidths n = nine_widths(p);
+  const auto wide = [&](int32_t i) { return (n.w[i] > n.eighth ? 1u : 0u) << i; };
+  const uint32_t low = (wide(0) | wide(1)) | (wide(2) | wide(3));
+  const uint32_t high = (wide(4) | wide(5)) | (wide(6) | wide(7));
+  return {static_cast<uint16_t>(n.sum), n.eighth != 0, (low | high) | wide(8)};
 }
 
 int32_t char_of(const CharShape& shape, int32_t direction) {
-  return shape.measurable ? kCharByBits[direction == 2 ? 1 : 0][shape.bits] : kBadChar;
+  return shape.measurable ? kCharByLanes[direction == 2 ? 1 : 0][shape.lanes] : kBadChar;
 }
 
-// A character has an odd number of wide elements, whichever end it is read
-// from, so nine elements that fail this fail in both directions.
-bool has_char_shape(const CharShape& shape) {
-  return shape.measurable && (std::popcount(shape.bits) & 1) != 0;
+// Test modes 2 and 3 take a first character that scores above 0 in one
+// direction at least: by its wide bits, bit 0 for mode 2 and bit 1 for
+// mode 3.  Nearly every element fails this, so it comes before the quiet
+// zone and the scores.
+constexpr std::array<uint8_t, 512> kOpensByLanes = [] {
+  std::array<uint8_t, 512> t{};
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    for (const auto& row : kCharByLanes) {
+      if (loose_start_score(row[lanes]) != 0) t[lanes] |= 1;
+      if (strict_start_score(row[lanes]) != 0) t[lanes] |= 2;
+    }
+  }
+  return t;
+}();
+
+// Whether the first character can score in test mode 2 or 3; one that
+// cannot ends the start test with 0 in both directions.
+bool may_open(const CharShape& first, int32_t mode) {
+  return first.measurable && (kOpensByLanes[first.lanes] & (mode - 1)) != 0;
+}
+
+// '*' and '$', either way round, the only first characters that score in
+// test mode 3, each have a wide element among their second to fourth and
+// one among their sixth to eighth, and a narrow first and last one.
+constexpr uint32_t kOneWideAmongLeft = 0b000001110;
+constexpr uint32_t kOneWideAmongRight = 0b011100000;
+constexpr uint32_t kBothNarrow = 0b100000001;
+static_assert([] {
+  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
+    const bool shape = (lanes & kOneWideAmongLeft) != 0 && (lanes & kOneWideAmongRight) != 0 &&
+                       (lanes & kBothNarrow) == 0;
+    if ((kOpensByLanes[lanes] & 2) != 0 && !shape) return false;
+  }
+  return true;
+}());
+
+// Whether the nine elements from p have that shape, from a few of their
+// wide bits: in a run of equal widths, where no element is wide, and in
+// most random widths the test ends here.
+bool may_open_strictly(int32_t p) {
+  const NineWidths n = nine_widths(p);
+  const uint16_t* w = n.w;
+  const uint32_t t = n.eighth;
+  const bool left = std::max({w[1], w[2], w[3]}) > t;
+  const bool right = std::max({w[5], w[6], w[7]}) > t;
+  const bool ends = std::max(w[0], w[8]) <= t;
+  return t != 0 && (left & right & ends);
 }
 
 // The score of the first character in test modes 2 and 3.
@@ -180,23 +251,33 @@ int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
   return start_scores(p, start, shape_at(p + 1)).score[direction == 2 ? 1 : 0];
 }
 
-int32_t code39_test_start(int32_t p, int32_t start) {
+namespace {
+
+// The start test past the shape check of test mode 3: the first
+// character's wide bits, the quiet zone, then the scores.  The checks each
+// answer 0 alone, so those that fail nearly everywhere come first.
+[[gnu::noinline]] int32_t shaped_start(int32_t p, int32_t start) {
+  const int32_t mode = (start >> 2) & 3;
+  const CharShape first = shape_at(p + 1);
+  if (mode >= 2 && !may_open(first, mode)) return 0;
   // Quiet-zone modes 0 and 1 pass any leading element.
   if ((start & 3) >= 2 && !timed_out(p) &&
       quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
     return 0;
   }
-  // Test modes 2 and 3 score a first character that does not decode 0 in
-  // both directions.
-  const int32_t mode = (start >> 2) & 3;
-  const CharShape first = shape_at(p + 1);
-  if ((mode == 2 || mode == 3) && !has_char_shape(first)) return 0;
   const StartScores s = start_scores(p, start, first);
   const int32_t f = s.score[0];
   const int32_t b = s.score[1];
   if (b > f) return 2;
   if (f > b) return 1;
   return f == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int32_t code39_test_start(int32_t p, int32_t start) {
+  if (((start >> 2) & 3) == 3 && !may_open_strictly(p + 1)) return 0;
+  return shaped_start(p, start);
 }
 
 int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

@@ -120,15 +120,27 @@ namespace {
 constexpr int32_t kFrameLeadClass = code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStart]), 3);
 static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStop]), 3) == kFrameLeadClass);
 
+// A character's scale from its six widths read in place (their sum taken
+// in pairs and then modulo 65536, as the widths' sums are).
+struct CharScale {
+  int32_t h;  // one and a half modules
+  int32_t m;  // one module
+};
+
+CharScale char_scale(const uint16_t* width) {
+  const int32_t pairs = (width[0] + width[1]) + (width[2] + width[3]) + (width[4] + width[5]);
+  const int32_t w = pairs & 0xFFFF;
+  return {3 * w / 18, w / 9};
+}
+
+constexpr int32_t kLo = code93::kLeastClass;
+constexpr int32_t kHi = code93::kGreatestClass;
+
 // decode_code93_char; with `lead` above 0 a character whose first class is
 // another is refused at once.
 [[gnu::always_inline]] inline int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
-  // The six widths once: the character width and the pairs come from them.
-  const ElementWidths<kPitch> widths = element_widths<kPitch>(p);
-  const int32_t* width = widths.w;
-  const int32_t w = widths.sum;
-  const int32_t h = 3 * w / 18;  // one and a half modules
-  const int32_t m = w / 9;       // one module
+  const uint16_t* width = ring_widths(p);
+  const auto [h, m] = char_scale(width);
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
   uint32_t slot = 0;
@@ -138,8 +150,6 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
     const int32_t e = width[a] + width[a + 1];
     // About k modules give class k.  No character has a class outside the
     // table's range.
-    constexpr int32_t kLo = code93::kLeastClass;
-    constexpr int32_t kHi = code93::kGreatestClass;
     int32_t cls = 0;
     if (i == 0 && lead > 0) {
       if (!in_module_class<kLo, kHi>(e - h, m, lead)) return kBadChar;
@@ -153,11 +163,31 @@ static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[
   return code93::kValueBySlot[slot];
 }
 
+// The second class (of elements 2 and 3) of a character, read forwards.
+constexpr int32_t second_class(int32_t value) {
+  return code93::key_digit(code93::similar_edge_key(code93::kElementWidths[value]), 2);
+}
+
+// Whether the six elements from p, read forwards, begin with the first
+// class of the start/stop character, as decode_char asks with that lead,
+// and go on with the second class of the start/stop character or of the
+// stop laid down backwards: nothing else is one of them.
+bool may_be_frame(int32_t p) {
+  const uint16_t* width = ring_widths(p);
+  const auto [h, m] = char_scale(width);
+  const int32_t second = width[1] + width[2] - h;
+  return m != 0 && in_module_class<kLo, kHi>(width[0] + width[1] - h, m, kFrameLeadClass) &&
+         (in_module_class<kLo, kHi>(second, m, second_class(kStart)) ||
+          in_module_class<kLo, kHi>(second, m, second_class(kStop)));
+}
+
 }  // namespace
 
 int32_t decode_code93_char(int32_t p, int32_t direction) { return decode_char(p, direction, 0); }
 
-int32_t code93_test_start(int32_t p, int32_t start) {
+namespace {
+
+[[gnu::noinline]] int32_t tested_start(int32_t p, int32_t start) {
   if (!code93_quiet_zone(p, p + 1, kLeading, start & 3)) return 0;
   const int32_t mode = (start >> 2) & 3;
   int32_t following = (start >> 4) & 7;
@@ -183,6 +213,15 @@ int32_t code93_test_start(int32_t p, int32_t start) {
     if (decode_code93_char(c, direction) == kBadChar) return 0;
   }
   return direction;
+}
+
+}  // namespace
+
+int32_t code93_test_start(int32_t p, int32_t start) {
+  // In test mode 3 nearly every element fails the first character's first
+  // class, and the quiet-zone test before it answers 0 alone as well.
+  if (((start >> 2) & 3) == 3 && !may_be_frame(p + 1)) return 0;
+  return tested_start(p, start);
 }
 
 int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
