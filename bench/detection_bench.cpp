@@ -2,7 +2,8 @@
 // 128 symbol, fed through gradex_inwd in reader-sized chunks and closed
 // with an end of sweep, for each detection method and for the default
 // flags.  The finder and the decoders run on every element, as in live
-// capture.  Reported as samples per second.
+// capture.  Reported as samples per second.  Beside them, the hostile
+// sweeps of verification_bench through detection alone.
 #include <benchmark/benchmark.h>
 #include <synth/synth.h>
 
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "capture/detection.h"
 #include "gradex.h"
+#include "hostile_sweeps.h"
 
 namespace {
 
@@ -82,6 +85,33 @@ BENCHMARK(BM_DetectMethod)->DenseRange(1, 8)->ArgName("method");
 
 void BM_DetectDefaultFlags(benchmark::State& state) { feed_sweeps(state, 114, 0); }
 BENCHMARK(BM_DetectDefaultFlags);
+
+// Detection alone over a hostile sweep: the four passes of the default
+// flags, their elements handed to a sink that only counts them (nothing is
+// stored, nothing is looked for), as the least that such a sweep costs.
+int64_t g_elements = 0;
+int32_t count_element(uint16_t, int32_t, uint8_t, const gradex::PassRecord&) {
+  ++g_elements;
+  return 1;  // nothing found
+}
+
+void detect_only(benchmark::State& state, const std::vector<uint16_t>& samples) {
+  init_core();
+  gradex::general().dflags = gradex::kDefaultDetectionFlags;
+  gradex::set_element_sink_for_tests(count_element);
+  g_elements = 0;
+  for (auto _ : state) {
+    gradex_thaw();
+    benchmark::DoNotOptimize(gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1));
+    benchmark::DoNotOptimize(gradex_inwd(nullptr, 0, 0, 1));
+  }
+  gradex::set_element_sink_for_tests(nullptr);
+  state.counters["elements"] =
+      benchmark::Counter(static_cast<double>(g_elements) / static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()));
+  state.SetLabel("samples");
+}
+const bool g_hostile = hostile::register_each("BM_DetectHostile", detect_only);
 
 }  // namespace
 

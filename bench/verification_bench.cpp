@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gradex.h"
+#include "hostile_sweeps.h"
 #include "support/graded_reader.h"
 
 namespace {
@@ -66,79 +67,8 @@ void BM_VerifyEan13Sweep(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyEan13Sweep);
 
-constexpr int kRingSamples = 8192;
-constexpr uint16_t kLight = static_cast<uint16_t>(0.85 * 65280);
-constexpr uint16_t kDark = static_cast<uint16_t>(0.05 * 65280);
-
-// Every sample drawn uniformly from the converter's range.
-std::vector<uint16_t> white_noise() {
-  std::mt19937 gen(11);
-  std::uniform_int_distribution<int> level(0, 65280);
-  std::vector<uint16_t> v(kRingSamples);
-  for (uint16_t& s : v) s = static_cast<uint16_t>(level(gen));
-  return v;
-}
-
-// Bars and spaces of random widths (1 to 40 samples) at clean levels.
-std::vector<uint16_t> random_bars() {
-  std::mt19937 gen(12);
-  std::uniform_int_distribution<int> width(1, 40);
-  std::vector<uint16_t> v;
-  bool dark = false;
-  while (v.size() < kRingSamples) {
-    v.insert(v.end(), width(gen), dark ? kDark : kLight);
-    dark = !dark;
-  }
-  v.resize(kRingSamples);
-  return v;
-}
-
-// Bars and spaces of 1 to 4 modules of 8 samples, with a 10-module light
-// stretch now and then, as if symbols of no symbology followed each other.
-std::vector<uint16_t> random_modules() {
-  std::mt19937 gen(14);
-  std::uniform_int_distribution<int> modules(1, 4);
-  std::uniform_int_distribution<int> quiet(0, 30);
-  std::vector<uint16_t> v;
-  bool dark = false;
-  while (v.size() < kRingSamples) {
-    const int m = !dark && quiet(gen) == 0 ? 10 : modules(gen);
-    v.insert(v.end(), 8 * m, dark ? kDark : kLight);
-    dark = !dark;
-  }
-  v.resize(kRingSamples);
-  return v;
-}
-
-// Every sample light or dark at random.
-std::vector<uint16_t> random_binary() {
-  std::mt19937 gen(13);
-  std::bernoulli_distribution dark(0.5);
-  std::vector<uint16_t> v(kRingSamples);
-  for (uint16_t& s : v) s = dark(gen) ? kDark : kLight;
-  return v;
-}
-
-// A quiet zone, then narrow bars and spaces of W samples each to the end.
-template <int W>
-std::vector<uint16_t> narrow_run() {
-  std::vector<uint16_t> v(kRingSamples, kLight);
-  for (int i = 150; i < kRingSamples; ++i) v[i] = ((i - 150) / W) % 2 == 0 ? kDark : kLight;
-  return v;
-}
-
-template <std::vector<uint16_t> (*Make)()>
-void BM_HostileSweep(benchmark::State& state) {
-  verify_each_iteration(state, Make());
-}
-BENCHMARK(BM_HostileSweep<white_noise>)->Name("BM_HostileSweep/white_noise");
-BENCHMARK(BM_HostileSweep<random_bars>)->Name("BM_HostileSweep/random_bars");
-BENCHMARK(BM_HostileSweep<random_modules>)->Name("BM_HostileSweep/random_modules");
-BENCHMARK(BM_HostileSweep<random_binary>)->Name("BM_HostileSweep/random_binary");
-BENCHMARK(BM_HostileSweep<narrow_run<2>>)->Name("BM_HostileSweep/narrow_run_2");
-BENCHMARK(BM_HostileSweep<narrow_run<3>>)->Name("BM_HostileSweep/narrow_run_3");
-BENCHMARK(BM_HostileSweep<narrow_run<5>>)->Name("BM_HostileSweep/narrow_run_5");
-BENCHMARK(BM_HostileSweep<narrow_run<8>>)->Name("BM_HostileSweep/narrow_run_8");
+// The hostile sweeps beside the ideal one.
+const bool g_hostile = hostile::register_each("BM_HostileSweep", verify_each_iteration);
 
 }  // namespace
 
