@@ -655,10 +655,31 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 
 // --- Descriptor operations ------------------------------------------------------------
 
+namespace {
+
+// The three tests in full, out of line: most positions never get here.
+[[gnu::noinline]] int32_t all_start_tests(WindowAt a, const StartSettings& st) {
+  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
+}
+
+// Whether all three tests fail on a check they make before anything else
+// (with guards tested and digits asked for): the reversed UPC-E quiet zone,
+// then the start guard and the first add-on delimiter.  Each is a pure
+// function of the window, and any one failing ends its test with 0, so
+// when all three fail the answer is 0 whatever else the tests would look at.
+[[gnu::always_inline]] inline bool first_checks_fail(WindowAt a, const StartSettings& st) {
+  return st.guard_mode >= 2 && st.digits > 0 &&
+         !quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) &&
+         bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5));
+}
+
+}  // namespace
+
 int32_t ean_test_start(int32_t p, int32_t start) {
   const StartSettings st(start);
   const WindowAt a{ring_widths(p), ring_pos(p)};
-  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
+  if (first_checks_fail(a, st)) return 0;
+  return all_start_tests(a, st);
 }
 
 int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
