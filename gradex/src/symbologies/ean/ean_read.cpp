@@ -658,7 +658,7 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 namespace {
 
 // The three tests in full, out of line: most positions never get here.
-[[gnu::noinline]] int32_t all_start_tests(WindowAt a, const StartSettings& st) {
+[[gnu::noinline]] int32_t all_start_tests(WindowAt a, StartSettings st) {
   return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
 }
 
@@ -677,7 +677,8 @@ namespace {
 
 int32_t ean_test_start(int32_t p, int32_t start) {
   const StartSettings st(start);
-  const WindowAt a{ring_widths(p), ring_pos(p)};
+  const int32_t pos = ring_pos(p);
+  const WindowAt a{ring_widths(pos), pos};
   if (first_checks_fail(a, st)) return 0;
   return all_start_tests(a, st);
 }
