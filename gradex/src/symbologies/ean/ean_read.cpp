@@ -657,8 +657,11 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 
 namespace {
 
-// The three tests in full, out of line: most positions never get here.
-[[gnu::noinline]] int32_t all_start_tests(WindowAt a, StartSettings st) {
+// The three tests in full at ring position pos, out of line: most
+// positions never get here.
+[[gnu::noinline]] int32_t all_start_tests(int32_t pos, int32_t start) {
+  const StartSettings st(start);
+  const WindowAt a{ring_widths(pos), pos};
   return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
 }
 
@@ -680,7 +683,7 @@ int32_t ean_test_start(int32_t p, int32_t start) {
   const int32_t pos = ring_pos(p);
   const WindowAt a{ring_widths(pos), pos};
   if (first_checks_fail(a, st)) return 0;
-  return all_start_tests(a, st);
+  return all_start_tests(pos, start);
 }
 
 int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
