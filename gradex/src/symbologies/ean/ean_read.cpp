@@ -32,13 +32,25 @@ struct WindowAt {
 };
 constexpr RingAt kRing{};
 
+// x / 7 for a 16-bit x as one multiplication and shift: 74899 is 2^19 / 7
+// rounded up, and its excess (5 / 2^19 per unit of x) stays below the
+// 1/7 margin for every x below 65536, as the check below confirms for
+// each of them.
+constexpr int32_t sevenths(uint16_t x) { return static_cast<int32_t>((uint64_t{x} * 74899u) >> 19); }
+constexpr bool sevenths_exact() {
+  for (uint32_t x = 0; x <= 0xffff; ++x)
+    if (sevenths(static_cast<uint16_t>(x)) != static_cast<int32_t>(x / 7)) return false;
+  return true;
+}
+static_assert(sevenths_exact());
+
 // Sums are taken modulo 65536, as ring_width_sum takes them.
 template <class A>
 int32_t W(A a, int32_t q) { return a.at(q)[0]; }
 template <class A>
 int32_t M(A a, int32_t q) {
   const uint16_t* x = a.at(q);
-  return static_cast<uint16_t>(x[0] + x[1] + x[2] + x[3]) / 7;
+  return sevenths(static_cast<uint16_t>(x[0] + x[1] + x[2] + x[3]));
 }
 template <class A>
 int32_t P(A a, int32_t q) {
@@ -64,7 +76,7 @@ struct DigitWidths {
   int32_t m;
   DigitWidths(const uint16_t* x, bool r)
       : w{r ? x[3] : x[0], r ? x[2] : x[1], r ? x[1] : x[2], r ? x[0] : x[3]},
-        m(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7) {}
+        m(sevenths(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]))) {}
 
   // An edge distance in modules lies in 2..5 exactly when 3m <= 2x < 11m
   // for its pair sum x: most windows fail this without a division.
