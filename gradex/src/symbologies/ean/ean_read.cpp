@@ -4,6 +4,7 @@
 // estimate of a digit starting at q (its four widths / 7) and P(q) the pair
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/element_ring.h"
@@ -705,8 +706,10 @@ int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   if (candidates == 0) return s;
   *direction = 1;
   Read rd{codes, s, e, struc, direction};
-  for (size_t i = 0; i < ean_variant_table.size(); ++i) {
-    if ((candidates & (1u << i)) == 0) continue;
+  // The candidates in table order, lowest bit first.
+  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
+  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(left));
     codes.resize(0);
     const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
     if (r != s) return r;
