@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -521,26 +522,30 @@ int64_t lane_sum(__m128i a, __m128i b) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
 }
 
-// What the two Limited start tests share: the 13 widths w[2..14], their
-// sum and the widest of them, and the least and greatest of their 13 pair
-// sums w[j] + w[j + 1] (16-bit, j = 2 .. 14). Lanes 5 .. 7 of the second
-// register (w[15..17] and their pairs) are masked out of each; the loads
-// reach w[18], well within a ring window (see ring_widths).
+// What the two Limited start tests share: the 13 widths w[2..14] and
+// their sum, then (wanted only once a guard fits) the widest of them and
+// the least and greatest of their 13 pair sums w[j] + w[j + 1] (16-bit,
+// j = 2 .. 14). Lanes 5 .. 7 of the second register (w[15..17] and their
+// pairs) are masked out of each; the loads reach w[18], well within a
+// ring window (see ring_widths).
 struct LimitedSpan {
+  __m128i low, high;
   int64_t inner;
-  uint16_t widest, pmin, pmax;
-  explicit LimitedSpan(const uint16_t* w) {
-    const __m128i low = load_lanes(w + 2), high = _mm_and_si128(load_lanes(w + 10), first_five());
+  explicit LimitedSpan(const uint16_t* w)
+      : low(load_lanes(w + 2)), high(_mm_and_si128(load_lanes(w + 10), first_five())) {
     inner = lane_sum(low, high);
-    widest = greatest_lane(_mm_max_epi16(flip(low), flip(high)));
+  }
+  uint16_t widest() const { return greatest_lane(_mm_max_epi16(flip(low), flip(high))); }
+  // The least and greatest pair sums.
+  std::pair<uint16_t, uint16_t> pair_range(const uint16_t* w) const {
     const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 3));
     const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 10), load_lanes(w + 11));
     // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
     const __m128i for_least =
         _mm_or_si128(pairs_high, _mm_andnot_si128(first_five(), _mm_set1_epi16(-1)));
     const __m128i for_greatest = _mm_and_si128(pairs_high, first_five());
-    pmin = least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least)));
-    pmax = greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)));
+    return {least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least))),
+            greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)))};
   }
 };
 
@@ -548,7 +553,9 @@ struct LimitedSpan {
 // p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
 // takes the guard, the 14 widths after it and the element after those;
 // the two share 13 widths and their pair sums (see LimitedSpan). A test
-// fails when one of its 14 widths exceeds the time-out.
+// fails when one of its 14 widths exceeds the time-out. The guard checks,
+// which need only the sums, come first: every check is a pure function
+// of the widths, so their order leaves the answer as it is.
 int32_t limited_start_bits(const uint16_t* w) {
   const int32_t timeout = general().timeout;
   const LimitedSpan span(w);
@@ -559,16 +566,17 @@ int32_t limited_start_bits(const uint16_t* w) {
   const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
   const bool reversed =
       w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) && 2 * g >= m && 3 * m >= 2 * g;
-  if ((!forward && !reversed) || span.widest > timeout) return 0;
+  if ((!forward && !reversed) || span.widest() > timeout) return 0;
+  const auto [pmin, pmax] = span.pair_range(w);
   int32_t r = 0;
   if (forward) {
     const uint16_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_pairs_fit(a_forward, std::min(span.pmin, pair), std::max(span.pmax, pair)))
+    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
       r |= kStartLimitedForward;
   }
   if (reversed) {
     const uint16_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_pairs_fit(a_reversed, std::min(span.pmin, pair), std::max(span.pmax, pair)))
+    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
       r |= kStartLimitedReversed;
   }
   return r;

@@ -162,15 +162,19 @@ class BlockSums {
 
 BlockSums g_block_sums;
 
-// The window test takes the character sums in ring order, the decode the
-// widths and sums in sweep order.
-int32_t read_block(uint32_t* slot, int32_t x, int32_t avail, int32_t direction) {
-  if (avail <= kBlock - 1) return x;
+// The character sums of the block at x when its window test passes, else
+// null. Most windows fail on integers, without a call.
+const int64_t* window_sums(int32_t x) {
   const int64_t* sums = g_block_sums.at(x);
-  // Most windows fail on integers, without a call.
   if (window_fails_on_integers(sums[0], sums[1], sums[2]) ||
       !rss_limited_window_in_doubles(sums[0], sums[1], sums[2]))
-    return x;
+    return nullptr;
+  return sums;
+}
+
+// The block at x whose window passed: the window test takes the character
+// sums in ring order, the decode the widths and sums in sweep order.
+int32_t read_block(uint32_t* slot, int32_t x, int32_t direction, const int64_t* sums) {
   const BlockView w{x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);
@@ -252,13 +256,15 @@ int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pm
   return rss_limited_pairs_fit(a, pmin, pmax) && rss_limited_guard_fits(g, a) ? 0 : -2;
 }
 
-int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
-                         int32_t struc, int32_t* read_direction) {
-  const uint8_t t = T(s + 1);
-  if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
+namespace {
+
+// rss_read_limited once the block at x passed its window test: out of
+// line, so that the common rejection stays short.
+[[gnu::noinline]] int32_t read_decoded(CodewordList& list, int32_t s, int32_t e,
+                                      int32_t direction, int32_t struc, int32_t* read_direction,
+                                      uint8_t t, int32_t x, const int64_t* sums) {
   uint32_t w[5] = {kLimitedLeftGuard | (t != ELEM_LIGHT ? kParityBit : 0), 0, 0, 0, 0};
-  const int32_t x = direction == 1 ? s + 2 : s + 3;
-  int32_t r = read_block(&w[1], x, dist(e, x), direction);
+  int32_t r = read_block(&w[1], x, direction, sums);
   if (r == x) return s;
   w[4] = kLimitedRightGuard | (t == ELEM_LIGHT ? kParityBit : 0);
   if (direction == 1) {
@@ -274,6 +280,21 @@ int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direc
   // Never answer beyond the limit element.
   const int32_t end = dist(r + 1, s) > dist(e, s) ? e : r + 1;
   return ring_pos(end);
+}
+
+}  // namespace
+
+int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
+                         int32_t struc, int32_t* read_direction) {
+  const uint8_t t = T(s + 1);
+  if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
+  const int32_t x = direction == 1 ? s + 2 : s + 3;
+  // Most candidates end here: too few elements for a block, or a window
+  // that fails.
+  if (dist(e, x) <= kBlock - 1) return s;
+  const int64_t* sums = window_sums(x);
+  if (sums == nullptr) return s;
+  return read_decoded(list, s, e, direction, struc, read_direction, t, x, sums);
 }
 
 }  // namespace gradex

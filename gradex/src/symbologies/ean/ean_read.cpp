@@ -4,6 +4,7 @@
 // estimate of a digit starting at q (its four widths / 7) and P(q) the pair
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/element_ring.h"
@@ -32,13 +33,25 @@ struct WindowAt {
 };
 constexpr RingAt kRing{};
 
+// x / 7 for a 16-bit x as one multiplication and shift: 74899 is 2^19 / 7
+// rounded up, and its excess (5 / 2^19 per unit of x) stays below the
+// 1/7 margin for every x below 65536, as the check below confirms for
+// each of them.
+constexpr int32_t sevenths(uint16_t x) { return static_cast<int32_t>((uint64_t{x} * 74899u) >> 19); }
+constexpr bool sevenths_exact() {
+  for (uint32_t x = 0; x <= 0xffff; ++x)
+    if (sevenths(static_cast<uint16_t>(x)) != static_cast<int32_t>(x / 7)) return false;
+  return true;
+}
+static_assert(sevenths_exact());
+
 // Sums are taken modulo 65536, as ring_width_sum takes them.
 template <class A>
 int32_t W(A a, int32_t q) { return a.at(q)[0]; }
 template <class A>
 int32_t M(A a, int32_t q) {
   const uint16_t* x = a.at(q);
-  return static_cast<uint16_t>(x[0] + x[1] + x[2] + x[3]) / 7;
+  return sevenths(static_cast<uint16_t>(x[0] + x[1] + x[2] + x[3]));
 }
 template <class A>
 int32_t P(A a, int32_t q) {
@@ -64,7 +77,7 @@ struct DigitWidths {
   int32_t m;
   DigitWidths(const uint16_t* x, bool r)
       : w{r ? x[3] : x[0], r ? x[2] : x[1], r ? x[1] : x[2], r ? x[0] : x[3]},
-        m(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]) / 7) {}
+        m(sevenths(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]))) {}
 
   // An edge distance in modules lies in 2..5 exactly when 3m <= 2x < 11m
   // for its pair sum x: most windows fail this without a division.
@@ -655,10 +668,35 @@ uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc)
 
 // --- Descriptor operations ------------------------------------------------------------
 
+namespace {
+
+// The three tests in full at ring position pos, out of line: most
+// positions never get here.
+[[gnu::noinline]] int32_t all_start_tests(int32_t pos, int32_t start) {
+  const StartSettings st(start);
+  const WindowAt a{ring_widths(pos), pos};
+  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
+}
+
+// Whether all three tests fail on a check they make before anything else
+// (with guards tested and digits asked for): the reversed UPC-E quiet zone,
+// then the start guard and the first add-on delimiter.  Each is a pure
+// function of the window, and any one failing ends its test with 0, so
+// when all three fail the answer is 0 whatever else the tests would look at.
+[[gnu::always_inline]] inline bool first_checks_fail(WindowAt a, const StartSettings& st) {
+  return st.guard_mode >= 2 && st.digits > 0 &&
+         !quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) &&
+         bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5));
+}
+
+}  // namespace
+
 int32_t ean_test_start(int32_t p, int32_t start) {
   const StartSettings st(start);
-  const WindowAt a{ring_widths(p), ring_pos(p)};
-  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
+  const int32_t pos = ring_pos(p);
+  const WindowAt a{ring_widths(pos), pos};
+  if (first_checks_fail(a, st)) return 0;
+  return all_start_tests(pos, start);
 }
 
 int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
@@ -668,8 +706,10 @@ int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   if (candidates == 0) return s;
   *direction = 1;
   Read rd{codes, s, e, struc, direction};
-  for (size_t i = 0; i < ean_variant_table.size(); ++i) {
-    if ((candidates & (1u << i)) == 0) continue;
+  // The candidates in table order, lowest bit first.
+  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
+  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(left));
     codes.resize(0);
     const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
     if (r != s) return r;
