@@ -306,12 +306,25 @@ namespace {
 // The symbologies whose start tests run (bit c for symbology c): the
 // enabled ones, or with only_unframed those of them whose reads need no
 // quiet zone to stand (see stands_at_once).
-uint32_t start_candidates(bool only_unframed) {
+uint32_t enabled_symbologies() {
   uint32_t set = 0;
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i)
-    if (symbconf(i).ENABLE && (!only_unframed || self_framed(symbology(i)))) set |= 1u << i;
+    if (symbconf(i).ENABLE) set |= 1u << i;
   return set;
+}
+
+// (The unframed set is wanted only once a read is held: it is kept apart
+// so that the common set is drawn up without looking at the descriptors.)
+[[gnu::noinline]] uint32_t unframed_symbologies() {
+  uint32_t set = 0;
+  for (int i = 0; i < kSymbologies; ++i)
+    if (symbconf(i).ENABLE && self_framed(symbology(i))) set |= 1u << i;
+  return set;
+}
+
+uint32_t start_candidates(bool only_unframed) {
+  return only_unframed ? unframed_symbologies() : enabled_symbologies();
 }
 
 // The start tests of the candidates at q, in table order, each result

@@ -24,10 +24,9 @@ struct ScratchScan {
   }
 };
 
-BARCODE_T* scratch_barcode() {
-  static ScratchScan scratch;
-  return &scratch.bc;
-}
+ScratchScan g_scratch;
+
+BARCODE_T* scratch_barcode() { return &g_scratch.bc; }
 
 void empty_marks() { ring_marks() = RingMarks{}; }
 
@@ -77,8 +76,9 @@ void hand_over(int slot, BARCODE_T* bc) {
 
 // The rest of scan_element for an element that may end a pass or be
 // read at: the marks, the finder, and what a decode or an incomplete scan
-// sets off.
-int32_t scan_frame_element(CoreState& st, PSP psp, int slot, bool has_slot, BARCODE_T* bc,
+// sets off.  (Kept out of line: the bars and spaces that make up nearly
+// every element take the short way in scan_element.)
+[[gnu::noinline]] int32_t scan_frame_element(CoreState& st, PSP psp, int slot, bool has_slot, BARCODE_T* bc,
                            int32_t pos, uint8_t type, const PassRecord& pass) {
   RingMarks& marks = ring_marks();
   if (type == ELEM_SCAN_START) {
