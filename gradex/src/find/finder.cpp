@@ -474,6 +474,29 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
 }
 
+// find_at at a bar or space, nearly every element: no pass begins or ends
+// there and nothing is read, so the finder only tests starts up to the
+// first one found, which then waits for a time-out or scan-end element (a
+// start already pending, as through most of a sweep of noise, answers so
+// at once).
+[[gnu::noinline]] int32_t find_at_edge(int32_t method_bit) {
+  g_method_bit = method_bit;
+  if (g_finder.locked) return FIND_LOCKED;
+  uint64_t ahead = drop_overwritten_position();
+  const uint64_t least = minbars();
+  if (ahead < least) return FIND_NOTHING;
+  if (g_finder.start_pending) return FIND_PENDING;
+  StartCandidates candidates;
+  for (; ahead >= least; --ahead) {
+    if (candidates.tests_worth_running(g_finder.position) != 0) {
+      g_finder.start_pending = true;
+      return FIND_PENDING;
+    }
+    advance_finder();
+  }
+  return FIND_NOTHING;
+}
+
 // The end of a finder call that decoded nothing at the positions it
 // examined: the held read, an incomplete scan, and what the end of a pass
 // or of the sweep leaves behind.
@@ -505,19 +528,19 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
 int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
   p = ring_pos(p);
   const uint8_t type = element_type(p);
+  if (type != ELEM_DARK && type != ELEM_LIGHT) return find_at(bc, p, type, passes_left, method_bit);
   // A bar or space that comes while the finder is locked or a start is
-  // pending (as it is through most of a sweep of noise) changes nothing:
-  // the pending start waits for a time-out or scan-end element.  This is
-  // find_at's answer for it, unless the finder position has been
-  // overwritten.
-  if ((type == ELEM_DARK || type == ELEM_LIGHT) && (g_finder.locked || g_finder.start_pending)) {
+  // pending (as it is through most of a sweep of noise) changes nothing
+  // (find_at_edge's first answers, taken here without a call), unless the
+  // finder position has been overwritten.
+  if (g_finder.locked || g_finder.start_pending) {
     g_method_bit = method_bit;
     if (g_finder.locked) return FIND_LOCKED;
     const uint64_t ahead = elements_ahead();
     if (ahead <= static_cast<uint64_t>(kRingSize))
       return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
   }
-  return find_at(bc, p, type, passes_left, method_bit);
+  return find_at_edge(method_bit);
 }
 
 int32_t take_salvage(BARCODE_T* bc) {
