@@ -303,34 +303,22 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The symbologies whose start tests run (bit c for symbology c): the
-// enabled ones, or with only_unframed those of them whose reads need no
-// quiet zone to stand (see stands_at_once).
-uint32_t enabled_symbologies() {
-  uint32_t set = 0;
-#pragma GCC unroll 8
-  for (int i = 0; i < kSymbologies; ++i)
-    if (symbconf(i).ENABLE) set |= 1u << i;
-  return set;
-}
-
-// (The unframed set is wanted only once a read is held: it is kept apart
-// so that the common set is drawn up without looking at the descriptors.)
-[[gnu::noinline]] uint32_t unframed_symbologies() {
+// The enabled symbologies whose reads need no quiet zone to stand (see
+// stands_at_once), bit c for symbology c: the only start tests worth
+// running behind a held read without a quiet zone.
+uint32_t unframed_symbologies() {
   uint32_t set = 0;
   for (int i = 0; i < kSymbologies; ++i)
     if (symbconf(i).ENABLE && self_framed(symbology(i))) set |= 1u << i;
   return set;
 }
 
-uint32_t start_candidates(bool only_unframed) {
-  return only_unframed ? unframed_symbologies() : enabled_symbologies();
-}
-
-// The start tests of the candidates at q, in table order, each result
-// stored as its symbology's START_RESULT (0 for those not tested); answers
-// the set of symbologies that found a start pattern.
-uint32_t start_tests(uint32_t candidates, int32_t q) {
+// The start tests at q of the symbologies is_candidate(i, conf) picks, in
+// table order, each result stored as its symbology's START_RESULT (0 for
+// those not tested); answers the set of symbologies that found a start
+// pattern.
+template <typename IsCandidate>
+uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
   q = ring_pos(q);
   SYMBCONF_T* const conf = persistent().symb;
   const SYMBDESC_T* const desc = &symbology(0);
@@ -339,7 +327,7 @@ uint32_t start_tests(uint32_t candidates, int32_t q) {
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
     conf[i].START_RESULT = 0;
-    if ((candidates >> i & 1u) == 0) continue;
+    if (!is_candidate(i, conf[i])) continue;
     if ((conf[i].START & 3) != 0) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
@@ -350,9 +338,22 @@ uint32_t start_tests(uint32_t candidates, int32_t q) {
   return started;
 }
 
-// The start candidates of one finder call, each set drawn up when first
-// needed: the settings and the descriptor table stay as they are while the
-// finder examines positions (reads change neither).
+// The start tests of a set of candidates (bit c for symbology c).
+uint32_t start_tests(uint32_t candidates, int32_t q) {
+  return start_tests_of([candidates](int i, const SYMBCONF_T&) { return (candidates >> i & 1u) != 0; },
+                        q);
+}
+
+// The start tests of the enabled symbologies, each ENABLE looked at as its
+// test comes (no start test or read changes a setting, so this is the set
+// drawn up once per finder call).
+uint32_t enabled_start_tests(int32_t q) {
+  return start_tests_of([](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
+}
+
+// The start candidates of one finder call, the set behind a held read
+// drawn up when first needed: the settings and the descriptor table stay
+// as they are while the finder examines positions (reads change neither).
 class StartCandidates {
  public:
   // Once a read is held, another read can only take its place by standing
@@ -361,17 +362,17 @@ class StartCandidates {
   // sweep of noise or random bars, where nearly every element starts
   // something, from growing with every pass.
   uint32_t tests_worth_running(int32_t q) {
-    const int k = g_held.held && !quiet_zone_beside(q, q + 1) ? 1 : 0;
-    if (!known_[k]) {
-      set_[k] = start_candidates(k == 1);
-      known_[k] = true;
+    if (!g_held.held || quiet_zone_beside(q, q + 1)) return enabled_start_tests(q);
+    if (!known_) {
+      unframed_ = unframed_symbologies();
+      known_ = true;
     }
-    return start_tests(set_[k], q);
+    return start_tests(unframed_, q);
   }
 
  private:
-  bool known_[2] = {false, false};
-  uint32_t set_[2] = {0, 0};
+  bool known_ = false;
+  uint32_t unframed_ = 0;
 };
 
 // read_symbol right after the start tests at s that found `started`: the
@@ -388,7 +389,7 @@ int32_t read_started(BARCODE_T* bc, int32_t s, int32_t e, uint32_t started) {
 }  // namespace
 
 int32_t run_start_tests(int32_t q) {
-  return std::popcount(start_tests(start_candidates(false), q));
+  return std::popcount(enabled_start_tests(q));
 }
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
