@@ -530,6 +530,10 @@ int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t metho
   p = ring_pos(p);
   const uint8_t type = element_type(p);
   if (type != ELEM_DARK && type != ELEM_LIGHT) return find_at(bc, p, type, passes_left, method_bit);
+  return find_at_bar_or_space(method_bit);
+}
+
+int32_t find_at_bar_or_space(int32_t method_bit) {
   // A bar or space that comes while the finder is locked or a start is
   // pending (as it is through most of a sweep of noise) changes nothing
   // (find_at_edge's first answers, taken here without a call), unless the
