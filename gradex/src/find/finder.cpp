@@ -169,10 +169,12 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 // edgeless stretch.
 // A read of a few characters inside another symbol or in noise seldom has
 // them, and a better read may still follow in a later pass.
-bool quiet_zone_beside(int32_t q, int32_t neighbours) {
-  const uint8_t t = element_type(q);
-  return is_end_element(t) || t == ELEM_SCAN_START ||
-         element_width(q) > ring_width_sum(neighbours, 3);
+// (Read from the ring's window, which needs no wrapping: the three widths
+// are summed modulo 65536, as ring_width_sum does.)
+[[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
+  const uint8_t t = ring_types(q)[0];
+  const uint16_t* w = ring_widths(q);
+  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -195,7 +197,7 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
-  if (!self_framed(desc)) return quiet_zone_beside(s, s + 1);
+  if (!self_framed(desc)) return quiet_zone_beside(s);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
 }
@@ -362,7 +364,7 @@ class StartCandidates {
   // sweep of noise or random bars, where nearly every element starts
   // something, from growing with every pass.
   uint32_t tests_worth_running(int32_t q) {
-    if (!g_held.held || quiet_zone_beside(q, q + 1)) return enabled_start_tests(q);
+    if (!g_held.held || quiet_zone_beside(q)) return enabled_start_tests(q);
     if (!known_) {
       unframed_ = unframed_symbologies();
       known_ = true;
