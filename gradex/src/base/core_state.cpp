@@ -2,10 +2,7 @@
 
 namespace gradex {
 
-CoreState& core() {
-  static CoreState state;
-  return state;
-}
+constinit CoreState g_core_state;
 
 TREADERINFOPTR call_decode(BARCODE_T* bc) {
   return core().callbacks.decode ? core().callbacks.decode(bc) : nullptr;

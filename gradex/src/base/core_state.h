@@ -20,7 +20,10 @@ struct CoreState {
   Callbacks callbacks;
 };
 
-CoreState& core();
+// Called for every detected element, so it is inline; the state is
+// constant-initialised, so it is ready before any constructor runs.
+extern CoreState g_core_state;
+inline CoreState& core() { return g_core_state; }
 
 // The answers a missing callback stands for are the dropping ones.
 TREADERINFOPTR call_decode(BARCODE_T* bc);

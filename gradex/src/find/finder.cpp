@@ -169,10 +169,12 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 // edgeless stretch.
 // A read of a few characters inside another symbol or in noise seldom has
 // them, and a better read may still follow in a later pass.
-bool quiet_zone_beside(int32_t q, int32_t neighbours) {
-  const uint8_t t = element_type(q);
-  return is_end_element(t) || t == ELEM_SCAN_START ||
-         element_width(q) > ring_width_sum(neighbours, 3);
+// (Read from the ring's window, which needs no wrapping: the three widths
+// are summed modulo 65536, as ring_width_sum does.)
+[[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
+  const uint8_t t = ring_types(q)[0];
+  const uint16_t* w = ring_widths(q);
+  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -195,7 +197,7 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
-  if (!self_framed(desc)) return quiet_zone_beside(s, s + 1);
+  if (!self_framed(desc)) return quiet_zone_beside(s);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
 }
@@ -303,21 +305,22 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The symbologies whose start tests run (bit c for symbology c): the
-// enabled ones, or with only_unframed those of them whose reads need no
-// quiet zone to stand (see stands_at_once).
-uint32_t start_candidates(bool only_unframed) {
+// The enabled symbologies whose reads need no quiet zone to stand (see
+// stands_at_once), bit c for symbology c: the only start tests worth
+// running behind a held read without a quiet zone.
+uint32_t unframed_symbologies() {
   uint32_t set = 0;
-#pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i)
-    if (symbconf(i).ENABLE && (!only_unframed || self_framed(symbology(i)))) set |= 1u << i;
+    if (symbconf(i).ENABLE && self_framed(symbology(i))) set |= 1u << i;
   return set;
 }
 
-// The start tests of the candidates at q, in table order, each result
-// stored as its symbology's START_RESULT (0 for those not tested); answers
-// the set of symbologies that found a start pattern.
-uint32_t start_tests(uint32_t candidates, int32_t q) {
+// The start tests at q of the symbologies is_candidate(i, conf) picks, in
+// table order, each result stored as its symbology's START_RESULT (0 for
+// those not tested); answers the set of symbologies that found a start
+// pattern.
+template <typename IsCandidate>
+uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
   q = ring_pos(q);
   SYMBCONF_T* const conf = persistent().symb;
   const SYMBDESC_T* const desc = &symbology(0);
@@ -326,7 +329,7 @@ uint32_t start_tests(uint32_t candidates, int32_t q) {
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
     conf[i].START_RESULT = 0;
-    if ((candidates >> i & 1u) == 0) continue;
+    if (!is_candidate(i, conf[i])) continue;
     if ((conf[i].START & 3) != 0) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
@@ -337,9 +340,22 @@ uint32_t start_tests(uint32_t candidates, int32_t q) {
   return started;
 }
 
-// The start candidates of one finder call, each set drawn up when first
-// needed: the settings and the descriptor table stay as they are while the
-// finder examines positions (reads change neither).
+// The start tests of a set of candidates (bit c for symbology c).
+uint32_t start_tests(uint32_t candidates, int32_t q) {
+  return start_tests_of([candidates](int i, const SYMBCONF_T&) { return (candidates >> i & 1u) != 0; },
+                        q);
+}
+
+// The start tests of the enabled symbologies, each ENABLE looked at as its
+// test comes (no start test or read changes a setting, so this is the set
+// drawn up once per finder call).
+uint32_t enabled_start_tests(int32_t q) {
+  return start_tests_of([](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
+}
+
+// The start candidates of one finder call, the set behind a held read
+// drawn up when first needed: the settings and the descriptor table stay
+// as they are while the finder examines positions (reads change neither).
 class StartCandidates {
  public:
   // Once a read is held, another read can only take its place by standing
@@ -348,17 +364,17 @@ class StartCandidates {
   // sweep of noise or random bars, where nearly every element starts
   // something, from growing with every pass.
   uint32_t tests_worth_running(int32_t q) {
-    const int k = g_held.held && !quiet_zone_beside(q, q + 1) ? 1 : 0;
-    if (!known_[k]) {
-      set_[k] = start_candidates(k == 1);
-      known_[k] = true;
+    if (!g_held.held || quiet_zone_beside(q)) return enabled_start_tests(q);
+    if (!known_) {
+      unframed_ = unframed_symbologies();
+      known_ = true;
     }
-    return start_tests(set_[k], q);
+    return start_tests(unframed_, q);
   }
 
  private:
-  bool known_[2] = {false, false};
-  uint32_t set_[2] = {0, 0};
+  bool known_ = false;
+  uint32_t unframed_ = 0;
 };
 
 // read_symbol right after the start tests at s that found `started`: the
@@ -375,7 +391,7 @@ int32_t read_started(BARCODE_T* bc, int32_t s, int32_t e, uint32_t started) {
 }  // namespace
 
 int32_t run_start_tests(int32_t q) {
-  return std::popcount(start_tests(start_candidates(false), q));
+  return std::popcount(enabled_start_tests(q));
 }
 
 int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
@@ -461,6 +477,29 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
 }
 
+// find_at at a bar or space, nearly every element: no pass begins or ends
+// there and nothing is read, so the finder only tests starts up to the
+// first one found, which then waits for a time-out or scan-end element (a
+// start already pending, as through most of a sweep of noise, answers so
+// at once).
+[[gnu::noinline]] int32_t find_at_edge(int32_t method_bit) {
+  g_method_bit = method_bit;
+  if (g_finder.locked) return FIND_LOCKED;
+  uint64_t ahead = drop_overwritten_position();
+  const uint64_t least = minbars();
+  if (ahead < least) return FIND_NOTHING;
+  if (g_finder.start_pending) return FIND_PENDING;
+  StartCandidates candidates;
+  for (; ahead >= least; --ahead) {
+    if (candidates.tests_worth_running(g_finder.position) != 0) {
+      g_finder.start_pending = true;
+      return FIND_PENDING;
+    }
+    advance_finder();
+  }
+  return FIND_NOTHING;
+}
+
 // The end of a finder call that decoded nothing at the positions it
 // examined: the held read, an incomplete scan, and what the end of a pass
 // or of the sweep leaves behind.
@@ -492,19 +531,23 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
 int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
   p = ring_pos(p);
   const uint8_t type = element_type(p);
+  if (type != ELEM_DARK && type != ELEM_LIGHT) return find_at(bc, p, type, passes_left, method_bit);
+  return find_at_bar_or_space(method_bit);
+}
+
+int32_t find_at_bar_or_space(int32_t method_bit) {
   // A bar or space that comes while the finder is locked or a start is
-  // pending (as it is through most of a sweep of noise) changes nothing:
-  // the pending start waits for a time-out or scan-end element.  This is
-  // find_at's answer for it, unless the finder position has been
-  // overwritten.
-  if ((type == ELEM_DARK || type == ELEM_LIGHT) && (g_finder.locked || g_finder.start_pending)) {
+  // pending (as it is through most of a sweep of noise) changes nothing
+  // (find_at_edge's first answers, taken here without a call), unless the
+  // finder position has been overwritten.
+  if (g_finder.locked || g_finder.start_pending) {
     g_method_bit = method_bit;
     if (g_finder.locked) return FIND_LOCKED;
     const uint64_t ahead = elements_ahead();
     if (ahead <= static_cast<uint64_t>(kRingSize))
       return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
   }
-  return find_at(bc, p, type, passes_left, method_bit);
+  return find_at_edge(method_bit);
 }
 
 int32_t take_salvage(BARCODE_T* bc) {

@@ -55,6 +55,10 @@ const FinderState& finder_state();
 // read; `decoded_method_bit` then names the pass it came from.
 int32_t find_symbol(BARCODE_T* barcode, int32_t p, int32_t passes_left, int32_t method_bit = 0);
 
+// find_symbol at a bar or space, which neither reads nor fills a barcode:
+// the start tests only, up to the first start found.
+int32_t find_at_bar_or_space(int32_t method_bit);
+
 // Moves the salvage record into barcode: 0 done, -1 the record is empty.
 int32_t take_salvage(BARCODE_T* barcode);
 

@@ -24,10 +24,9 @@ struct ScratchScan {
   }
 };
 
-BARCODE_T* scratch_barcode() {
-  static ScratchScan scratch;
-  return &scratch.bc;
-}
+ScratchScan g_scratch;
+
+BARCODE_T* scratch_barcode() { return &g_scratch.bc; }
 
 void empty_marks() { ring_marks() = RingMarks{}; }
 
@@ -77,8 +76,9 @@ void hand_over(int slot, BARCODE_T* bc) {
 
 // The rest of scan_element for an element that may end a pass or be
 // read at: the marks, the finder, and what a decode or an incomplete scan
-// sets off.
-int32_t scan_frame_element(CoreState& st, PSP psp, int slot, bool has_slot, BARCODE_T* bc,
+// sets off.  (Kept out of line: the bars and spaces that make up nearly
+// every element take the short way in scan_element.)
+[[gnu::noinline]] int32_t scan_frame_element(CoreState& st, PSP psp, int slot, bool has_slot, BARCODE_T* bc,
                            int32_t pos, uint8_t type, const PassRecord& pass) {
   RingMarks& marks = ring_marks();
   if (type == ELEM_SCAN_START) {
@@ -143,15 +143,14 @@ int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRec
   const int32_t pos = push_element(width, sample, type);
   if (pos < 0) return 5;
   if (!st.input_enabled) return -1;
+  // At a bar or space the finder only tests starts (reads wait for a
+  // time-out or scan-end element), so it answers 1, 2 or 7, fills no scan
+  // and nothing is left to do: most elements take this way.
+  if (type == ELEM_DARK || type == ELEM_LIGHT) return find_at_bar_or_space(pass.method_bit);
 
   const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
   const bool has_slot = slot < psp->MAXSCANS;
   BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : scratch_barcode();
-  // At a bar or space the finder only tests starts (reads wait for a
-  // time-out or scan-end element), so it answers 1, 2 or 7 and nothing is
-  // left to do: most elements take this way.
-  if (type == ELEM_DARK || type == ELEM_LIGHT)
-    return find_symbol(bc, pos, pass.passes_left, pass.method_bit);
   return scan_frame_element(st, psp, slot, has_slot, bc, pos, type, pass);
 }
 
