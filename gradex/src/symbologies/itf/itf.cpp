@@ -122,10 +122,15 @@ template <class W>
   return {even, odd, threshold_of(even), threshold_of(odd)};
 }
 
+// a and b, both evaluated: no branch between them.
+[[gnu::always_inline]] constexpr bool both(bool a, bool b) {
+  return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
+}
+
 // Whether both digits of the pair with these sums decode.
 template <class W>
 [[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
-  return digit_decodes(w, i, s.even_threshold) & digit_decodes(w, i + 1, s.odd_threshold);
+  return both(digit_decodes(w, i, s.even_threshold), digit_decodes(w, i + 1, s.odd_threshold));
 }
 
 template <class W>
@@ -148,13 +153,13 @@ template <class W>
 [[gnu::always_inline]] inline bool pattern_first_fits(const W& w, int32_t direction,
                                                       const PairSums& first) {
   if (direction == 1) {
-    return (w[1] < first.even_threshold) & (w[3] < first.even_threshold) &
-           (w[2] < first.odd_threshold) & (w[4] < first.odd_threshold);
+    return both(both(w[1] < first.even_threshold, w[3] < first.even_threshold),
+                both(w[2] < first.odd_threshold, w[4] < first.odd_threshold));
   }
   // Backwards the first pair begins one element earlier: the stop's
   // elements 1 and 3 are odd to it, element 2 even.
-  return (w[1] < first.odd_threshold) & (w[2] < first.even_threshold) &
-         (w[3] > first.odd_threshold);
+  return both(both(w[1] < first.odd_threshold, w[2] < first.even_threshold),
+              w[3] > first.odd_threshold);
 }
 
 // The first pair read forwards follows the four start elements; laid down
@@ -229,7 +234,7 @@ template <class W>
       static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
   const PairSums first = pair_sums(w, d);
   bool fits = mode != 3 || pattern_first_fits(w, direction, first);
-  if (following > 0) fits = fits & (first.width() >= h) & pair_decodes(w, d, first);
+  if (following > 0) fits = both(both(fits, first.width() >= h), pair_decodes(w, d, first));
   if (!fits || !itf_quiet_zone(p, d, kLeading, start & 3)) return false;
   for (int32_t i = 1, c = d + kPair; i < following; ++i, c += kPair) {
     const PairSums sums = pair_sums(w, c);
