@@ -136,7 +136,6 @@ class EntryStamp {
     rewrites_ = ring_rewrites();
     return true;
   }
-  void clear() { serial_ = kNone; }
 
  private:
   static constexpr uint64_t kNone = ~uint64_t{0};

@@ -55,9 +55,6 @@ bool in_table(int32_t c) { return c >= 0 && c < kSymbologies; }
 
 bool is_end_element(uint8_t t) { return t == ELEM_TIMEOUT || t == ELEM_SCAN_END; }
 
-uint64_t serial_of(int32_t pos) {
-  return ring_serial() - static_cast<uint64_t>(elements_since(pos));
-}
 
 // Elements from the finder position up to the write position, both the
 // finder position and the element just pushed included.
@@ -68,7 +65,7 @@ uint64_t elements_ahead() {
 
 void move_finder_to(int32_t pos) {
   g_finder.position = ring_pos(pos);
-  g_finder.position_serial = serial_of(pos);
+  g_finder.position_serial = entry_serial(pos);
 }
 
 // A finder position whose element has been overwritten (4096 or more
@@ -205,7 +202,7 @@ bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& t
 // Keeps the first rejected or unframed read aside.
 void hold_read(int32_t c, int32_t s, int32_t e) {
   if (g_held.held) return;
-  g_held = HeldRead{true, serial_of(s), g_finder.pass, g_method_bit, c, s, e,
+  g_held = HeldRead{true, entry_serial(s), g_finder.pass, g_method_bit, c, s, e,
                     symbconf(c).START_RESULT};
   g_held_pass.count = 0;
 }
