@@ -161,6 +161,16 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
   return true;
 }
 
+// A pass that begins with a bar: a symbol read from its scan-start element
+// lies at the pass's very start.  One that begins with a light element has
+// its quiet zone there, and a read from the scan-start element takes that
+// light stretch for its first bar (a Codabar character whose widest bar is
+// the quiet zone reads across a GS1 DataBar row): it stands on no quiet
+// zone.
+bool pass_begins_with_bar(const uint8_t* t) {
+  return t[0] == ELEM_SCAN_START && t[1] == ELEM_DARK;
+}
+
 // A read stands at once only behind a quiet zone where the finder found it:
 // an element wider than the three symbol elements after it together, or an
 // edgeless stretch.
@@ -169,9 +179,10 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 // (Read from the ring's window, which needs no wrapping: the three widths
 // are summed modulo 65536, as ring_width_sum does.)
 [[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
-  const uint8_t t = ring_types(q)[0];
+  const uint8_t* t = ring_types(q);
   const uint16_t* w = ring_widths(q);
-  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+  return is_end_element(t[0]) || pass_begins_with_bar(t) ||
+         w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }

@@ -211,6 +211,45 @@ TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
   }
 }
 
+// A read from the scan-start element stands at once only when the pass
+// begins with a bar.  When it begins with its light quiet zone, such a
+// read takes the zone for its first bar: it gives way to the read behind
+// the zone, and is decoded only when nothing else reads.
+TEST_F(FinderTest, AReadFromTheScanStartStandsAtOnceOnlyWhenThePassBeginsWithABar) {
+  struct Case {
+    bool light_lead;
+    bool read_behind_zone;
+    int32_t symb;
+    int32_t start;
+  };
+  const Case cases[] = {
+      {false, false, CBAR, 0},
+      {false, true, CBAR, 0},
+      {true, true, MSI, kCandidate},
+      {true, false, CBAR, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.light_lead) + " " + std::to_string(c.read_behind_zone));
+    testing::reset_finding();
+    MockSpec cbar;
+    cbar.start_pos = 0;
+    install_mock(CBAR, cbar);
+    if (c.read_behind_zone) {
+      MockSpec msi;
+      msi.start_pos = kCandidate;
+      msi.text = "MSI";
+      msi.mock_checks = true;
+      install_mock(MSI, msi);
+    }
+    feed(ELEM_SCAN_START, 0);
+    if (c.light_lead) feed(ELEM_LIGHT, kQuietZone);
+    bars(20);
+    ASSERT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+    EXPECT_EQ(barcode.bc.SYMB, c.symb);
+    EXPECT_EQ(barcode.bc.BARCODE_START, c.start);
+  }
+}
+
 TEST_F(FinderTest, ATextErrorWithoutFmterrIsKeptAsTheFormatError) {
   MockSpec ean;
   ean.start_pos = kCandidate;
