@@ -246,11 +246,22 @@ const char* const kShapeData[] = {
     "[400]ORDER-42/a*b[91]XYZ123456",
 };
 
+// Print contrasts, with the least overall grade a symbol printed so has
+// (the lowest gives a symbol contrast of 20 %, graded 0).
+struct Contrast {
+  const char* name;
+  double light;
+  double dark;
+  float least_overall;
+};
+constexpr Contrast kContrasts[] = {
+    {"ideal", 0.85, 0.05, 4}, {"low", 0.40, 0.15, 1}, {"lowest", 0.45, 0.25, 0}};
+
 struct ShapeCase {
   std::string data;
   int pairs;
   double samples_per_module;
-  bool low_contrast;
+  Contrast contrast;
 };
 
 std::vector<ShapeCase> shape_cases() {
@@ -259,17 +270,17 @@ std::vector<ShapeCase> shape_cases() {
   for (const char* d : kShapeData)
     for (int pairs = 1; pairs <= 4; ++pairs)
       for (double x : {6.0, 8.0, 10.0})
-        for (bool low : {false, true})
-          if (!kSampledTables || index++ % 7 == 0) cases.push_back({d, pairs, x, low});
+        for (const Contrast& contrast : kContrasts)
+          if (!kSampledTables || index++ % 7 == 0) cases.push_back({d, pairs, x, contrast});
   return cases;
 }
 
-// Every shape of Expanded Stacked symbol, ideal and at low contrast, swept
+// Every shape of Expanded Stacked symbol, ideal and at low contrasts, swept
 // forwards and reversed: each row, fed through gradex_inch as the next scan
 // of a verification of as many scans as the symbol has rows, reads as a
 // GS1 DataBar row whose check records hold only what it can check, and
-// the rows join into the symbol's element string, graded as its worst row
-// (a symbol without defects grades 4).
+// the rows join into the symbol's element string, every row agreeing, the
+// verification graded as its worst row (a symbol without defects grades 4).
 class RssShapesTest : public RssRowsSweepTest {
  protected:
   static void verify_symbol(const ShapeCase& c, const synth::Symbol& s, bool reversed) {
@@ -278,8 +289,8 @@ class RssShapesTest : public RssRowsSweepTest {
     synth::SweepOptions o = testing::ideal_sweep(reversed);
     o.samples_per_module = c.samples_per_module;
     o.print.quiet_before = o.print.quiet_after = 10;
-    o.light = (c.low_contrast ? 0.40 : 0.85) * 255;
-    o.dark = (c.low_contrast ? 0.15 : 0.05) * 255;
+    o.light = c.contrast.light * 255;
+    o.dark = c.contrast.dark * 255;
     start_verification(n);
     for (int k = 0; k < n; ++k) {
       SCOPED_TRACE("row " + std::to_string(k));
@@ -301,13 +312,15 @@ class RssShapesTest : public RssRowsSweepTest {
     EXPECT_NE(parity.CDC, CDNOCHK);
     EXPECT_EQ(parity.CDR, parity.CDC);
     float worst = 4;
-    for (int k = 0; k < n; ++k) worst = std::min(worst, v()->SIP[k].COP->APP->OVERALL);
+    for (int k = 0; k < n; ++k) {
+      const SCANINFO_T& scan = v()->SIP[k];
+      EXPECT_EQ(scan.BCP->ERRMASK & ERRMASK_MISMATCH, 0u) << k;
+      EXPECT_EQ(scan.COP->APP->DECODE, 4) << k;
+      worst = std::min(worst, scan.COP->APP->OVERALL);
+    }
     EXPECT_EQ(overall().DECODE, 4);
     EXPECT_EQ(overall().OVERALL, worst);
-    EXPECT_GT(worst, 0);
-    if (!c.low_contrast) {
-      EXPECT_EQ(worst, 4);
-    }
+    EXPECT_GE(worst, c.contrast.least_overall);
   }
 };
 
@@ -318,7 +331,7 @@ TEST_F(RssShapesTest, EveryShapeOfExpandedStackedReadsRowByRowAndJoinsWhole) {
     ASSERT_TRUE(s.ok()) << c.data;
     for (bool reversed : {false, true}) {
       SCOPED_TRACE(c.data + " pairs " + std::to_string(c.pairs) + " X " +
-                   std::to_string(c.samples_per_module) + (c.low_contrast ? " low" : " ideal") +
+                   std::to_string(c.samples_per_module) + " " + c.contrast.name +
                    (reversed ? " reversed" : " forward"));
       verify_symbol(c, s, reversed);
       ++symbols;
