@@ -157,10 +157,10 @@ constexpr int64_t kMaxSymbolCharacters = 2 * kMaxExpandedFinders;
 // the finders fit no symbol the check character describes (invalid).  A
 // count that the list holds, or one below it (a wrong check character,
 // which the check reports), leaves the list whole (0), as does an
-// undecoded check character.
+// undecoded check character or a list without one (a finder in its place).
 int32_t symbol_characters_beyond(Codewords list, int32_t f, const uint32_t* found) {
   const uint32_t check = list[1];
-  if (check == kUndecoded) return 0;
+  if (check == kUndecoded || is_pattern(check)) return 0;
   const int64_t counted = static_cast<int64_t>(value_of(check)) / 211 + 4;
   const int64_t held = static_cast<int64_t>(list.count) - 2 - f;
   if (counted <= held || counted > kMaxSymbolCharacters) return 0;
