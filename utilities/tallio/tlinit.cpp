@@ -13,41 +13,31 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-// The input that writing `path` would destroy, described for the message;
-// empty when there is none.
-std::string input_at(const std::string& path, const TRun& run) {
-  const TTLINF& inf = run.INF;
-  if (SAMEFILE(path, inf.FN_TEMPLATE)) return "the template file";
-  if (inf.LISTINPUT && SAMEFILE(path, inf.FN_LISTINPUT)) return "the input list";
-  if (!inf.LISTINPUT) {
-    for (const std::string& scan : run.OPERANDS) {
-      if (SAMEFILE(path, scan)) return "the scan file \"" + scan + "\"";
-    }
-  }
-  return std::string();
-}
-
+// Refuses to write `path` when it names one of the run's inputs.
 bool refuse_overwrite(const char* what, const std::string& path, const TRun& run,
                       std::string& error) {
-  const std::string input = input_at(path, run);
-  if (input.empty()) return false;
-  error = std::string("Refusing to write ") + what + " \"" + path + "\": it is " + input + "!";
+  const std::string* input = run.INPUTS.find(path);
+  if (input == nullptr) return false;
+  error = std::string("Refusing to write ") + what + " \"" + path + "\": it is " + *input + "!";
   return true;
 }
 
 bool read_template(TRun& run, std::string& error) {
   TTLINF& inf = run.INF;
   const std::string& path = inf.FN_TEMPLATE;
-  const auto fail = [&] {
-    error = "Could not open template file \"" + path + "\" for reading (" + reason() + ")!";
+  const auto fail = [&](const std::string& why) {
+    error = "Could not open template file \"" + path + "\" for reading (" + why + ")!";
     return false;
   };
-  if (!inf.F_TEMPLATE.open(path, "rb")) return fail();
+  // A FIFO or device would block the run (or never end); only regular
+  // files are templates.
+  if (EXISTS(path) && !ISREGULARFILE(path)) return fail("not a regular file");
+  if (!inf.F_TEMPLATE.open(path, "rb")) return fail(reason());
   std::string text;
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, inf.F_TEMPLATE.get())) > 0) text.append(buffer, n);
-  if (std::ferror(inf.F_TEMPLATE.get())) return fail();
+  if (std::ferror(inf.F_TEMPLATE.get())) return fail(reason());
   run.TEMPLATE_LINES = SPLITLINES(text);
   return true;
 }
@@ -59,7 +49,6 @@ bool open_output(TRun& run, std::string& error) {
     inf.F_OUTPUT.attach(stdout);
     return true;
   }
-  if (refuse_overwrite("output file", inf.FN_OUTPUT, run, error)) return false;
   if (inf.F_OUTPUT.open(inf.FN_OUTPUT, inf.APPEND ? "ab" : "wb")) return true;
   error = std::string(inf.APPEND ? "Could not open output file \"" : "Could not create output file \"") +
           inf.FN_OUTPUT + (inf.APPEND ? "\" for appending (" : "\" for writing (") + reason() + ")!";
@@ -73,17 +62,54 @@ bool open_log(TRun& run, std::string& error) {
     inf.F_LOG.attach(stdout);
     return true;
   }
-  if (refuse_overwrite("log file", inf.FN_LOG, run, error)) return false;
   if (inf.F_LOG.open(inf.FN_LOG, "wb")) return true;
   error = "Could not create log file \"" + inf.FN_LOG + "\" for writing (" + reason() + ")!";
   return false;
 }
 
-bool open_list(TRun& run, std::string& error) {
+// Reads the whole input list: its lines are the run's arguments.
+bool read_list(TRun& run, std::vector<std::string>& lines, std::string& error) {
   TTLINF& inf = run.INF;
-  if (!inf.LISTINPUT || inf.F_LISTINPUT.open(inf.FN_LISTINPUT, "rb")) return true;
-  error = "Could not open input list file \"" + inf.FN_LISTINPUT + "\" for reading (" + reason() + ")!";
-  return false;
+  const auto fail = [&] {
+    error = "Could not open input list file \"" + inf.FN_LISTINPUT + "\" for reading (" + reason() +
+            ")!";
+    return false;
+  };
+  if (!inf.F_LISTINPUT.open(inf.FN_LISTINPUT, "rb")) return fail();
+  std::string line;
+  while (READLINE(inf.F_LISTINPUT.get(), line)) lines.push_back(line);
+  if (std::ferror(inf.F_LISTINPUT.get())) return fail();
+  inf.F_LISTINPUT.close();
+  return true;
+}
+
+// Gathers the scan files and registers every file the run reads.
+bool gather_inputs(TRun& run, std::string& error) {
+  TTLINF& inf = run.INF;
+  std::vector<std::string> arguments;
+  if (!inf.LISTINPUT)
+    arguments = run.OPERANDS;
+  else if (!read_list(run, arguments, error))
+    return false;
+  run.SCANS = PLANSCANS(arguments, inf.RECURSE);
+  run.INPUTS.add(inf.FN_TEMPLATE, "the template file");
+  run.INPUTS.add(inf.FN_GXINI, "the configuration file");
+  if (inf.LISTINPUT) run.INPUTS.add(inf.FN_LISTINPUT, "the input list");
+  for (const TScanStep& step : run.SCANS) {
+    if (!step.FOLDER) run.INPUTS.add(step.PATH, "the scan file \"" + step.PATH + "\"");
+  }
+  return true;
+}
+
+// Nothing is created before both the output and the log are known to be
+// safe to write.
+bool check_outputs(const TRun& run, std::string& error) {
+  const TTLINF& inf = run.INF;
+  if (!inf.AUTO_OUT && !inf.FN_OUTPUT.empty() &&
+      refuse_overwrite("output file", inf.FN_OUTPUT, run, error))
+    return false;
+  return !(inf.LOG && inf.FN_LOG != LOG_STDOUT &&
+           refuse_overwrite("log file", inf.FN_LOG, run, error));
 }
 
 bool init_core(TRun& run, std::string& error) {
@@ -104,8 +130,8 @@ bool init_core(TRun& run, std::string& error) {
 
 bool InitTl(TRun& run, std::string& error) {
   error.clear();
-  return read_template(run, error) && open_output(run, error) && open_log(run, error) &&
-         open_list(run, error) && init_core(run, error);
+  return read_template(run, error) && gather_inputs(run, error) && check_outputs(run, error) &&
+         open_output(run, error) && open_log(run, error) && init_core(run, error);
 }
 
 }  // namespace tallio
