@@ -13,6 +13,18 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+std::string open_failure(const char* what, const std::string& path, const std::string& why) {
+  return std::string("Could not open ") + what + " \"" + path + "\" for reading (" + why + ")!";
+}
+
+// A FIFO or device is never read as a file: it could block the run or
+// never end.
+bool regular_or_missing(const char* what, const std::string& path, std::string& error) {
+  if (!EXISTS(path) || ISREGULARFILE(path)) return true;
+  error = open_failure(what, path, "not a regular file");
+  return false;
+}
+
 // Refuses to write `path` when it names one of the run's inputs.
 bool refuse_overwrite(const char* what, const std::string& path, const TRun& run,
                       std::string& error) {
@@ -25,19 +37,17 @@ bool refuse_overwrite(const char* what, const std::string& path, const TRun& run
 bool read_template(TRun& run, std::string& error) {
   TTLINF& inf = run.INF;
   const std::string& path = inf.FN_TEMPLATE;
-  const auto fail = [&](const std::string& why) {
-    error = "Could not open template file \"" + path + "\" for reading (" + why + ")!";
+  const auto fail = [&] {
+    error = open_failure("template file", path, reason());
     return false;
   };
-  // A FIFO or device would block the run (or never end); only regular
-  // files are templates.
-  if (EXISTS(path) && !ISREGULARFILE(path)) return fail("not a regular file");
-  if (!inf.F_TEMPLATE.open(path, "rb")) return fail(reason());
+  if (!regular_or_missing("template file", path, error)) return false;
+  if (!inf.F_TEMPLATE.open(path, "rb")) return fail();
   std::string text;
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, inf.F_TEMPLATE.get())) > 0) text.append(buffer, n);
-  if (std::ferror(inf.F_TEMPLATE.get())) return fail(reason());
+  if (std::ferror(inf.F_TEMPLATE.get())) return fail();
   run.TEMPLATE_LINES = SPLITLINES(text);
   return true;
 }
@@ -71,8 +81,7 @@ bool open_log(TRun& run, std::string& error) {
 bool read_list(TRun& run, std::vector<std::string>& lines, std::string& error) {
   TTLINF& inf = run.INF;
   const auto fail = [&] {
-    error = "Could not open input list file \"" + inf.FN_LISTINPUT + "\" for reading (" + reason() +
-            ")!";
+    error = open_failure("input list file", inf.FN_LISTINPUT, reason());
     return false;
   };
   if (!inf.F_LISTINPUT.open(inf.FN_LISTINPUT, "rb")) return fail();
@@ -130,8 +139,10 @@ bool init_core(TRun& run, std::string& error) {
 
 bool InitTl(TRun& run, std::string& error) {
   error.clear();
-  return read_template(run, error) && gather_inputs(run, error) && check_outputs(run, error) &&
-         open_output(run, error) && open_log(run, error) && init_core(run, error);
+  return read_template(run, error) &&
+         regular_or_missing("gradex ini file", run.INF.FN_GXINI, error) &&
+         gather_inputs(run, error) && check_outputs(run, error) && open_output(run, error) &&
+         open_log(run, error) && init_core(run, error);
 }
 
 }  // namespace tallio

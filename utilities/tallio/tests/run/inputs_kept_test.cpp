@@ -224,7 +224,7 @@ TEST_F(OddFiles, PerScanOutputThatIsALinkIsReplacedNotWrittenThrough) {
 }
 
 TEST_F(OddFiles, FifosAreRefusedWithoutWaitingOnThem) {
-  for (const char* fifo : {"scans/fifo.scn", "fifo.txt", "out/other.txt"})
+  for (const char* fifo : {"scans/fifo.scn", "fifo.txt", "fifo.ini", "out/other.txt"})
     ASSERT_EQ(::mkfifo((dir_ + fifo).c_str(), 0600), 0) << fifo;
   const std::vector<std::string> base = {"-c", "gradex.ini", "-t", "report.txt"};
   const auto run = [&](std::vector<std::string> more) {
@@ -242,6 +242,10 @@ TEST_F(OddFiles, FifosAreRefusedWithoutWaitingOnThem) {
   f = run_tallio({"-c", "gradex.ini", "-t", "fifo.txt", "scans/target.scn"}, dir_);
   EXPECT_EQ(f.code, 2);
   EXPECT_EQ(f.err, "Could not open template file \"fifo.txt\" for reading (not a regular file)!\n");
+  f = run_tallio({"-c", "fifo.ini", "-t", "report.txt", "scans/target.scn"}, dir_);
+  EXPECT_EQ(f.code, 2);
+  EXPECT_EQ(f.err,
+            "Could not open gradex ini file \"fifo.ini\" for reading (not a regular file)!\n");
 
   f = run({"-o", "out", "-e", "txt", "scans/other.scn", "scans/target.scn"});
   EXPECT_EQ(f.code, 0);
