@@ -93,6 +93,8 @@ bool create_scan_output(const std::string& path, TTextFile& file, std::string& w
     if (S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0) return fail(std::strerror(errno));
     if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return fail("not a regular file");
   }
+  // Without O_NONBLOCK a FIFO put there after the check would hold the run
+  // until someone reads it; regular files do not heed the flag.
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return fail(std::strerror(errno));

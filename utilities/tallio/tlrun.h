@@ -43,9 +43,10 @@ bool InitOpts(const std::vector<std::string>& args, TRun& run, std::string& erro
 // one of them, opens the output and the log and initialises the core.
 bool InitTl(TRun& run, std::string& error);
 
-// Reports on one scan file of the run.  Throws TRunEnd (exit code 3) when
-// it fails to load without -k, and TWriteError when report text cannot be
-// written.
+// Reports on one scan file of the run; a FIFO or other file that is not a
+// regular one is refused unread.  Throws TRunEnd (exit code 3) when it
+// fails to load or is refused without -k, and TWriteError when report text
+// cannot be written.
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run);
 
 // The whole program: exit code 0 to 4.
