@@ -8,6 +8,8 @@ add_library(tallio_run STATIC
   ${_tl}/tlscripthook.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
   ${_tl}/tlmain.cpp)
 target_include_directories(tallio_run PUBLIC ${_tl})
+# The files a run reads, gathered before any output is written.
+target_sources(tallio_run PRIVATE ${_tl}/tlinputs.cpp)
 target_link_libraries(tallio_run PUBLIC tallio_tags symgrade gradex_platform)
 if(TARGET tallio_script)
   target_link_libraries(tallio_run PUBLIC tallio_script)

@@ -67,6 +67,12 @@ void TTextFile::attach(std::FILE* stream) {
   owned_ = false;
 }
 
+void TTextFile::adopt(std::FILE* stream) {
+  close();
+  file_ = stream;
+  owned_ = stream != nullptr;
+}
+
 bool TTextFile::close() {
   if (file_ == nullptr) return true;
   bool ok = std::ferror(file_) == 0;

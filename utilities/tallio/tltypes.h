@@ -48,6 +48,8 @@ class TTextFile {
   bool open(const std::string& path, const char* mode);
   // Uses a stream the run does not own (stdout, stderr).
   void attach(std::FILE* stream);
+  // Takes over a stream opened by the caller; close() closes it.
+  void adopt(std::FILE* stream);
   // Closes an owned file, flushes an attached one; true when no error was
   // seen while writing.
   bool close();
