@@ -15,7 +15,7 @@ std::mutex& core_mutex() {
   return m;
 }
 
-std::mutex& LiveCore::mutex() { return core_mutex(); }
+SweepGate& LiveCore::gate() { return sweep_gate(); }
 int32_t LiveCore::getscan() { return reader_getscan(); }
 PSP LiveCore::data() { return gradex_data(); }
 int32_t LiveCore::thaw() { return gradex_thaw(); }

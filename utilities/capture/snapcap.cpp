@@ -39,9 +39,14 @@ int main() {
   std::printf("Ready to scan...\n");
   std::fflush(stdout);
   const std::string temp = trim(platform::temp_dir());
-  if (temp.empty()) return 2;
+  if (temp.empty()) {
+    verifier.Stop();
+    return 2;
+  }
   const std::string path = platform::join_path(temp, "snapcap.scn");
-  if (!verifier.Scan(path)) {
+  const bool captured = verifier.Scan(path);
+  verifier.Stop();
+  if (!captured) {
     std::fprintf(stderr, "%s\n", verifier.Status.c_str());
     return 4;
   }

@@ -87,21 +87,7 @@ class SnapcapTest : public ::testing::Test {
   std::string scan_file() const { return folder_.tmp() + "/snapcap.scn"; }
   std::string opened() const { return read_text(folder_.root() + "/opened.txt"); }
 
-  // Loads the captured file through the core and checks what a capture of the
-  // stand-in's EAN-13 must hold.
-  void expect_captured_ean13(int scans) {
-    ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
-    uint32_t extra = 0;
-    ASSERT_EQ(gradex_load(scan_file().c_str(), &extra, nullptr), 0);
-    PSP psp = gradex_data();
-    EXPECT_EQ(psp->NUMSCANS, scans);
-    EXPECT_EQ(*psp->AVGE[0].SYMP, EAN);
-    const CODESTR& text = *psp->AVGE[0].COOKED;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.TEXT), text.LEN), "5901234123457");
-    EXPECT_EQ(std::string(psp->VERSION).rfind("snapcap; ", 0), 0u) << psp->VERSION;
-    EXPECT_EQ(psp->READER->SERIALNUMBER, 0x2A51);
-    EXPECT_EQ(psp->AVGE[0].APP->OVERALL, 4);
-  }
+  void expect_captured_ean13(int scans) { testing::expect_captured_ean13(scan_file(), scans); }
 
   CaptureFolder folder_;
   std::string opener_;
@@ -122,6 +108,20 @@ TEST_F(SnapcapTest, WorkerThreadDeliveryCapturesTheSame) {
   ReaderSetup reader;
   reader.sweeps += "thread=1\n";
   reader.faults = "busy=1\n";
+  const ProgramRun r = snapcap(reader);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
+  expect_captured_ean13(48);
+}
+
+// A reader that delivers sweeps on its own thread, back to back, goes on after
+// the capture has ended; every sweep is counted whole, and the program ends
+// with no reader thread inside the core (ThreadSanitizer under the test command).
+TEST_F(SnapcapTest, WorkerThreadFreeRunningDeliveryLosesNoSweep) {
+  ReaderSetup reader;
+  reader.sweeps =
+      "symbology=ean13\ndata=590123412345\ncount=200\nthread=2\ngap_min_us=100\n"
+      "gap_max_us=1000\n";
   const ProgramRun r = snapcap(reader);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
