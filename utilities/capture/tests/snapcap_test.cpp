@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -215,6 +216,27 @@ TEST_F(SnapcapTest, ASymlinkAtTheTargetIsReplacedNotWrittenThrough) {
   struct stat st {};
   ASSERT_EQ(::lstat(scan_file().c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// Without $TMPDIR the scan file goes to the user's runtime folder, and without
+// that to the user's private folder under /tmp, never to the shared /tmp.
+TEST_F(SnapcapTest, WithoutTmpdirSavesInAFolderOfTheUsersOwn) {
+  const std::string runtime = folder_.root() + "/run";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  ProgramRun r = snapcap(ReaderSetup{}, {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", runtime}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(opened(), runtime + "/snapcap.scn");
+  testing::expect_captured_ean13(runtime + "/snapcap.scn", 48);
+
+  const std::string own = "/tmp/snapcap-" + std::to_string(::getuid());
+  r = snapcap(ReaderSetup{}, {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", ""}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(opened(), own + "/snapcap.scn");
+  struct stat st {};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
 }
 
 // "online_gradex.ini" beside the program is the core configuration, and then
