@@ -77,14 +77,15 @@ class Capture {
 
  private:
   // Asks the reader again and again until a sweep has ended or it fails.  While
-  // it has none, waits for the data callback's next signal; the wait's limit
-  // only serves readers that need asking before they go on (one that delivers
-  // from inside reader_getscan signals nothing), so it starts short and grows
-  // while nothing comes, and the loop sleeps while the reader is idle.
+  // it has none, waits for the data callback's next signal, which ends the
+  // wait at once.  The wait's limit only serves readers that need asking
+  // before they go on (one that delivers from inside reader_getscan signals
+  // nothing): it starts at 50 us and doubles while nothing comes, up to 0.1 s,
+  // so the loop asks about ten times a second while the reader is idle.
   int32_t poll() {
+    SweepGate& gate = core_.gate();
     std::chrono::microseconds patience = kFirstPatience;
     for (;;) {
-      SweepGate& gate = core_.gate();
       std::unique_lock<std::mutex> lock(gate.mutex());
       const uint64_t seen = gate.signals();
       lock.unlock();
@@ -99,7 +100,7 @@ class Capture {
   }
 
   static constexpr std::chrono::microseconds kFirstPatience{50};
-  static constexpr std::chrono::microseconds kLongestPatience{10000};
+  static constexpr std::chrono::microseconds kLongestPatience{100000};
 
   PSP new_verification() {
     PSP psp = core_.newpolyscan(CaptureSlots);
