@@ -1,19 +1,23 @@
 #include "sweep_gate.h"
 
 #include "capture_core.h"
+#include "gradex.h"
 
 namespace snapcap {
 
 void SweepGate::open() {
   open_ = true;
-  in_sweep_ = false;
   ended_ = handled_ = 0;
-  loop_ = std::this_thread::get_id();
+  samples_.clear();
+  queue_.clear();
+  next_ = 0;
 }
 
 void SweepGate::close() {
   open_ = false;
-  changed_.notify_all();
+  samples_.clear();
+  queue_.clear();
+  next_ = 0;
 }
 
 bool SweepGate::wait(std::unique_lock<std::mutex>& lock, uint64_t seen,
@@ -23,26 +27,35 @@ bool SweepGate::wait(std::unique_lock<std::mutex>& lock, uint64_t seen,
 
 void SweepGate::handled() {
   handled_ = ended_;
-  changed_.notify_all();
+  while (next_ < queue_.size() && handled_ == ended_) {
+    const Queued& q = queue_[next_++];
+    feed(samples_.data() + q.at, q.size);
+  }
+  if (next_ == queue_.size()) {
+    samples_.clear();
+    queue_.clear();
+    next_ = 0;
+  }
 }
 
-// A reader delivering on the loop's own thread does so from inside
-// reader_getscan, when the loop has handled every sweep before: it never waits.
-bool SweepGate::admit(std::unique_lock<std::mutex>& lock, int32_t size) {
-  if (!in_sweep_ && std::this_thread::get_id() != loop_)
-    changed_.wait(lock, [this] { return !open_ || handled_ >= ended_; });
-  if (!open_) return false;
-  in_sweep_ = size > 0;
-  return true;
+int32_t SweepGate::take(const uint8_t* buf, int32_t size) {
+  if (!open_) return -1;
+  if (handled_ == ended_ && next_ == queue_.size()) return feed(buf, size);
+  const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+  if (samples_.size() + n > kQueueLimit && n > 0) return -1;
+  queue_.push_back(Queued{samples_.size(), size});
+  samples_.insert(samples_.end(), buf, buf + n);
+  return 0;
 }
 
-void SweepGate::fed(int32_t size) {
-  if (size != 0) return;
-  ++ended_;
-  signal();
+int32_t SweepGate::feed(const uint8_t* buf, int32_t size) {
+  const int32_t answer = feed_(buf, size);
+  if (size == 0) {
+    ++ended_;
+    signal();
+  }
+  return answer;
 }
-
-void SweepGate::stream_ended() { signal(); }
 
 void SweepGate::signal() {
   ++signals_;
@@ -50,7 +63,10 @@ void SweepGate::signal() {
 }
 
 SweepGate& sweep_gate() {
-  static SweepGate* gate = new SweepGate(core_mutex());
+  static SweepGate* gate =
+      new SweepGate(core_mutex(), [](const uint8_t* buf, int32_t size) {
+        return gradex_inch(buf, size, 0, 1);
+      });
   return *gate;
 }
 

@@ -280,11 +280,8 @@ int32_t ReaderDataCallback(const uint8_t* BUF, int32_t SIZE) {
     gate.stream_ended();
     return 0;
   }
-  std::unique_lock<std::mutex> lock(gate.mutex());
-  if (!gate.admit(lock, SIZE)) return -1;
-  const int32_t answer = gradex_inch(BUF, SIZE, 0, 1);
-  gate.fed(SIZE);
-  return answer;
+  std::lock_guard<std::mutex> lock(gate.mutex());
+  return gate.take(BUF, SIZE);
 }
 
 TREADERINFOPTR DecodeCallback(BARCODE_T*) { return &ReaderInfoCopy; }

@@ -139,7 +139,7 @@ class ScriptedCore final : public CaptureCore {
   int ended_ = 0;
   int32_t save_answer_;
   std::mutex mutex_;
-  SweepGate gate_{mutex_};
+  SweepGate gate_{mutex_, [](const uint8_t*, int32_t) { return 0; }};
   std::vector<PSP> owned_;
   PSP averaged_ = nullptr;
 };

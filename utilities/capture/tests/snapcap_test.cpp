@@ -115,18 +115,21 @@ TEST_F(SnapcapTest, WorkerThreadDeliveryCapturesTheSame) {
   expect_captured_ean13(48);
 }
 
-// A reader that delivers sweeps on its own thread, back to back, goes on after
-// the capture has ended; every sweep is counted whole, and the program ends
-// with no reader thread inside the core (ThreadSanitizer under the test command).
+// A reader that delivers sweeps on its own thread, back to back: 52 of them
+// finish the capture only when none is lost or cut; with 200 the reader goes
+// on after the capture has ended, and the program must end with no reader
+// thread inside the core (ThreadSanitizer under the test command).
 TEST_F(SnapcapTest, WorkerThreadFreeRunningDeliveryLosesNoSweep) {
-  ReaderSetup reader;
-  reader.sweeps =
-      "symbology=ean13\ndata=590123412345\ncount=200\nthread=2\ngap_min_us=100\n"
-      "gap_max_us=1000\n";
-  const ProgramRun r = snapcap(reader);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
-  expect_captured_ean13(48);
+  for (const char* count : {"52", "200"}) {
+    SCOPED_TRACE(std::string("count=") + count);
+    ReaderSetup reader;
+    reader.sweeps = std::string("symbology=ean13\ndata=590123412345\nthread=2\ngap_min_us=100\n") +
+                    "gap_max_us=1000\ncount=" + count + "\n";
+    const ProgramRun r = snapcap(reader);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
+    expect_captured_ean13(48);
+  }
 }
 
 TEST_F(SnapcapTest, UndecodableSweepsAreToleratedInTheRun) {
