@@ -1,8 +1,8 @@
 #include "device.h"
 
 #include <algorithm>
-#include <random>
 #include <cstdio>
+#include <random>
 
 #include "platform/files.h"
 
@@ -267,6 +267,7 @@ void Device::run_free() {
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mutex_);
   wake_.wait(lock, [this] { return quit_ || triggered_; });
+  if (quit_) return;
   const READERDATA_T callback = data_;
   std::shared_ptr<const SweepSource> source = source_;
   const SweepPlan plan = settings_.sweeps;

@@ -67,7 +67,7 @@ class Capture {
       }
       std::lock_guard<std::mutex> lock(gate.mutex());
       finished = step(path);
-      gate.handled();
+      if (!finished) gate.handled();
     }
     std::lock_guard<std::mutex> lock(gate.mutex());
     gate.close();
