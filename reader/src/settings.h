@@ -10,6 +10,8 @@
 //   source=synth             ; or "recorded" with file=PATH
 //   symbology=ean13  data=590123412345  module_samples=10  light=0.85  dark=0.05
 //   blur=0.2  noise=0  quiet=15  alternate=1  seed=1  count=60  chunk=256  thread=0
+//   ; thread=2 only: the pause before the first sweep and between two sweeps
+//   start_ms=0  gap_min_us=100  gap_max_us=1000
 //   [Faults]
 //   busy=0  fail_after=-1  fail_code=-7  undecodable_every=0
 //
@@ -49,7 +51,14 @@ struct SweepPlan {
   uint32_t seed = 1;
   long count = -1;            // sweeps in the stream; -1: 60, or the recorded number
   int chunk = 256;            // bytes per data chunk
-  bool worker_thread = false;  // deliver from a worker thread instead of the caller's
+  // thread=0: each reader_getscan delivers a sweep on the caller's thread;
+  // thread=1: a worker thread delivers one sweep per request of reader_getscan;
+  // thread=2: a worker thread delivers every sweep on its own, back to back,
+  // from the first reader_getscan on.
+  enum class Delivery { kCaller, kOnRequest, kFreeRunning } delivery = Delivery::kCaller;
+  long start_ms = 0;       // free-running: pause before the first sweep
+  long gap_min_us = 100;   // free-running: pause after each sweep, drawn evenly
+  long gap_max_us = 1000;  // from gap_min_us..gap_max_us
 };
 
 struct Faults {

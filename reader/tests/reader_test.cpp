@@ -235,6 +235,28 @@ TEST_P(StreamTest, EveryNthSweepIsUndecodable) {
   for (size_t i = n / 3; i < 2 * n / 3; ++i) ASSERT_EQ(wiped[i], wiped[n / 3]) << i;
 }
 
+// thread=2: after the first request the worker delivers every sweep on its
+// own; reader_getscan then answers 0 once per ended sweep, without a "not yet".
+TEST_F(ReaderTest, WorkerThreadFreeRunningDeliversWithoutRequests) {
+  ASSERT_EQ(activate(write_ini(std::string(kSymbol) + "count=3\nchunk=50\nthread=2\n")), 0);
+  ASSERT_EQ(reader_start(on_data), 0);
+  EXPECT_EQ(reader_getscan(), READER_EBUSY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 3; ++i) {
+    int busy = 0;
+    ASSERT_EQ(poll(busy), 0) << "sweep " << i;
+    EXPECT_EQ(busy, 0) << "sweep " << i;
+  }
+  int busy = 0;
+  EXPECT_EQ(poll(busy), READER_EENDED);
+  EXPECT_EQ(busy, 0);
+  ASSERT_EQ(got.sweeps.size(), 4u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(got.sweeps[static_cast<size_t>(i)], expected_sweep(i % 2 == 1)) << "sweep " << i;
+  EXPECT_EQ(got.ends, 1);
+  EXPECT_NE(got.thread, std::this_thread::get_id());
+}
+
 INSTANTIATE_TEST_SUITE_P(Delivery, StreamTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? "WorkerThread" : "CallersThread";
