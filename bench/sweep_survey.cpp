@@ -28,6 +28,7 @@
 
 namespace {
 
+using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
 using gradex::testing::same_text;
@@ -187,10 +188,6 @@ struct Totals {
   std::map<int, int> decoder_errors;
 };
 
-std::string text_of(const BARCODE_T& bc) {
-  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN);
-}
-
 void survey(bool verbose) {
   Totals t;
   int index = 0;
@@ -223,7 +220,7 @@ void survey(bool verbose) {
         } else {
           const SCANINFO_T& scan = psp.SIP[0];
           const BARCODE_T& bc = *scan.BCP;
-          const std::string text = text_of(bc);
+          const std::string text = decoded_text(bc);
           const float decode = scan.COP->APP->DECODE;
           const uint32_t mask = bc.ERRMASK & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
           char line[256];

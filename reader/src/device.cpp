@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "platform/files.h"
@@ -19,6 +21,14 @@ std::string hex_id(int32_t id) {
 void say(READERSTATUS_T status, const std::vector<std::string>& lines) {
   if (status == nullptr) return;
   for (const std::string& l : lines) status(l.c_str());
+}
+
+// The reader's last calibration: when its calibration file was written, in
+// seconds since 1970; -1 when that is not known or does not fit in 31 bits.
+int32_t calibration_date(const char* calibfile) {
+  const std::optional<long long> when = platform::modification_time(calibfile);
+  if (!when || *when < 0 || *when > std::numeric_limits<int32_t>::max()) return -1;
+  return static_cast<int32_t>(*when);
 }
 
 }  // namespace
@@ -75,6 +85,7 @@ int32_t Device::activate(READERSTATUS_T status, const char* calibfile, const cha
       source_ = std::move(source);
       described_ = entry->described;
       settings_ = std::move(*s);
+      settings_.description.LASTCAL = calibration_date(calibfile);
       active_ = true;
     }
   }

@@ -6,6 +6,8 @@
 //   [Description]            ; the description every described reader gives
 //   serial=0x2A51  wavelength=660  sizeofsample=33000  resolution=1
 //   calmin=0x0100  calmax=0xFE00  admin=0  admax=0xFF00   ; 65280 scale (byte x 256)
+//   lastcal=0                ; until activation, which takes the calibration
+//                            ; file's modification time as the last calibration
 //   [Sweeps]
 //   source=synth             ; or "recorded" with file=PATH
 //   symbology=ean13  data=590123412345  module_samples=10  light=0.85  dark=0.05

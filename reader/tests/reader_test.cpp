@@ -3,6 +3,8 @@
 // and from the worker thread.
 #include <gtest/gtest.h>
 #include <synth/synth.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,6 +155,21 @@ TEST_F(ReaderTest, ActivationChecksReaderCalibrationAndSweeps) {
   EXPECT_EQ(reader_info(nullptr), READER_EBADARG);
   ASSERT_EQ(activate(write_ini(kSymbol), 0x0312), 0);
   EXPECT_EQ(reader_info(&info), READER_ENOREADER);  // that reader gives no description
+}
+
+// The description of an activated reader names its calibration file's date
+// as its last calibration.
+TEST_F(ReaderTest, LastCalibrationIsTheCalibrationFilesDate) {
+  const std::string calibration = dir_ + "/cal.dat";
+  const std::string ini = write_ini(kSymbol);
+  for (const int32_t when : {1700000000, 1771200000}) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, calibration.c_str(), times, 0), 0);
+    ASSERT_EQ(activate(ini), 0);
+    TNEWREADERINFO info{};
+    ASSERT_EQ(reader_info(&info), 0);
+    EXPECT_EQ(info.LASTCAL, when);
+  }
 }
 
 TEST_F(ReaderTest, StopBeforeStartAndGetscanBeforeStart) {

@@ -45,7 +45,7 @@ endif()
 # The main job: the example report compared with the expected one.
 add_test(NAME tallio_example_report
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 LC_ALL=C
-          bash -c "\"$0\" \"$1\" | diff -u \"$2\" -"
+          bash -c "set -o pipefail; \"$0\" \"$1\" | diff -u \"$2\" -"
           ${PROJECT_SOURCE_DIR}/examples/run-report $<TARGET_FILE:tallio>
           ${PROJECT_SOURCE_DIR}/examples/expected-report.txt)
 
