@@ -231,11 +231,11 @@ TEST_F(FinderTest, AReadFromTheScanStartStandsAtOnceOnlyWhenThePassBeginsWithABa
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.light_lead) + " " + std::to_string(c.read_behind_zone));
     testing::reset_finding();
-    MockSpec cbar;
+    MockBehaviour cbar;
     cbar.start_pos = 0;
     install_mock(CBAR, cbar);
     if (c.read_behind_zone) {
-      MockSpec msi;
+      MockBehaviour msi;
       msi.start_pos = kCandidate;
       msi.text = "MSI";
       msi.mock_checks = true;
