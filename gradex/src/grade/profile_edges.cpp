@@ -291,6 +291,7 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   const float ern_weight = static_cast<float>(g.ernA) / 1000.0f;
   double pass1_edge = records[0].START;
   float last_edge = static_cast<float>(records[0].START);
+  const float quiet_before = records[0].WIDTH;  // up to the first threshold crossing
   for (int32_t m = 0; m < k; ++m) {
     BARINFO_T& b = records[m];
     const BARINFO_T& next = records[m + 1];
@@ -322,9 +323,14 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   // middle of its interval [l, l + 1); the outer ends of the quiet zones are
   // interval bounds (the start of record 0's first sample, the end of the
   // last sample analysed), so each quiet zone gains the half sample between.
+  result.quiet_before = k > 0 ? quiet_before : records[0].WIDTH;
+  result.quiet_after =
+      k > 0 ? static_cast<float>(j - pass1_edge + skip_right) : records[k].WIDTH;
   if (k > 0) {
     records[0].WIDTH += 0.5f;
     records[k].WIDTH += 0.5f;
+    result.quiet_before += 0.5f;
+    result.quiet_after += 0.5f;
   }
   result.last = k;
   return result;
