@@ -162,8 +162,8 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 }
 
 // A read stands at once only behind a quiet zone where the finder found it:
-// an element wider than the three symbol elements after it together, or an
-// edgeless stretch.
+// an element wider than the three symbol elements after it together, an
+// edgeless stretch, or the light the sweep began in.
 // A read of a few characters inside another symbol or in noise seldom has
 // them, and a better read may still follow in a later pass.
 // (Read from the ring's window, which needs no wrapping: the three widths
@@ -171,7 +171,8 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
 [[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
   const uint8_t t = ring_types(q)[0];
   const uint16_t* w = ring_widths(q);
-  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]) ||
+         (t == ELEM_LIGHT && element_type(q - 1) == ELEM_SCAN_START);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -192,8 +193,17 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // can read; a half or a segment sequence that other elements follow (a
 // symbol read in part, or a fragment of another symbol) gives way to a
 // whole symbol.
+// A read whose last element is the stretch that a time-out or the sweep's
+// end cut after a falling edge took a bar for its trailing quiet zone: the
+// bar ran into the end with too little light after it for an edge.  Another
+// pass may still find that edge and read the symbol with all its elements.
+bool ends_in_a_bar(int32_t r) {
+  return is_end_element(element_type(r)) && element_type(r - 1) == ELEM_LIGHT;
+}
+
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
+  if (ends_in_a_bar(r)) return false;
   if (!self_framed(desc)) return quiet_zone_beside(s);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);

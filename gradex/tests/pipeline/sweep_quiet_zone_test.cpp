@@ -187,5 +187,72 @@ TEST_F(SweepQuietZoneTest, MeasuredToTheThresholdCrossingUnderBlur) {
   }
 }
 
+struct Outcome {
+  std::string text;
+  uint16_t elements = 0;          // the decode's
+  uint16_t profile_elements = 0;  // the profile's at the last threshold
+  uint32_t mask = 0;
+  MARGINFO_T left{}, right{};
+};
+
+Outcome outcome_of(const SCANINFO_T& s) {
+  return {text_of(s), s.BCP->BC, s.ASP->BC, s.BCP->ERRMASK, s.TSP->LMAR, s.TSP->RMAR};
+}
+
+// A symbol whose first or last bar lies within a module of the sweep's
+// start or end (its quiet zone there cut to 0.1, 0.5 or 1 module), every
+// family, both directions: it decodes to its text with the element count of
+// the same sweep with whole quiet zones; only that quiet zone's measure and
+// verdict differ, and a zone too small stays too small.
+TEST_F(SweepQuietZoneTest, SymbolAtTheSweepsEdgeReadsWhole) {
+  std::size_t index = 0;
+  for (const Family& f : kFamilies) {
+    const Encoded e = encoded(f);
+    for (double x : {4.0, 7.0, 10.0})
+      for (double aperture : {0.0, 0.2})
+        for (bool reversed : {false, true}) {
+          synth::SweepOptions whole;
+          whole.samples_per_module = x;
+          whole.light = 0.85 * 255;
+          whole.dark = 0.05 * 255;
+          whole.aperture = aperture;
+          whole.print.quiet_before = f.nominal_before;
+          whole.print.quiet_after = f.nominal_after;
+          whole.reversed = reversed;
+          for (bool leading : {true, false})
+            for (double zone : {0.1, 0.5, 1.0}) {
+              if (!testing::case_runs(index++, 5)) continue;
+              char label[160];
+              std::snprintf(label, sizeof label, "%s X %.0f aperture %.1f %s, %s quiet zone %.1f",
+                            name_of(f).c_str(), x, aperture, reversed ? "reversed" : "forward",
+                            leading ? "leading" : "trailing", zone);
+              SCOPED_TRACE(label);
+              const SCANINFO_T* s = feed(synth::sweep(e.runs, whole).u8());
+              ASSERT_NE(s, nullptr);
+              const Outcome twin = outcome_of(*s);
+              ASSERT_TRUE(testing::same_text(twin.text, e.text)) << twin.text;
+
+              synth::SweepOptions cut = whole;
+              (leading ? cut.print.quiet_before : cut.print.quiet_after) = zone;
+              s = feed(synth::sweep(e.runs, cut).u8());
+              if (s == nullptr) {
+                ADD_FAILURE() << "no decode";
+                continue;
+              }
+              const Outcome o = outcome_of(*s);
+              EXPECT_EQ(o.text, twin.text);
+              EXPECT_EQ(o.elements, twin.elements);
+              EXPECT_EQ(o.profile_elements, twin.profile_elements);
+              EXPECT_EQ(o.mask & ~ERRMASK_MARGIN, twin.mask & ~ERRMASK_MARGIN);
+              const MARGINFO_T& cut_zone = leading ? o.left : o.right;
+              const double light = zone + (leading ? e.runs.light_before : e.runs.light_after);
+              if (light < cut_zone.NOMINAL - cut_zone.LEEWAY) {
+                EXPECT_EQ(cut_zone.VALIDITY, MARGIN_BAD) << cut_zone.MODULES;
+              }
+            }
+        }
+  }
+}
+
 }  // namespace
 }  // namespace gradex
