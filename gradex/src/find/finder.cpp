@@ -193,17 +193,19 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // can read; a half or a segment sequence that other elements follow (a
 // symbol read in part, or a fragment of another symbol) gives way to a
 // whole symbol.
-// A read whose last element is the stretch that a time-out or the sweep's
-// end cut after a falling edge took a bar for its trailing quiet zone: the
-// bar ran into the end with too little light after it for an edge.  Another
-// pass may still find that edge and read the symbol with all its elements.
-bool ends_in_a_bar(int32_t r) {
-  return is_end_element(element_type(r)) && element_type(r - 1) == ELEM_LIGHT;
+// A read from s to r whose last element is the stretch a time-out or the
+// sweep's end cut after a space (the element before it is not of its first
+// bar's kind, which tells a negative image too) took a bar for its trailing
+// quiet zone: the bar ran into the end with too little margin after it for
+// an edge.  Another pass may still find that edge and read the symbol with
+// all its elements.
+bool ends_in_a_bar(int32_t s, int32_t r) {
+  return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
 }
 
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
-  if (ends_in_a_bar(r)) return false;
+  if (ends_in_a_bar(s, r)) return false;
   if (!self_framed(desc)) return quiet_zone_beside(s);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
