@@ -254,5 +254,52 @@ TEST_F(SweepQuietZoneTest, SymbolAtTheSweepsEdgeReadsWhole) {
   }
 }
 
+// A negative image (light bars on a dark ground) whose dark margin the sweep
+// ends in, cut to 0.1 to 1 module: the symbol reads whole, as with its whole
+// margins, and no shorter read of another pass takes its place.
+TEST_F(SweepQuietZoneTest, NegativeImageEndingAtTheSweepsEndReadsWhole) {
+  const Family families[] = {kFamilies[0], kFamilies[5], kFamilies[6], kFamilies[8], kFamilies[9],
+                             kFamilies[11]};
+  std::size_t index = 0;
+  for (const Family& f : families) {
+    const Encoded e = encoded(f);
+    for (double x : {7.0, 10.0})
+      for (bool reversed : {false, true})
+        for (double zone : {0.1, 0.5, 1.0}) {
+          if (!testing::case_runs(index++, 5)) continue;
+          char label[160];
+          std::snprintf(label, sizeof label, "%s X %.0f %s, margin %.1f at the sweep's end",
+                        name_of(f).c_str(), x, reversed ? "reversed" : "forward", zone);
+          SCOPED_TRACE(label);
+          synth::SweepOptions o;
+          o.samples_per_module = x;
+          o.light = 0.85 * 255;
+          o.dark = 0.05 * 255;
+          o.aperture = 0.2;
+          o.print.quiet_before = f.nominal_before;
+          o.print.quiet_after = f.nominal_after;
+          o.reversed = reversed;
+          // Bars light, spaces and margins dark.
+          auto negative = [&e](const synth::SweepOptions& options) {
+            std::vector<uint8_t> v = synth::sweep(e.runs, options).u8();
+            for (uint8_t& sample : v) sample = static_cast<uint8_t>(255 - sample);
+            return v;
+          };
+          const SCANINFO_T* s = feed(negative(o));
+          ASSERT_NE(s, nullptr);
+          const Outcome twin = outcome_of(*s);
+          ASSERT_TRUE(testing::same_text(twin.text, e.text)) << twin.text;
+          // The sweep ends in the symbol's trailing margin, or in its
+          // leading one when swept in reverse.
+          (reversed ? o.print.quiet_before : o.print.quiet_after) = zone;
+          s = feed(negative(o));
+          ASSERT_NE(s, nullptr);
+          const Outcome cut = outcome_of(*s);
+          EXPECT_EQ(cut.text, twin.text);
+          EXPECT_EQ(cut.elements, twin.elements);
+        }
+  }
+}
+
 }  // namespace
 }  // namespace gradex
