@@ -187,12 +187,6 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
   return leading && ring_gap(e, r) <= 1;
 }
 
-// A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
-// that reports itself incomplete stands at once only when it spans its
-// stretch, as a row of a stacked symbol does, which is all one sweep of it
-// can read; a half or a segment sequence that other elements follow (a
-// symbol read in part, or a fragment of another symbol) gives way to a
-// whole symbol.
 // A read from s to r whose last element is the stretch a time-out or the
 // sweep's end cut after a space (the element before it is not of its first
 // bar's kind, which tells a negative image too) took a bar for its trailing
@@ -203,6 +197,12 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
   return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
 }
 
+// A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
+// that reports itself incomplete stands at once only when it spans its
+// stretch, as a row of a stacked symbol does, which is all one sweep of it
+// can read; a half or a segment sequence that other elements follow (a
+// symbol read in part, or a fragment of another symbol) gives way to a
+// whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
   if (ends_in_a_bar(s, r)) return false;
