@@ -108,6 +108,18 @@ inline const uint8_t* ring_types(int32_t pos) { return g_element_ring.type + rin
 inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
 // Entries from pos up to the write position.
 inline int32_t elements_since(int32_t pos) { return ring_gap(g_element_ring.write, pos); }
+// Whether the element at pos is a quiet zone cut by the edge of the sweep:
+// the scan-start or scan-end element of a pass, or a light element the
+// sweep began or ended in (next to one of them).  How wide such a zone
+// really was is not known, so it counts as wide enough, as a time-out does.
+inline bool cut_by_sweep_edge(int32_t pos) {
+  const uint8_t t = element_type(pos);
+  if (t == ELEM_SCAN_START || t == ELEM_SCAN_END) return true;
+  if (t != ELEM_LIGHT) return false;
+  return element_type(pos - 1) == ELEM_SCAN_START ||
+         (elements_since(pos) > 1 && element_type(pos + 1) == ELEM_SCAN_END);
+}
+
 // The serial number of the element at pos: ring_serial() counts the
 // elements stored before the one at the write position.
 inline uint64_t entry_serial(int32_t pos) {
