@@ -78,6 +78,15 @@ const std::vector<SymbolCase>& symbols() {
       {synth::Symbology::kDataBarLimited, "1501234567890", 2, 5, 0, false},
       {synth::Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 2, 2, 0, false},
       {synth::Symbology::kDataBarStackedOmni, "0950110153000", 2, 2, 0, true},
+      // EAN/UPC with add-ons (5 modules after the add-on).
+      {synth::Symbology::kEan13, "501234567890+12", 11, 5, 0, false},
+      {synth::Symbology::kEan13, "501234567890+86104", 11, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+12", 7, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+86104", 7, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12345", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12345", 9, 5, 0, false},
   };
   return table;
 }
