@@ -208,9 +208,9 @@ NarrowModule narrow_module(int32_t s, int32_t r) {
   return m;
 }
 
-// Most symbologies ask for 10 modules on either side; six of the read's
-// narrow modules tell a quiet zone from any element inside a symbol (none
-// is wider than four).
+// Most symbologies ask for 10 modules on either side; nine of the read's
+// narrow modules tell a quiet zone from any element inside a symbol, GS1
+// DataBar's of up to eight modules included.
 constexpr uint32_t kSharedMarginTenths = 90;
 
 // A read from s to r has the margins its symbology asks for on both sides.
