@@ -184,10 +184,9 @@ bool wider_than_next_three(int32_t q) {
 }
 
 // The narrow module of a read, from its own elements (those between s and
-// r): the mean width of the elements narrower than 3/4 of their mean, as a
-// sum over a count.  A symbology's narrow elements are one module and its
-// mean element 1.5 modules or more, so this holds under print gain and for
-// any wide-to-narrow ratio.
+// r): the mean width of the elements narrower than their mean, as a sum
+// over a count.  A symbology's narrow elements are one module, so this
+// holds under print gain and for any wide-to-narrow ratio.
 struct NarrowModule {
   uint64_t sum = 0;
   uint64_t count = 0;
@@ -199,7 +198,7 @@ NarrowModule narrow_module(int32_t s, int32_t r) {
   NarrowModule m;
   for (int32_t i = 1; i <= n; ++i) {
     const uint64_t w = element_width(s + i);
-    if (4 * w * static_cast<uint64_t>(n) < 3 * total) {
+    if (w * static_cast<uint64_t>(n) < total) {
       m.sum += w;
       ++m.count;
     }
