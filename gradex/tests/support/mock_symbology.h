@@ -114,7 +114,7 @@ inline FinderRules g_mock_rules{nullptr, nullptr, false, nullptr};
 template <int I>
 SYMBDESC_T mock_descriptor() {
   SYMBDESC_T d = default_symbology(I);
-  if (d.FINDER != nullptr) g_mock_rules<I> = *d.FINDER;
+  g_mock_rules<I> = d.FINDER != nullptr ? *d.FINDER : FinderRules{nullptr, nullptr, false, nullptr};
   if (!g_mocks[I].own_margins) g_mock_rules<I>.margins_hold = mock_margins_hold<I>;
   d.FINDER = &g_mock_rules<I>;
   d.test_start = mock_test_start<I>;
