@@ -98,6 +98,15 @@ const std::vector<SymbolCase>& symbols() {
       {synth::Symbology::kDataBarExpandedStacked,
        "[01]09501101530003[3103]000123[15]251231[10]LOT1234567[21]SER12345", 10, 10, 0, true,
        {.option_2 = 4}, 2},
+      // EAN/UPC with add-ons (5 modules after the add-on).
+      {synth::Symbology::kEan13, "501234567890+12", 11, 5, 0, false},
+      {synth::Symbology::kEan13, "501234567890+86104", 11, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+12", 7, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+86104", 7, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12345", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12345", 9, 5, 0, false},
   };
   return table;
 }

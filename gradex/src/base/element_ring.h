@@ -215,6 +215,13 @@ inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
   for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
   return sum;
 }
+// Sum of k widths from pos, wrapping at the ring's end, without the 16-bit
+// cut (0 for k <= 0).
+inline uint64_t ring_width_total(int32_t pos, int32_t k) {
+  uint64_t sum = 0;
+  for (int32_t i = 0; i < k; ++i) sum += element_width(pos + i);
+  return sum;
+}
 // Reverses the 32-bit values from `first` up to and including `last` in
 // place; nothing when last is not after first.
 void reverse_words(uint32_t* first, uint32_t* last);

@@ -211,6 +211,36 @@ TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
   }
 }
 
+// A read that ends among the symbol's bars, short of a margin as wide as
+// its leading quiet zone, is a part of a longer symbol: a whole read after
+// it takes its place, and it stands only when none comes.
+TEST_F(FinderTest, AReadWithoutItsTrailingMarginGivesWayToAWholeOne) {
+  for (bool whole_read_follows : {true, false}) {
+    SCOPED_TRACE(whole_read_follows);
+    testing::reset_finding();
+    MockBehaviour c39;
+    c39.start_pos = kCandidate;
+    c39.own_margins = true;  // ends at kCandidate + 10, a bar
+    install_mock(C39, c39);
+    if (whole_read_follows) {
+      MockBehaviour msi;
+      msi.start_pos = kCandidate + 11;
+      msi.end_offset = kAtLimit;
+      msi.own_margins = true;
+      msi.text = "MSI";
+      msi.mock_checks = true;
+      install_mock(MSI, msi);
+    }
+    lead_in();
+    bars(10);
+    feed(ELEM_LIGHT, kQuietZone);
+    bars(21);  // the whole symbol ends with a bar before the time-out
+    ASSERT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+    EXPECT_EQ(barcode.bc.SYMB, whole_read_follows ? MSI : C39);
+    EXPECT_EQ(barcode.bc.BARCODE_START, whole_read_follows ? kCandidate + 11 : kCandidate);
+  }
+}
+
 // A read from the scan-start element stands at once only when the pass
 // begins with a bar.  When it begins with its light quiet zone, such a
 // read takes the zone for its first bar: it gives way to the read behind

@@ -35,6 +35,7 @@ struct MockBehaviour {
   // Read: succeeds when read_ok, ending end_offset elements after s (at e
   // when end_offset is kAtLimit), leaving the direction at direction_out.
   bool read_ok = true;
+  bool own_margins = false;  // the symbology's own margin rules, not the mock's
   int32_t end_offset = 10;
   int32_t direction_out = 1;
   std::vector<uint32_t> codes{1, 2, 3, 4, 5};
@@ -97,9 +98,25 @@ int32_t mock_validate(Codewords) {
   return g_mocks[I].validate_error;
 }
 
+// A mock's reads stand at once behind a quiet zone wider than the three
+// elements after it (or an edgeless stretch), whatever follows them; with
+// MockBehaviour::own_margins the symbology's own margins decide.
+template <int I>
+bool mock_margins_hold(Codewords, int32_t s, int32_t, int32_t) {
+  const uint8_t t = element_type(s);
+  return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT ||
+         element_width(s) > ring_width_sum(s + 1, 3);
+}
+
+template <int I>
+inline FinderRules g_mock_rules{nullptr, nullptr, false, nullptr};
+
 template <int I>
 SYMBDESC_T mock_descriptor() {
   SYMBDESC_T d = default_symbology(I);
+  g_mock_rules<I> = d.FINDER != nullptr ? *d.FINDER : FinderRules{nullptr, nullptr, false, nullptr};
+  if (!g_mocks[I].own_margins) g_mock_rules<I>.margins_hold = mock_margins_hold<I>;
+  d.FINDER = &g_mock_rules<I>;
   d.test_start = mock_test_start<I>;
   d.read = mock_read<I>;
   d.validate = mock_validate<I>;

@@ -39,8 +39,14 @@ inline std::string upc_e_expanded(const std::string& e) {
 }
 
 // zint's text in the form the core reports it: UPC as the 13 digits of its
-// EAN-13 twin, MSI without the check digit the core strips.
+// EAN-13 twin, an EAN/UPC add-on after a blank (zint puts a '+'), MSI
+// without the check digit the core strips.
 inline std::string expected_text(synth::Symbology s, const std::string& zint_text) {
+  const bool ean = s == synth::Symbology::kEan13 || s == synth::Symbology::kEan8 ||
+                   s == synth::Symbology::kUpcA || s == synth::Symbology::kUpcE;
+  const std::size_t plus = ean ? zint_text.find('+') : std::string::npos;
+  if (plus != std::string::npos)
+    return expected_text(s, zint_text.substr(0, plus)) + " " + zint_text.substr(plus + 1);
   switch (s) {
     case synth::Symbology::kUpcA: return "0" + zint_text;
     case synth::Symbology::kUpcE: return "0" + upc_e_expanded(zint_text);
