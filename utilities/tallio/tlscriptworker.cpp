@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -249,7 +250,12 @@ bool samebudget(const TScriptLimits& a, const TScriptLimits& b) {
          a.MAX_OUTPUT == b.MAX_OUTPUT && a.MAX_ADDED == b.MAX_ADDED && a.MAX_SOURCE == b.MAX_SOURCE;
 }
 
+// tallio waits for its worker at exit, so that no process of it outlives it.
+void endatexit() { reap(worker(), true); }
+
 std::string start(TWorker& w, const TScriptLimits& limits) {
+  static const bool ends_at_exit = std::atexit(endatexit) == 0;
+  (void)ends_at_exit;
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
     return std::string("the script engine could not be started: ") + std::strerror(errno);
