@@ -691,5 +691,9 @@ begin
   { Keep the runtime's own FPU resets from unmasking exceptions. }
   Default8087CW := Default8087CW or $3F;
   DefaultMXCSR := DefaultMXCSR or $1F80;
+  { The runtime's heap formats a new chunk from the system for small blocks
+    unless it holds this many free ones: kept at 4, every run faulted in
+    fresh pages for the small blocks it freed again at its end. }
+  MaxKeptOSChunks := 64;
   InstallCountingHeap;
 end.
