@@ -25,7 +25,7 @@ tallio::TTagResultArray& fresh_table() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tallio::TScriptLimits limits;
   limits.MAX_STATEMENTS = 200'000;
-  limits.MAX_MILLIS = 1'000;
+  limits.MAX_MILLIS = 250;
   limits.MAX_STACK = 1 << 20;
   limits.MAX_MEMORY = 16 << 20;
   limits.MAX_OUTPUT = 1 << 20;

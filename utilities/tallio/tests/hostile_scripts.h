@@ -3,7 +3,9 @@
 // time limit and the memory limit, and leave tallio going.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tallio::testing {
@@ -15,6 +17,21 @@ struct HostileScript {
   // the limit values of the test written as %MILLIS%, %MEMORY%, %ADDED%.
   std::string err;
 };
+
+// The pattern with the placeholders replaced by the limits' values in the
+// messages' wording.
+inline std::string with_limits(std::string pattern, int64_t millis, int64_t memory,
+                               std::size_t added) {
+  const std::pair<std::string, std::string> values[] = {
+      {"%MILLIS%",
+       millis % 1000 == 0 ? std::to_string(millis / 1000) + " s" : std::to_string(millis) + " ms"},
+      {"%MEMORY%", std::to_string(memory)},
+      {"%ADDED%", std::to_string(added)}};
+  for (const auto& [name, value] : values)
+    for (std::size_t at; (at = pattern.find(name)) != std::string::npos;)
+      pattern.replace(at, name.size(), value);
+  return pattern;
+}
 
 inline std::string repeated(const std::string& piece, std::size_t n) {
   std::string s;

@@ -22,16 +22,9 @@ using testing::HostileScript;
 
 // tallio's own limits.
 constexpr int64_t kMillis = 10'000;
-const std::string kMemory = std::to_string(int64_t{256} << 20);
-const std::string kAdded = std::to_string(int64_t{16} << 20);
 
-std::string with_tallio_limits(std::string pattern) {
-  const std::pair<std::string, std::string> values[] = {
-      {"%MILLIS%", "10 s"}, {"%MEMORY%", kMemory}, {"%ADDED%", kAdded}};
-  for (const auto& [name, value] : values)
-    for (std::size_t at; (at = pattern.find(name)) != std::string::npos;)
-      pattern.replace(at, name.size(), value);
-  return pattern;
+std::string with_tallio_limits(const std::string& pattern) {
+  return testing::with_limits(pattern, kMillis, int64_t{256} << 20, std::size_t{16} << 20);
 }
 
 class HostileTemplateTest : public ::testing::TestWithParam<HostileScript> {

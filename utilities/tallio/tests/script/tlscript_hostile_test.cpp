@@ -25,18 +25,6 @@ TScriptLimits hostile_limits() {
   return l;
 }
 
-std::string with_limits(std::string pattern, const TScriptLimits& l) {
-  const std::pair<std::string, std::string> values[] = {
-      {"%MILLIS%", l.MAX_MILLIS % 1000 == 0 ? std::to_string(l.MAX_MILLIS / 1000) + " s"
-                                            : std::to_string(l.MAX_MILLIS) + " ms"},
-      {"%MEMORY%", std::to_string(l.MAX_MEMORY)},
-      {"%ADDED%", std::to_string(l.MAX_ADDED)}};
-  for (const auto& [name, value] : values)
-    for (std::size_t at; (at = pattern.find(name)) != std::string::npos;)
-      pattern.replace(at, name.size(), value);
-  return pattern;
-}
-
 std::size_t own_peak_bytes() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
@@ -70,7 +58,8 @@ TEST_P(HostileScriptTest, EndsWithinItsLimitsAndTheHostGoesOn) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const std::size_t worker_peak = STOPSCRIPTWORKER();
 
-  EXPECT_TRUE(std::regex_search(err, std::regex(with_limits(GetParam().err, l))))
+  EXPECT_TRUE(std::regex_search(err, std::regex(testing::with_limits(GetParam().err, l.MAX_MILLIS,
+                                                                     l.MAX_MEMORY, l.MAX_ADDED))))
       << err.substr(0, 500);
   if (!err.empty()) {
     EXPECT_EQ(out, "");
