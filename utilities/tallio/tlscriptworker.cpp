@@ -37,8 +37,6 @@ using Clock = std::chrono::steady_clock;
 // Frames on the socket: a kind byte, a 64-bit length, the bytes.
 enum TFrameKind : uint8_t { JOB = 1, COMPILED = 2, OUTCOME = 3, OUTCOME_RETIRING = 4 };
 constexpr std::size_t kHeader = 1 + sizeof(uint64_t);
-// The worker's own needs beyond what a job's limits give it.
-constexpr uint64_t kWorkerSlack = uint64_t{128} << 20;
 // A worker whose resident size grew this much beyond its start retires.
 constexpr long kRetireGrowthKiB = 64 << 10;
 
@@ -109,6 +107,10 @@ TIo recvframe(int fd, uint8_t& kind, std::string& bytes, Clock::time_point deadl
 
 // ---- the worker process ----
 
+#ifndef TALLIO_NO_ADDRESS_LIMIT
+// The worker's own needs beyond what a job's limits give it.
+constexpr uint64_t kWorkerSlack = uint64_t{128} << 20;
+
 uint64_t addressspace() {
   long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -127,6 +129,7 @@ uint64_t jobbudget(const TScriptLimits& l) {
          2 * uint64_t{l.MAX_OUTPUT} + 2 * uint64_t{l.MAX_ADDED} + 4 * uint64_t{l.MAX_SOURCE} +
          kWorkerSlack;
 }
+#endif
 
 void limitself(const TScriptLimits& limits) {
   const rlimit nocore{0, 0};
