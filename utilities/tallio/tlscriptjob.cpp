@@ -2,6 +2,7 @@
 // and outcome (see tlscriptjob.h).
 #include "tlscriptjob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -80,10 +81,10 @@ class TWireIn {
 // ---- the run's side of the host routines: no exception may cross into Pascal ----
 
 struct TRun {
-  TRun(const TScriptJob& job, TTagResultArray& mirror, TScriptOutcome& out)
+  TRun(const TScriptJob& job, TTagMirror& mirror, TScriptOutcome& out)
       : JOB(job), MIRROR(mirror), OUT(out), MIRROR_START(mirror.size()) {}
   const TScriptJob& JOB;
-  TTagResultArray& MIRROR;
+  TTagMirror& MIRROR;
   TScriptOutcome& OUT;
   std::size_t MIRROR_START;  // mirror entries before the run
   std::size_t ADDED_BYTES = 0;
@@ -144,7 +145,8 @@ int gettagcallback(void* ctx, const char* name, size_t len, const char** value, 
   auto& run = *static_cast<TRun*>(ctx);
   try {
     if (!run.JOB.HAS_TABLE) return 0;
-    FINDTAGRESULT(run.MIRROR, std::string_view(name, len), run.TAGVALUE);
+    const std::string* found = run.MIRROR.find(LOWERCASE1252(std::string_view(name, len)));
+    run.TAGVALUE = found ? *found : std::string();
     *value = run.TAGVALUE.data();
     *value_len = run.TAGVALUE.size();
     return 1;
@@ -177,7 +179,7 @@ int addtagcallback(void* ctx, const char* tag, size_t tag_len, const char* value
     }
     run.ADDED_BYTES += cost;
     if (fresh)
-      run.MIRROR.add(key, v);
+      run.MIRROR.add(std::move(key), std::string(v));
     else
       run.OUT.NOTES += REFUSEDADDTEXT(t, v);
     return 0;
@@ -264,12 +266,52 @@ std::string TIMELIMITTEXT(int64_t millis) {
                             : "time limit of " + std::to_string(millis) + " ms exceeded";
 }
 
-TScriptOutcome RUNSCRIPTJOB(const TScriptJob& job, TTagResultArray& mirror,
+void TTagMirror::clear() {
+  entries_.clear();
+  std::fill(index_.begin(), index_.end(), 0u);
+}
+
+std::size_t TTagMirror::slot(std::string_view key) const {
+  const std::size_t mask = index_.size() - 1;
+  std::size_t at = std::hash<std::string_view>{}(key) & mask;
+  while (index_[at] != 0 && entries_[index_[at] - 1].first != key) at = (at + 1) & mask;
+  return at;
+}
+
+void TTagMirror::reindex(std::size_t buckets) {
+  index_.assign(buckets, 0u);
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    index_[slot(entries_[i].first)] = static_cast<uint32_t>(i + 1);
+}
+
+void TTagMirror::take(std::vector<TTagEntry>&& entries) {
+  entries_.reserve(entries_.size() + entries.size());
+  for (auto& [key, value] : entries) add(std::move(key), std::move(value));
+}
+
+bool TTagMirror::add(std::string key, std::string value) {
+  // At most half the buckets in use: probes stay short.
+  if (2 * (entries_.size() + 1) > index_.size())
+    reindex(std::max<std::size_t>(64, 2 * index_.size()));
+  const std::size_t at = slot(key);
+  if (index_[at] != 0) return false;
+  entries_.emplace_back(std::move(key), std::move(value));
+  index_[at] = static_cast<uint32_t>(entries_.size());
+  return true;
+}
+
+const std::string* TTagMirror::find(std::string_view key_lowercase) const {
+  if (index_.empty()) return nullptr;
+  const uint32_t i = index_[slot(key_lowercase)];
+  return i == 0 ? nullptr : &entries_[i - 1].second;
+}
+
+TScriptOutcome RUNSCRIPTJOB(TScriptJob& job, TTagMirror& mirror,
                             const std::function<void(const std::string&)>& compiled) {
   const auto start = std::chrono::steady_clock::now();
   TScriptOutcome out;
-  if (job.TABLE_RESET) mirror = TTagResultArray{};
-  for (const auto& [key, value] : job.TAGS) mirror.add(key, value);
+  if (job.TABLE_RESET) mirror.clear();
+  mirror.take(std::move(job.TAGS));
   if (job.CODE.empty()) {
     if (!compile(job, out)) return out;
     if (compiled) compiled(out.CODE);
@@ -279,9 +321,7 @@ TScriptOutcome RUNSCRIPTJOB(const TScriptJob& job, TTagResultArray& mirror,
                               .count();
   TRun r(job, mirror, out);
   run(job, job.CODE.empty() ? out.CODE : job.CODE, elapsed, r);
-  const auto& keys = mirror.keys();
-  for (std::size_t i = r.MIRROR_START; i < keys.size(); ++i)
-    out.ADDED.emplace_back(keys[i], *mirror.find(keys[i]));
+  for (std::size_t i = r.MIRROR_START; i < mirror.size(); ++i) out.ADDED.push_back(mirror[i]);
   if (out.STATUS != TScriptStatus::OK) out.OUTPUT.clear();
   return out;
 }

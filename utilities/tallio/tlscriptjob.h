@@ -45,6 +45,28 @@ struct TScriptJob {
   std::vector<TTagEntry> TAGS;  // entries the mirror lacks
 };
 
+// The worker's copy of a scan file's tag table: the entries in the order
+// they came and an open-addressing index over them, so that taking a new
+// file's table allocates nothing per entry beyond its texts.
+class TTagMirror {
+ public:
+  void clear();
+  // Takes the entries (lower-cased keys, stored values) not yet present.
+  void take(std::vector<TTagEntry>&& entries);
+  // Adds an entry; false (nothing changed) when the key is present.
+  bool add(std::string key, std::string value);
+  const std::string* find(std::string_view key_lowercase) const;
+  std::size_t size() const { return entries_.size(); }
+  const TTagEntry& operator[](std::size_t i) const { return entries_[i]; }
+
+ private:
+  std::size_t slot(std::string_view key) const;
+  void reindex(std::size_t buckets);
+
+  std::vector<TTagEntry> entries_;
+  std::vector<uint32_t> index_;  // entry number + 1; 0: free
+};
+
 enum class TScriptStatus : uint8_t { OK, COMPILE_FAILED, LOAD_FAILED, RUN_FAILED };
 
 struct TScriptOutcome {
@@ -59,9 +81,10 @@ struct TScriptOutcome {
 };
 
 // Compiles (when the job brings no code) and runs the job against `mirror`,
-// which takes the job's tags first and the script's adds.  `compiled` is
+// which takes the job's tags first (moved out of the job) and the
+// script's adds.  `compiled` is
 // called with the code once the compilation has succeeded, before the run.
-TScriptOutcome RUNSCRIPTJOB(const TScriptJob& job, TTagResultArray& mirror,
+TScriptOutcome RUNSCRIPTJOB(TScriptJob& job, TTagMirror& mirror,
                             const std::function<void(const std::string&)>& compiled);
 
 // The byte forms; a decode answers false on damaged or truncated bytes.

@@ -191,7 +191,7 @@ void becomeworker(pid_t host) {
   becomeworker(host);
   limitself(limits);
   const long start_kib = residentkib();
-  TTagResultArray mirror;
+  TTagMirror mirror;
   std::string bytes;
   for (;;) {
     uint8_t kind = 0;
