@@ -29,8 +29,7 @@ std::string scan_key(std::string_view tag, int32_t index) {
 }
 
 void report_refused(std::string_view shown_tag, std::string_view value) {
-  std::string line = "Adding ";
-  line.append(shown_tag).append("=").append(value).append(" failed!").append(PLATFORM_EOL);
+  const std::string line = REFUSEDADDTEXT(shown_tag, value);
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -87,6 +86,12 @@ void TTLINF::SETEOL(std::string_view eol) {
 }
 
 std::string_view TTLINF::LINEEND() const { return EOL_IS_DEFAULT ? PLATFORM_EOL : EOL; }
+
+std::string REFUSEDADDTEXT(std::string_view tag, std::string_view value) {
+  std::string line = "Adding ";
+  line.append(tag).append("=").append(value).append(" failed!").append(PLATFORM_EOL);
+  return line;
+}
 
 std::string LOWERCASE1252(std::string_view text) {
   std::string lower(text);

@@ -133,6 +133,9 @@ class TTagResultArray {
   std::vector<std::string> order_;
 };
 
+// The line a refused add writes: "Adding <tag>=<value> failed!" and the
+// platform line break.
+std::string REFUSEDADDTEXT(std::string_view tag, std::string_view value);
 // Adds the tag under its lower-cased name.  A refused add (the key exists)
 // writes "Adding <tag>=<value> failed!" on standard error and keeps the
 // first value.
