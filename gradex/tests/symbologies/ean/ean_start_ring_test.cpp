@@ -1,0 +1,113 @@
+// The EAN/UPC start test against its plain definition on a ring of zint's
+// symbols, with and without add-ons, forwards and reversed, among random
+// widths and wrapping past the ring's end, where every kind of start result
+// is met: every start setting at every position.
+#include <gtest/gtest.h>
+#include <synth/synth.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/element_ring.h"
+#include "base/settings.h"
+#include "symbologies/ean/ean.h"
+#include "symbologies/ean/ean_start_definition.h"
+#include "symbologies/wrapped_ring.h"
+
+namespace gradex {
+namespace {
+
+using testing::ean_definition::expect_digits_agree;
+using testing::ean_definition::expected_start;
+
+// The symbols the ring holds: each main symbol alone and with an add-on of
+// two and of five digits.
+std::vector<synth::Runs> symbols_with_and_without_addons() {
+  std::vector<synth::Runs> symbols;
+  const struct {
+    synth::Symbology symbology;
+    const char* data;
+  } kMains[] = {{synth::Symbology::kEan13, "5901234123457"},
+                {synth::Symbology::kUpcA, "01234567890"},
+                {synth::Symbology::kEan8, "1234567"},
+                {synth::Symbology::kUpcE, "0123456"},
+                {synth::Symbology::kUpcE, "1654321"}};
+  for (const auto& main : kMains) {
+    for (const char* addon : {"", "+12", "+90210"}) {
+      const synth::Symbol s = synth::encode(main.symbology, std::string(main.data) + addon);
+      EXPECT_TRUE(s.ok()) << main.data << addon << ": " << s.error;
+      if (s.ok()) symbols.push_back(synth::runs(s));
+    }
+  }
+  return symbols;
+}
+
+// One width in `every` of the pattern made up to 2.5 times narrower or
+// wider: symbols with an element or two out of shape, so that their start
+// tests fail at each of their checks in turn.
+std::vector<uint16_t> damaged(std::vector<uint16_t> widths, uint32_t seed, int every) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> pick(0, every - 1);
+  std::uniform_real_distribution<double> factor(0.4, 2.5);
+  for (uint16_t& w : widths) {
+    if (pick(gen) == 0) w = static_cast<uint16_t>(std::min(65535.0, w * factor(gen)));
+  }
+  return widths;
+}
+
+// Every width rounded to a multiple of `step`, so that sums and module
+// estimates meet the tests' bounds exactly.
+std::vector<uint16_t> on_grid(std::vector<uint16_t> widths, int step) {
+  for (uint16_t& w : widths)
+    w = static_cast<uint16_t>(std::min(65535 / step, (w + step / 2) / step) * step);
+  return widths;
+}
+
+class EanStartRingTest : public testing::WrappedRingTest {};
+
+// zint's symbols forwards and reversed, each after a few random widths,
+// fill the ring past its end, whole and damaged, with widths as they come
+// and rounded, under the default time-out and a short one; the settings go
+// through all 128 start values at every position.  Each kind of start result must turn up at the
+// default setting on the undamaged rings, or the rings prove little.
+TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirections) {
+  const std::vector<synth::Runs> symbols = symbols_with_and_without_addons();
+  ASSERT_FALSE(HasFailure());
+  const int32_t kDefault = pack_start(0, 3, 4);
+  const struct {
+    uint32_t seed;
+    int every;  // one width in this many damaged; 0 none
+    int grid;   // widths rounded to multiples of this; 0 not
+    int32_t timeout;
+  } kRings[] = {{7, 0, 0, 8192},   {8, 0, 0, 400},   {9, 6, 0, 8192},
+                {10, 6, 0, 400},   {11, 4, 0, 8192}, {12, 0, 20, 400},
+                {13, 6, 20, 8192}, {14, 6, 40, 400}, {15, 4, 40, 8192}};
+  for (const auto& ring : kRings) {
+    std::vector<uint16_t> widths =
+        testing::symbols_among_noise(symbols, ring.seed, testing::kLaidDown);
+    if (ring.every > 0) widths = damaged(widths, ring.seed, ring.every);
+    if (ring.grid > 0) widths = on_grid(widths, ring.grid);
+    testing::lay_down_periodically(widths);
+    general().timeout = ring.timeout;
+    int32_t seen = 0;
+    for (int32_t p = 0; p < kRingSize; ++p) {
+      expect_digits_agree(p);
+      if (HasFatalFailure()) return;
+      for (int32_t start = 0; start < 128; ++start) {
+        const int32_t want = expected_start(p, start);
+        ASSERT_EQ(ean_test_start(p, start), want)
+            << "seed " << ring.seed << " position " << p << " start " << start;
+        if (start == kDefault) seen |= want;
+      }
+    }
+    if (ring.every == 0) {
+      EXPECT_EQ(seen, 0xFF) << "seed " << ring.seed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gradex
