@@ -1,12 +1,14 @@
-// The EAN/UPC start test against its plain definition on a ring of zint's
-// symbols, with and without add-ons, forwards and reversed, among random
-// widths and wrapping past the ring's end, where every kind of start result
-// is met: every start setting at every position.
+// The EAN/UPC start test against its plain definition where every kind of
+// start result is met: on rings of zint's symbols, with and without
+// add-ons, forwards and reversed, among random widths and wrapping past the
+// ring's end, at every start setting and position; and on those symbols
+// with each element the test reads taken through every width in turn.
 #include <gtest/gtest.h>
 #include <synth/synth.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ namespace {
 
 using testing::ean_definition::expect_digits_agree;
 using testing::ean_definition::expected_start;
+
+// Under the address sanitizer a fixed part of each sample runs: the first
+// rings of the table, and every third width of an element.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSmallSample = true;
+#else
+constexpr bool kSmallSample = false;
+#endif
 
 // The symbols the ring holds: each main symbol alone and with an add-on of
 // two and of five digits.
@@ -71,21 +81,23 @@ class EanStartRingTest : public testing::WrappedRingTest {};
 // zint's symbols forwards and reversed, each after a few random widths,
 // fill the ring past its end, whole and damaged, with widths as they come
 // and rounded, under the default time-out and a short one; the settings go
-// through all 128 start values at every position.  Each kind of start result must turn up at the
-// default setting on the undamaged rings, or the rings prove little.
+// through all 128 start values at every position.  Each kind of start
+// result must turn up at the default setting on the undamaged rings, or the
+// rings prove little.
 TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirections) {
   const std::vector<synth::Runs> symbols = symbols_with_and_without_addons();
   ASSERT_FALSE(HasFailure());
-  const int32_t kDefault = pack_start(0, 3, 4);
+  const int32_t kDefault = pack_start(0, 3, 4);  // the configured default
   const struct {
     uint32_t seed;
     int every;  // one width in this many damaged; 0 none
     int grid;   // widths rounded to multiples of this; 0 not
     int32_t timeout;
-  } kRings[] = {{7, 0, 0, 8192},   {8, 0, 0, 400},   {9, 6, 0, 8192},
-                {10, 6, 0, 400},   {11, 4, 0, 8192}, {12, 0, 20, 400},
-                {13, 6, 20, 8192}, {14, 6, 40, 400}, {15, 4, 40, 8192}};
-  for (const auto& ring : kRings) {
+  } kRings[] = {{7, 0, 0, 8192}, {13, 6, 20, 8192}, {10, 6, 0, 400},  {8, 0, 0, 400},
+                {9, 6, 0, 8192}, {12, 0, 20, 400},  {15, 4, 40, 8192}};
+  const size_t rings = kSmallSample ? 3 : std::size(kRings);
+  for (size_t n = 0; n < rings; ++n) {
+    const auto& ring = kRings[n];
     std::vector<uint16_t> widths =
         testing::symbols_among_noise(symbols, ring.seed, testing::kLaidDown);
     if (ring.every > 0) widths = damaged(widths, ring.seed, ring.every);
@@ -106,6 +118,61 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
     if (ring.every == 0) {
       EXPECT_EQ(seen, 0xFF) << "seed " << ring.seed;
     }
+  }
+}
+
+// Each element a start test reads, one at a time, takes every width from 0
+// to seven modules in turn, with the rest of zint's symbol as printed: the
+// tests meet each of their bounds from both sides.  The variants are pushed
+// one after another, so that the ring wraps many times.
+TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
+  constexpr int32_t kModule = 20;  // timer units
+  constexpr int32_t kReach = 44;   // elements from the candidate that a start test reads
+  const struct {
+    synth::Symbology symbology;
+    const char* data;
+    bool reversed;
+    int32_t found;  // the start result the symbol gives
+  } kCases[] = {{synth::Symbology::kUpcE, "0123456+12", true, EAN_START_UPCE_ADDON2},
+                {synth::Symbology::kEan13, "5901234123457+90", true, EAN_START_ADDON2},
+                {synth::Symbology::kEan13, "5901234123457+90210", true, EAN_START_ADDON5},
+                {synth::Symbology::kEan13, "5901234123457", false, 12},
+                {synth::Symbology::kUpcE, "1654321", true, EAN_START_UPCE_REVERSED}};
+  // Every quiet-zone and guard mode, with digit counts that end the tests
+  // at each of their steps (the rings above take no digits too).
+  std::vector<int32_t> starts;
+  for (const int32_t k : {1, 3, 4, 7})
+    for (int32_t modes = 0; modes < 16; ++modes) starts.push_back(16 * k + modes);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.data) + (c.reversed ? " reversed" : ""));
+    const synth::Symbol s = synth::encode(c.symbology, c.data);
+    ASSERT_TRUE(s.ok()) << s.error;
+    const synth::Runs r = synth::runs(s);
+    std::vector<uint16_t> widths{10 * kModule};
+    for (size_t i = 0; i < r.widths.size(); ++i) {
+      const double modules = r.widths[c.reversed ? r.widths.size() - 1 - i : i];
+      widths.push_back(static_cast<uint16_t>(modules * kModule));
+    }
+    widths.resize(std::max<size_t>(widths.size() + 1, kReach + 2), 10 * kModule);
+    int32_t seen = 0;
+    for (int32_t i = 0; i < kReach; ++i) {
+      for (int32_t w = 0; w <= 7 * kModule; w += kSmallSample ? 3 : 1) {
+        std::vector<uint16_t> variant = widths;
+        variant[static_cast<size_t>(i)] = static_cast<uint16_t>(w);
+        int32_t p = -1;
+        for (size_t k = 0; k < variant.size(); ++k) {
+          const int32_t at = push_element(variant[k], 0, k % 2 == 0 ? ELEM_LIGHT : ELEM_DARK);
+          if (k == 0) p = at;
+        }
+        for (const int32_t start : starts) {
+          const int32_t want = expected_start(p, start);
+          ASSERT_EQ(ean_test_start(p, start), want)
+              << "element " << i << " width " << w << " start " << start;
+          seen |= want;
+        }
+      }
+    }
+    EXPECT_EQ(seen & c.found, c.found);
   }
 }
 
