@@ -13,7 +13,7 @@
 
 namespace gradex::testing::ean_definition {
 
-constexpr uint32_t kFails = 0xFFFFFFFFu;
+inline constexpr uint32_t kFails = 0xFFFFFFFFu;  // a digit that fails its test
 
 // Widths and sums as the definition states them: W(q) the width at q,
 // M(q) the 16-bit sum of the four widths from q over seven, P(q) the
