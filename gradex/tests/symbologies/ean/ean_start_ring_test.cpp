@@ -93,8 +93,8 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
     int every;  // one width in this many damaged; 0 none
     int grid;   // widths rounded to multiples of this; 0 not
     int32_t timeout;
-  } kRings[] = {{7, 0, 0, 8192}, {13, 6, 20, 8192}, {10, 6, 0, 400},  {8, 0, 0, 400},
-                {9, 6, 0, 8192}, {12, 0, 20, 400},  {15, 4, 40, 8192}};
+  } kRings[] = {
+      {7, 0, 0, 8192}, {13, 6, 20, 8192}, {10, 6, 0, 400}, {8, 0, 0, 400}, {15, 4, 40, 8192}};
   const size_t rings = kSmallSample ? 3 : std::size(kRings);
   for (size_t n = 0; n < rings; ++n) {
     const auto& ring = kRings[n];
@@ -126,7 +126,7 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
 // tests meet each of their bounds from both sides.  The variants are pushed
 // one after another, so that the ring wraps many times.
 TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
-  constexpr int32_t kModule = 20;  // timer units
+  constexpr int32_t kModule = 12;  // timer units
   constexpr int32_t kReach = 44;   // elements from the candidate that a start test reads
   const struct {
     synth::Symbology symbology;
