@@ -13,6 +13,15 @@
 
 namespace gradex::testing::ean_definition {
 
+// Under the address sanitizer the comparisons run a fixed part of their
+// samples: the first rings of their tables and every third width of a
+// swept element.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kSmallSample = true;
+#else
+inline constexpr bool kSmallSample = false;
+#endif
+
 inline constexpr uint32_t kFails = 0xFFFFFFFFu;  // a digit that fails its test
 
 // Widths and sums as the definition states them: W(q) the width at q,

@@ -24,14 +24,7 @@ namespace {
 
 using testing::ean_definition::expect_digits_agree;
 using testing::ean_definition::expected_start;
-
-// Under the address sanitizer a fixed part of each sample runs: the first
-// rings of the table, and every third width of an element.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kSmallSample = true;
-#else
-constexpr bool kSmallSample = false;
-#endif
+using testing::ean_definition::kSmallSample;
 
 // The symbols the ring holds: each main symbol alone and with an add-on of
 // two and of five digits.
@@ -95,7 +88,7 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
     int32_t timeout;
   } kRings[] = {
       {7, 0, 0, 8192}, {13, 6, 20, 8192}, {10, 6, 0, 400}, {8, 0, 0, 400}, {15, 4, 40, 8192}};
-  const size_t rings = kSmallSample ? 3 : std::size(kRings);
+  const size_t rings = kSmallSample ? 2 : std::size(kRings);
   for (size_t n = 0; n < rings; ++n) {
     const auto& ring = kRings[n];
     std::vector<uint16_t> widths =

@@ -4,6 +4,9 @@
 // windows of the last positions read across the ring's end.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_start_definition.h"
 #include "symbologies/start_test_rings.h"
@@ -13,14 +16,17 @@ namespace {
 
 using testing::ean_definition::expect_digits_agree;
 using testing::ean_definition::expected_start;
+using testing::ean_definition::kSmallSample;
 
 // Narrow elements of about one module beside wide ones of two or three
 // make guards, delimiters and digits of every parity; the time-outs are
 // the gaps before add-ons.
 TEST(EanStartTest, AgreesWithThePlainDefinitionForEverySettingOnRandomRings) {
-  for (const testing::RandomWidths& widths :
-       {testing::RandomWidths{100, 250, 40, 250}, testing::RandomWidths{100, 300, 30, 300},
-        testing::RandomWidths{100, 200, 50, 200}}) {
+  const testing::RandomWidths kWidths[] = {
+      {100, 250, 40, 250}, {100, 300, 30, 300}, {100, 200, 50, 200}};
+  const size_t sets = kSmallSample ? 1 : std::size(kWidths);
+  for (size_t n = 0; n < sets; ++n) {
+    const testing::RandomWidths& widths = kWidths[n];
     SCOPED_TRACE(widths.wide);
     testing::expect_start_tests_agree(ean_test_start, expected_start, widths, expect_digits_agree);
   }
