@@ -28,6 +28,7 @@
 
 namespace {
 
+using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
 using gradex::testing::same_text;
@@ -57,6 +58,7 @@ struct SymbolCase {
   double ratio;  // two-width ratio, 0 for other symbologies
   bool partial;  // one row of a symbol that needs others to be complete
   synth::EncodeOptions options{};
+  int row = 0;  // which of the symbol's data rows is swept
 };
 
 const std::vector<SymbolCase>& symbols() {
@@ -78,8 +80,36 @@ const std::vector<SymbolCase>& symbols() {
       {synth::Symbology::kDataBarLimited, "1501234567890", 2, 5, 0, false},
       {synth::Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 2, 2, 0, false},
       {synth::Symbology::kDataBarStackedOmni, "0950110153000", 2, 2, 0, true},
+      // Expanded Stacked rows of 1 to 4 segment pairs: a first row that is a
+      // whole finder sequence of its own (A1 A2), middle and last rows, rows
+      // that begin with a bar, ISO/IEC 646 and numeric fields.
+      {synth::Symbology::kDataBarExpandedStacked, "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+       10, 10, 0, true, {.option_2 = 2}, 0},
+      {synth::Symbology::kDataBarExpandedStacked, "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+       10, 10, 0, true, {.option_2 = 2}, 1},
+      {synth::Symbology::kDataBarExpandedStacked, "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+       10, 10, 0, true, {.option_2 = 2}, 3},
+      {synth::Symbology::kDataBarExpandedStacked, "[90]abcdefghijklmnopqrstuvwxyz", 10, 10, 0, true,
+       {.option_2 = 1}, 4},
+      {synth::Symbology::kDataBarExpandedStacked, "[90]abcdefghijklmnopqrstuvwxyz", 10, 10, 0, true,
+       {.option_2 = 4}, 0},
+      {synth::Symbology::kDataBarExpandedStacked, "[21]1234567890123456789", 10, 10, 0, true,
+       {.option_2 = 3}, 1},
+      {synth::Symbology::kDataBarExpandedStacked,
+       "[01]09501101530003[3103]000123[15]251231[10]LOT1234567[21]SER12345", 10, 10, 0, true,
+       {.option_2 = 4}, 2},
   };
   return table;
+}
+
+// The symbol's data, and for a stacked Expanded symbol its segment pairs
+// per row and the row swept.
+std::string symbol_label(const SymbolCase& s) {
+  std::string label = s.data;
+  if (s.symbology == synth::Symbology::kDataBarExpandedStacked)
+    label += " pairs " + std::to_string(s.options.option_2.value_or(0)) + " row " +
+             std::to_string(s.row);
+  return label;
 }
 
 enum class Condition { kIdeal, kBlur, kGainPlus, kGainMinus, kNoise, kLowContrast, kVoid, kSpot };
@@ -158,10 +188,6 @@ struct Totals {
   std::map<int, int> decoder_errors;
 };
 
-std::string text_of(const BARCODE_T& bc) {
-  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN);
-}
-
 void survey(bool verbose) {
   Totals t;
   int index = 0;
@@ -171,7 +197,7 @@ void survey(bool verbose) {
       std::fprintf(stderr, "zint refused %s: %s\n", s.data, symbol.error.c_str());
       continue;
     }
-    synth::Runs runs = synth::runs(symbol, symbol.data_rows().front());
+    synth::Runs runs = synth::runs(symbol, symbol.data_rows().at(s.row));
     if (s.ratio > 0) runs = synth::two_width(runs, s.ratio);
     for (Condition c : kConditions) {
       for (bool reversed : {false, true}) {
@@ -194,7 +220,7 @@ void survey(bool verbose) {
         } else {
           const SCANINFO_T& scan = psp.SIP[0];
           const BARCODE_T& bc = *scan.BCP;
-          const std::string text = text_of(bc);
+          const std::string text = decoded_text(bc);
           const float decode = scan.COP->APP->DECODE;
           const uint32_t mask = bc.ERRMASK & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
           char line[256];
@@ -222,8 +248,9 @@ void survey(bool verbose) {
           }
         }
         if (verbose)
-          std::printf("%-14s %-28.28s %-6s %-3s X%-2d want \"%s\": %s\n",
-                      std::string(synth::name(s.symbology)).c_str(), s.data, condition_name(c),
+          std::printf("%-14s %-28s %-6s %-3s X%-2d want \"%s\": %s\n",
+                      std::string(synth::name(s.symbology)).c_str(), symbol_label(s).c_str(),
+                      condition_name(c),
                       reversed ? "rev" : "fwd", index % 2 == 0 ? 10 : 8, symbol.text.c_str(),
                       verdict.c_str());
       }
@@ -328,15 +355,15 @@ void digest(const std::string& path) {
   for (const SymbolCase& s : symbols()) {
     const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
     if (!symbol.ok()) continue;
-    synth::Runs runs = synth::runs(symbol, symbol.data_rows().front());
+    synth::Runs runs = synth::runs(symbol, symbol.data_rows().at(s.row));
     if (s.ratio > 0) runs = synth::two_width(runs, s.ratio);
     for (Condition c : kConditions) {
       for (bool reversed : {false, true}) {
         ++index;
         const synth::SweepOptions o = options_for(s, runs, c, index, reversed);
-        char label[128];
+        char label[192];
         std::snprintf(label, sizeof label, "%s %s %s %s", std::string(synth::name(s.symbology)).c_str(),
-                      s.data, condition_name(c), reversed ? "rev" : "fwd");
+                      symbol_label(s).c_str(), condition_name(c), reversed ? "rev" : "fwd");
         digest_sweep(label, synth::sweep(runs, o).u8(), 0, path);
       }
     }
@@ -345,9 +372,9 @@ void digest(const std::string& path) {
       for (bool reversed : {false, true}) {
         synth::SweepOptions o = options_for(s, runs, Condition::kIdeal, index, reversed);
         o.noise = sigma * 255;
-        char label[128];
+        char label[192];
         std::snprintf(label, sizeof label, "%s %s noise %.2f %s",
-                      std::string(synth::name(s.symbology)).c_str(), s.data, sigma,
+                      std::string(synth::name(s.symbology)).c_str(), symbol_label(s).c_str(), sigma,
                       reversed ? "rev" : "fwd");
         digest_sweep(label, synth::sweep(runs, o).u8(), 0, path);
       }

@@ -36,10 +36,6 @@ void report_refused(std::string_view shown_tag, std::string_view value) {
 
 }  // namespace
 
-std::string LIMITOPTIONARG(std::string_view argument) {
-  return std::string(argument.substr(0, OPTION_ARG_LIMIT));
-}
-
 TTextFile::TTextFile(TTextFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
 
@@ -65,6 +61,12 @@ void TTextFile::attach(std::FILE* stream) {
   close();
   file_ = stream;
   owned_ = false;
+}
+
+void TTextFile::adopt(std::FILE* stream) {
+  close();
+  file_ = stream;
+  owned_ = stream != nullptr;
 }
 
 bool TTextFile::close() {

@@ -161,17 +161,29 @@ bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
   return true;
 }
 
+// A pass that begins with a bar: a symbol read from its scan-start element
+// lies at the pass's very start.  One that begins with a light element has
+// its quiet zone there, and a read from the scan-start element takes that
+// light stretch for its first bar (a Codabar character whose widest bar is
+// the quiet zone reads across a GS1 DataBar row): it stands on no quiet
+// zone.
+bool pass_begins_with_bar(const uint8_t* t) {
+  return t[0] == ELEM_SCAN_START && t[1] == ELEM_DARK;
+}
+
 // A read stands at once only behind a quiet zone where the finder found it:
-// an element wider than the three symbol elements after it together, or an
-// edgeless stretch.
+// an element wider than the three symbol elements after it together, an
+// edgeless stretch, or the light the sweep began in.
 // A read of a few characters inside another symbol or in noise seldom has
 // them, and a better read may still follow in a later pass.
 // (Read from the ring's window, which needs no wrapping: the three widths
 // are summed modulo 65536, as ring_width_sum does.)
 [[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
-  const uint8_t t = ring_types(q)[0];
+  const uint8_t* t = ring_types(q);
   const uint16_t* w = ring_widths(q);
-  return is_end_element(t) || t == ELEM_SCAN_START || w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+  return is_end_element(t[0]) || pass_begins_with_bar(t) ||
+         w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]) ||
+         (t[0] == ELEM_LIGHT && element_type(q - 1) == ELEM_SCAN_START);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -186,6 +198,16 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
   return leading && ring_gap(e, r) <= 1;
 }
 
+// A read from s to r whose last element is the stretch a time-out or the
+// sweep's end cut after a space (the element before it is not of its first
+// bar's kind, which tells a negative image too) took a bar for its trailing
+// quiet zone: the bar ran into the end with too little margin after it for
+// an edge.  Another pass may still find that edge and read the symbol with
+// all its elements.
+bool ends_in_a_bar(int32_t s, int32_t r) {
+  return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
+}
+
 // A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
 // that reports itself incomplete stands at once only when it spans its
 // stretch, as a row of a stacked symbol does, which is all one sweep of it
@@ -194,6 +216,7 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
+  if (ends_in_a_bar(s, r)) return false;
   if (!self_framed(desc)) return quiet_zone_beside(s);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);

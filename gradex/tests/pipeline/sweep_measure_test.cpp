@@ -33,6 +33,7 @@ struct SymbolCase {
   double quiet_after;
   double ratio;  // two-width ratio; 0 for the other symbologies
   synth::EncodeOptions options{};
+  int row = 0;  // which of the symbol's data rows is swept
 };
 
 const SymbolCase kSymbols[] = {
@@ -51,6 +52,16 @@ const SymbolCase kSymbols[] = {
     {synth::Symbology::kDataBarLimited, "1501234567890", 2, 5, 0},
     {synth::Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 2, 2, 0},
     {synth::Symbology::kDataBarStackedOmni, "0950110153000", 2, 2, 0},
+    // Expanded Stacked rows: a first row that is a whole short finder
+    // sequence, a last row, a row that begins with a bar.
+    {synth::Symbology::kDataBarExpandedStacked, "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+     10, 10, 0, {.option_2 = 2}, 0},
+    {synth::Symbology::kDataBarExpandedStacked, "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+     10, 10, 0, {.option_2 = 2}, 3},
+    {synth::Symbology::kDataBarExpandedStacked, "[90]abcdefghijklmnopqrstuvwxyz", 10, 10, 0,
+     {.option_2 = 1}, 4},
+    {synth::Symbology::kDataBarExpandedStacked, "[21]1234567890123456789", 10, 10, 0,
+     {.option_2 = 3}, 1},
 };
 
 enum class Condition { kIdeal, kNoise, kLowContrast, kSpot, kBlur, kGain };
@@ -60,7 +71,7 @@ const Condition kConditions[] = {Condition::kIdeal, Condition::kNoise, Condition
 synth::Runs runs_of(const SymbolCase& s) {
   const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
   EXPECT_TRUE(symbol.ok()) << symbol.error;
-  synth::Runs r = synth::runs(symbol, symbol.data_rows().front());
+  synth::Runs r = synth::runs(symbol, symbol.data_rows().at(s.row));
   return s.ratio > 0 ? synth::two_width(r, s.ratio) : r;
 }
 
@@ -164,7 +175,8 @@ std::string result_record() {
 }
 
 std::string label(const SymbolCase& s, Condition c, bool reversed) {
-  return std::string(synth::name(s.symbology)) + " " + s.data + " condition " +
+  return std::string(synth::name(s.symbology)) + " " + s.data + " row " + std::to_string(s.row) +
+         " condition " +
          std::to_string(static_cast<int>(c)) + (reversed ? " reversed" : " forward");
 }
 

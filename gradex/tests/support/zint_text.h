@@ -4,7 +4,11 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+
+#include "gradex.h"
 
 namespace gradex::testing {
 
@@ -47,6 +51,13 @@ inline std::string expected_text(synth::Symbology s, const std::string& zint_tex
 
 // A GS1 DataBar text that reports an incomplete symbol ("... upper, ...|").
 inline bool incomplete_databar(const std::string& t) { return !t.empty() && t.back() == '|'; }
+
+// The text the core decoded into a scan's record.
+inline std::string decoded_text(const BARCODE_T& bc) {
+  if (bc.COOKED == nullptr) return {};
+  const size_t length = std::min<size_t>(bc.COOKED->LEN, sizeof bc.COOKED->TEXT);
+  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), length);
+}
 
 inline bool same_text(const std::string& decoded, const std::string& expected) {
   const std::string a = normalised(decoded), b = normalised(expected);

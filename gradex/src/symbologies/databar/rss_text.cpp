@@ -143,6 +143,33 @@ int32_t sequence_piece(const uint32_t* found, int32_t f) {
   return -3;
 }
 
+// The most symbol characters an Expanded symbol has (check character
+// included).
+constexpr int64_t kMaxSymbolCharacters = 2 * kMaxExpandedFinders;
+
+// A list whose finders make a whole standard sequence (f finders, found)
+// may still be only the first row of a stacked symbol: the sequence of 2
+// finders (A1 A2) begins every sequence of 8 or more.  The check character
+// tells the two apart, as its value carries the symbol's number of symbol
+// characters (211 per character beyond 4): when it counts more than the
+// list holds, and the longer symbol's sequence begins with these finders,
+// the list is a row of that symbol (2); when it is not such a beginning,
+// the finders fit no symbol the check character describes (invalid).  A
+// count that the list holds, or one below it (a wrong check character,
+// which the check reports), leaves the list whole (0), as does an
+// undecoded check character or a list without one (a finder in its place).
+int32_t symbol_characters_beyond(Codewords list, int32_t f, const uint32_t* found) {
+  const uint32_t check = list[1];
+  if (check == kUndecoded || is_pattern(check)) return 0;
+  const int64_t counted = static_cast<int64_t>(value_of(check)) / 211 + 4;
+  const int64_t held = static_cast<int64_t>(list.count) - 2 - f;
+  if (counted <= held || counted > kMaxSymbolCharacters) return 0;
+  const auto& longer = kSequences[(counted + 1) / 2];
+  for (int32_t i = 0; i < f; ++i)
+    if (found[i] != longer[i]) return kTextInvalidSequence;
+  return 2;
+}
+
 }  // namespace
 
 void gtin_check_digit(char* d) {
@@ -172,7 +199,7 @@ int32_t rss_check_sequence(Codewords list, int32_t* finders) {
   if (n < 3 * f + 1 || n > 3 * f + 2 || f <= 1) return 2;
   for (int32_t i = 0; i < f; ++i)
     if (found[i] != kSequences[f][i]) return 2;
-  return 0;
+  return symbol_characters_beyond(list, f, found);
 }
 
 int32_t rss_expanded_text(TextBuffer& text, Codewords list) {

@@ -159,6 +159,50 @@ TEST(RssText, RowAndSequenceTexts) {
   }
 }
 
+// Finders A1 A2 are the whole sequence of a 4-character symbol and the
+// first row of every symbol of 8 finders or more: the check character's
+// count of symbol characters (211 per character beyond 4) tells which.
+// A row of a longer symbol is incomplete and has no check of its own.
+TEST(RssText, TheCheckCharactersCountTellsAWholeSequenceFromAFirstRow) {
+  using namespace rss;
+  const uint32_t A1 = kPatternBit | kExpandedBit | 0, A2 = A1 | kReversedBit;
+  const uint32_t E = kExpandedBit | 7;
+  const auto check_counting = [](uint32_t characters) {
+    return kExpandedBit | (211 * (characters - 4) + 100);
+  };
+  struct Case {
+    uint32_t check;
+    int32_t sequence;
+    std::string text_start;
+  };
+  const Case cases[] = {
+      {check_counting(4), 0, ""},  // whole: its text follows from the data characters
+      {check_counting(16), 2, "GS1 Databar (Expanded): 2 triplets|"},
+      {check_counting(22), 2, "GS1 Databar (Expanded): 2 triplets|"},
+      // 6 characters have finders A1 B2 B1, which do not begin with A1 A2.
+      {check_counting(6), kTextInvalidSequence, "Invalid GS1 Databar (Expanded)|"},
+      {kUndecoded, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    const std::vector<uint32_t> cw = {kGuard, c.check, A1, E, E, A2, E, kGuard};
+    const Codewords list{cw.data(), static_cast<uint32_t>(cw.size())};
+    int32_t finders = 0;
+    EXPECT_EQ(rss_check_sequence(list, &finders), c.sequence);
+    EXPECT_EQ(finders, 2);
+    uint8_t buf[200];
+    TextBuffer t{0, sizeof buf, buf};
+    rss_build_text(t, list);
+    const std::string text(reinterpret_cast<char*>(buf), t.length);
+    if (!c.text_start.empty()) {
+      EXPECT_EQ(text, c.text_start);
+      EXPECT_EQ(rss_parity_calc(list, CODESTR{}), CDNOCHK);
+    } else if (c.check != kUndecoded) {
+      EXPECT_NE(rss_parity_calc(list, CODESTR{}), CDNOCHK);
+    }
+  }
+}
+
 TEST(RssJoin, RowsOfDifferentSymbolsOrTooManyFindersAreNotJoined) {
   using namespace rss;
   const uint32_t A1 = kPatternBit | kExpandedBit | 0, A2 = A1 | kReversedBit,

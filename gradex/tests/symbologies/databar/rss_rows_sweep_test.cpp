@@ -50,6 +50,13 @@ class RssRowsSweepTest : public testing::GradedEndToEndTest {
     if (feed == Feed::kBytes) {
       o.light = 0.85 * 255;
       o.dark = 0.05 * 255;
+    }
+    sweep_row(row, o, feed);
+  }
+  // One sweep over a row as `o` renders it (light and dark on the scale
+  // of the feed).
+  static void sweep_row(const synth::Runs& row, const synth::SweepOptions& o, Feed feed) {
+    if (feed == Feed::kBytes) {
       const std::vector<uint8_t> s = synth::sweep(row, o).u8();
       gradex_inch(s.data(), static_cast<int32_t>(s.size()), 0, 1);
       gradex_inch(nullptr, 0, 0, 1);
@@ -195,6 +202,142 @@ TEST_F(RssRowsSweepTest, TheRowsOfOneSymbolJoinInAnyOrderAndDirection) {
       }
     }
   }
+}
+
+// Under the sanitizers (many times slower) the table below is a fixed
+// sample of itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSampledTables = true;
+#elif defined(__has_feature)
+constexpr bool kSampledTables = __has_feature(address_sanitizer);
+#else
+constexpr bool kSampledTables = false;
+#endif
+
+// Element strings of every kind: the compressed methods (GTIN alone, with
+// a weight, a price, a date), numeric, alphanumeric and ISO/IEC 646 fields
+// of fixed and variable length, from 2 to 22 symbol characters, so that
+// with 1 to 4 pairs per row the first row is sometimes a whole finder
+// sequence of its own (A1 A2) and rows begin with a bar or a space.
+const char* const kShapeData[] = {
+    "[01]09501101530003[10]ABC123[17]251231[21]xyz987",
+    "[01]98898765432106[3202]012345[15]991231",
+    "[01]90012345678908[3103]001750",
+    "[01]95012345678903[3103]000123",
+    "[01]90012345678908[3922]795",
+    "[01]90012345678908[3932]0401234",
+    "[01]90012345678908[3103]012233[15]991231",
+    "[01]09501101530003",
+    "[01]09501101530003[3922]12345",
+    "[01]00012345678905[10]ABC123",
+    "[01]09501101530003[21]12345678901234567890",
+    "[01]09501101530003[3103]000123[15]251231[10]LOT1234567[21]SER12345",
+    "[10]ABC123[21]XYZ",
+    "[10]1",
+    "[10]AB12[21]12[240]Z9",
+    "[11]250101[17]251231[10]ABC",
+    "[7003]2512311230[10]X",
+    "[21]1234567890123456789",
+    "[8004]9501101530001234",
+    "[00]095011015300031234",
+    "[21]A!\"%&'()*+,-./:;<=>?",
+    "[90]abcdefghijklmnopqrstuvwxyz",
+    "[235]abcdefghij1234567890ABCDEFGH",
+    "[400]ORDER-42/a*b[91]XYZ123456",
+};
+
+// Print contrasts, with the least overall grade a symbol printed so has
+// (the lowest gives a symbol contrast of 20 %, graded 0).
+struct Contrast {
+  const char* name;
+  double light;
+  double dark;
+  float least_overall;
+};
+constexpr Contrast kContrasts[] = {
+    {"ideal", 0.85, 0.05, 4}, {"low", 0.40, 0.15, 1}, {"lowest", 0.45, 0.25, 0}};
+
+struct ShapeCase {
+  std::string data;
+  int pairs;
+  double samples_per_module;
+  Contrast contrast;
+};
+
+std::vector<ShapeCase> shape_cases() {
+  std::vector<ShapeCase> cases;
+  int index = 0;
+  for (const char* d : kShapeData)
+    for (int pairs = 1; pairs <= 4; ++pairs)
+      for (double x : {6.0, 8.0, 10.0})
+        for (const Contrast& contrast : kContrasts)
+          if (!kSampledTables || index++ % 7 == 0) cases.push_back({d, pairs, x, contrast});
+  return cases;
+}
+
+// Every shape of Expanded Stacked symbol, ideal and at low contrasts, swept
+// forwards and reversed: each row, fed through gradex_inch as the next scan
+// of a verification of as many scans as the symbol has rows, reads as a
+// GS1 DataBar row whose check records hold only what it can check, and
+// the rows join into the symbol's element string, every row agreeing, the
+// verification graded as its worst row (a symbol without defects grades 4).
+class RssShapesTest : public RssRowsSweepTest {
+ protected:
+  static void verify_symbol(const ShapeCase& c, const synth::Symbol& s, bool reversed) {
+    const std::vector<int> rows = s.data_rows();
+    const int n = static_cast<int>(rows.size());
+    synth::SweepOptions o = testing::ideal_sweep(reversed);
+    o.samples_per_module = c.samples_per_module;
+    o.print.quiet_before = o.print.quiet_after = 10;
+    o.light = c.contrast.light * 255;
+    o.dark = c.contrast.dark * 255;
+    start_verification(n);
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE("row " + std::to_string(k));
+      sweep_row(synth::runs(s, rows[k]), o, Feed::kBytes);
+      ASSERT_EQ(v()->NUMSCANS, k + 1);
+      const BARCODE_T& bc = *newest().BCP;
+      const std::string text = text_of(*bc.COOKED);
+      ASSERT_EQ(bc.SYMB, RSS) << text;
+      EXPECT_EQ(bc.LLVERR, 0) << text;
+      for (const CHKDIGIT_T& cd : bc.CHKDIGIT) EXPECT_EQ(cd.CDR, cd.CDC) << text;
+      EXPECT_EQ(newest().COP->APP->DECODE, 4) << text;
+      if (n > 1) {
+        EXPECT_TRUE(ends_incomplete(text)) << text;
+      }
+    }
+    EXPECT_FALSE(incomplete()) << overall_text();
+    EXPECT_EQ(rss_test::element_string(overall_text()), element_string_of(c.data));
+    const CHKDIGIT_T& parity = v()->AVGE[0].CDP[0];
+    EXPECT_NE(parity.CDC, CDNOCHK);
+    EXPECT_EQ(parity.CDR, parity.CDC);
+    float worst = 4;
+    for (int k = 0; k < n; ++k) {
+      const SCANINFO_T& scan = v()->SIP[k];
+      EXPECT_EQ(scan.BCP->ERRMASK & ERRMASK_MISMATCH, 0u) << k;
+      EXPECT_EQ(scan.COP->APP->DECODE, 4) << k;
+      worst = std::min(worst, scan.COP->APP->OVERALL);
+    }
+    EXPECT_EQ(overall().DECODE, 4);
+    EXPECT_EQ(overall().OVERALL, worst);
+    EXPECT_GE(worst, c.contrast.least_overall);
+  }
+};
+
+TEST_F(RssShapesTest, EveryShapeOfExpandedStackedReadsRowByRowAndJoinsWhole) {
+  int symbols = 0;
+  for (const ShapeCase& c : shape_cases()) {
+    const synth::Symbol s = rss_test::encode(K::kDataBarExpandedStacked, c.data, c.pairs);
+    ASSERT_TRUE(s.ok()) << c.data;
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(c.data + " pairs " + std::to_string(c.pairs) + " X " +
+                   std::to_string(c.samples_per_module) + " " + c.contrast.name +
+                   (reversed ? " reversed" : " forward"));
+      verify_symbol(c, s, reversed);
+      ++symbols;
+    }
+  }
+  EXPECT_GT(symbols, kSampledTables ? 50 : 1000);
 }
 
 // Stacked omnidirectional rows keep joining; one row alone is no pass.

@@ -70,9 +70,10 @@ inline uint32_t digit_at(int32_t q, int32_t d, bool r, int32_t c) {
 
 inline bool decodes(int32_t q, int32_t d, bool r) { return digit_at(q, d, r, 0) != kFails; }
 
-// The quiet-zone test of the element at q, on its side after.
+// The quiet-zone test of the element at q, on its side after: a time-out
+// or a zone cut by the sweep's edge is always wide enough.
 inline bool quiet_zone(int32_t q, int32_t o, int32_t n, int32_t mode) {
-  if (W(q) >= general().timeout) return true;
+  if (W(q) >= general().timeout || cut_by_sweep_edge(q)) return true;
   switch (mode) {
     case 0:
       return true;

@@ -117,7 +117,8 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
 // Each element a start test reads, one at a time, takes every width from 0
 // to seven modules in turn, with the rest of zint's symbol as printed: the
 // tests meet each of their bounds from both sides.  The variants are pushed
-// one after another, so that the ring wraps many times.
+// one after another, so that the ring wraps many times, every other one
+// at the start of a pass.
 TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
   constexpr int32_t kModule = 12;  // timer units
   constexpr int32_t kReach = 44;   // elements from the candidate that a start test reads
@@ -152,6 +153,9 @@ TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
       for (int32_t w = 0; w <= 7 * kModule; w += kSmallSample ? 3 : 1) {
         std::vector<uint16_t> variant = widths;
         variant[static_cast<size_t>(i)] = static_cast<uint16_t>(w);
+        // Every other variant follows a pass's scan-start element: its
+        // leading light element is a quiet zone cut by the sweep's edge.
+        if (w % 2 == 1) push_element(kModule, 0, ELEM_SCAN_START);
         int32_t p = -1;
         for (size_t k = 0; k < variant.size(); ++k) {
           const int32_t at = push_element(variant[k], 0, k % 2 == 0 ? ELEM_LIGHT : ELEM_DARK);
