@@ -167,8 +167,6 @@ inline int32_t finder_bits(const uint16_t* w) {
 
 }  // namespace
 
-int32_t rss_finder_bits(const uint16_t* w) { return finder_bits(w); }
-
 int32_t rss_detect_finder(int32_t q) { return finder_bits(ring_widths(q)); }
 
 // The module counts of the four pair sums are tested as they are formed,
