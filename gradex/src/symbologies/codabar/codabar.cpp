@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/codeword_rules.h"
 #include "symbologies/codabar/codabar_tables.h"
 #include "symbologies/two_width.h"
 
@@ -14,16 +15,7 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharPitch = 8;  // seven elements and the intercharacter gap
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
 

@@ -9,14 +9,13 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/codeword_rules.h"
 #include "symbologies/code128/code128_tables.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharElements = 6;
 constexpr int32_t kStartA = 103;
 constexpr int32_t kStartB = 104;
@@ -27,11 +26,6 @@ constexpr int32_t kForwards = 1;
 constexpr int32_t kReversed = 2;
 constexpr int32_t kSpecialForwards = 5;
 constexpr int32_t kSpecialReversed = 6;
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 // Special symbols: the special start and five characters.
 constexpr uint32_t kSpecialEntries = 6;
@@ -44,7 +38,6 @@ constexpr uint8_t kFnc3 = 0x82;
 constexpr uint8_t kFnc4 = 0x83;
 constexpr uint8_t kBadText = 0xFF;
 
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 bool is_start_or_stop(int32_t v) { return v >= kStartA && v <= code128::kReversedStop; }
 
 int32_t width(int32_t pos) { return element_width(pos); }

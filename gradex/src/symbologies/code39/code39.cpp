@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/codeword_rules.h"
 #include "symbologies/code39/code39_tables.h"
 #include "symbologies/two_width.h"
 
@@ -17,14 +18,7 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharPitch = 10;  // nine elements and the intercharacter gap
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
 
@@ -36,8 +30,6 @@ constexpr std::array<int16_t, 256> kCharByKey = [] {
   for (const code39::KeyEntry& e : code39::kKeyTable) t[e.key] = e.character;
   return t;
 }();
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool is_stop(int32_t c, int32_t first) { return c == '*' || (c == '$' && first == '$'); }
 

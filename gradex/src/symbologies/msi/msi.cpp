@@ -7,16 +7,15 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/codeword_rules.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
 constexpr int32_t kStart = 123;  // '{'
 constexpr int32_t kStop = 125;   // '}'
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kDigitElements = 8;
 
 // Element patterns ('n' narrow, 'w' wide, bar first) of the bits and of the
@@ -43,11 +42,8 @@ constexpr uint32_t kStopPattern = pattern_bits(kStopElements);
 static_assert(kStartPattern == 2 && kStopPattern == 2 && digit_pattern(0) == 0x55 &&
               digit_pattern(15) == 0xAA && digit_pattern(1) == 0x56);
 
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
+// STRUC bit 1: a read with a character other than a digit fails.
 constexpr int32_t kStrucNonDigitFails = 2;
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 // Every MSI test and read looks at most kRingWindow elements from where it
 // starts (a start or stop pattern and seven digits): they read the widths
