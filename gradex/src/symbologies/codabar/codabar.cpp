@@ -7,7 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/codeword_rules.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/codabar/codabar_tables.h"
 #include "symbologies/two_width.h"
 
@@ -260,30 +260,18 @@ int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directi
   if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.words[codes.count - 1]))) {
     return s;
   }
-  const uint32_t h = char_width(c);
   const int32_t q = c + codabar::kElements;  // the trailing quiet zone
-  if (!timed_out(q)) {
-    const int32_t mode = (struc >> 4) & 3;
-    const uint32_t qw = element_width(q);
-    if (mode == 1 && ring_width_sum(q - 2, 2) > qw) return s;
-    if (quiet_zone_too_small(qw, h, mode)) return s;
-  }
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
-  *direction = dir;
-  return ring_pos(q);
+  if (!trailing_zone_passes(q, char_width(c), struc, quiet_zone_too_small)) return s;
+  return finish_read(codes, dir, direction, q);
 }
 
 int32_t codabar_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n < 3) return ENOCHARS;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (!is_start_stop(as_signed(codes[0]))) return ESTART;
   if (!is_start_stop(as_signed(codes[n - 1]))) return ESTOP;
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_start_stop(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_start_stop(as_signed(c)); })) return EUSS;
   return 0;
 }
 

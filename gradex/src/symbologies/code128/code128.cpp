@@ -9,7 +9,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/codeword_rules.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/code128/code128_tables.h"
 
 namespace gradex {
@@ -512,9 +512,7 @@ int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
 
 int32_t c128_validate(Codewords codes) {
   const uint32_t n = codes.count;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (n == 0) return ESTOP;
   const int32_t first = as_signed(codes[0]);
   const int32_t last = as_signed(codes[n - 1]);
@@ -525,9 +523,7 @@ int32_t c128_validate(Codewords codes) {
     if (last != code128::kStop && last != code128::kReversedStop) return ESTOP;
     if (first < kStartA || first > kStartC) return ESTART;
   }
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_start_or_stop(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_start_or_stop(as_signed(c)); })) return EUSS;
   return n <= 3 ? ETOOSHORT : 0;
 }
 

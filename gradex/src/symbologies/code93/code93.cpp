@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/codeword_rules.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/code93/code93_tables.h"
 
 namespace gradex {
@@ -262,14 +262,10 @@ int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directio
 
 int32_t code93_validate(Codewords codes) {
   const uint32_t n = codes.count;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (n == 0 || !is_frame(as_signed(codes[n - 1]))) return ESTOP;
   if (as_signed(codes[0]) != kStart) return ESTART;
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_frame(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_frame(as_signed(c)); })) return EUSS;
   if (n < 4) return ETOOSHORT;
   return 0;
 }

@@ -7,7 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/codeword_rules.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf_tables.h"
 #include "symbologies/two_width.h"
 

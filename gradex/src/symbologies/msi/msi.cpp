@@ -7,7 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/codeword_rules.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {
@@ -313,20 +313,14 @@ int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   if (codes.count < 3) return s;
   // The trailing quiet zone is measured against the last digit.
   if (!msi_quiet_zone(c, c - f - kDigitElements, 1, (struc >> 4) & 3)) return s;
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
-  *direction = dir;
-  return ring_pos(c);
+  return finish_read(codes, dir, direction, c);
 }
 
 int32_t msi_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n == 0) return ENOCHARS;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (codes[i] > 9) return ENDIGIT;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
+  if (any_inner(codes, [](uint32_t c) { return c > 9; })) return ENDIGIT;
   if (as_signed(codes[0]) != kStart) return ESTART;
   if (as_signed(codes[n - 1]) != kStop) return ESTOP;
   if (n < 4) return ETOOSHORT;
