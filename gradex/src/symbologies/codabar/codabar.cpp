@@ -295,11 +295,7 @@ int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*
        k += kCharPitch) {
     codabar_char_info(asp->CIP[count++], totals, &asp->BIP[k]);
   }
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t i = 0; i < count; ++i) codabar_decodability(asp->CIP[i], totals);
   asp->CC = static_cast<uint16_t>(count);
   return count;

@@ -356,11 +356,7 @@ int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*)
     decode_two_width(asp->CIP[count++], totals, &asp->BIP[k], code39::kElements, 8.0f,
                      character_mapper);
   }
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t i = 0; i < count; ++i) two_width_decodability(asp->CIP[i], aip->Z, aip->N);
   asp->CC = static_cast<uint16_t>(count);
   return count;

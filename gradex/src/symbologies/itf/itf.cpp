@@ -398,11 +398,7 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
   }
   CHARINFO_T& stop = asp->CIP[i++];
   stop_info(stop, &bip[k]);
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
 
   const CHARINFO_T& first_pair = asp->CIP[1];
   if (patterns_decodable) {

@@ -354,11 +354,7 @@ int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   }
   // The stop, when the decode holds its records.
   if (k + 2 <= bc) decode_two_width(asp->CIP[i++], totals, &bip[k], 3, 8.0f / 3.0f, msi_mapper);
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t j = 0; j < i; ++j) two_width_decodability(asp->CIP[j], aip->Z, aip->N);
   asp->CC = static_cast<uint16_t>(i);
   return i;
