@@ -1,4 +1,5 @@
-// Local extremes of a list of 16-bit values (profile grading).
+// Local extremes of a list of 16-bit values (the turns of a reflectance
+// profile from which profile grading takes its candidate thresholds).
 #pragma once
 
 #include <cstdint>

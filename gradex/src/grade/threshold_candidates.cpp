@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "capture/extrema.h"
 #include "grade/profile_edges.h"
 #include "grade/profile_grading.h"
 
@@ -54,17 +55,16 @@ std::vector<uint16_t> threshold_candidates(const ANALOGUE_T& profile, int32_t el
   while (j < n - 1 && !trail_turns(j)) ++j;
   const Point right = j < n - 1 ? Point{mem[j], trail_type} : Point{mem[last], kPlainEnd};
 
+  // The turns between the end points, counted first, then listed in order
+  // of appearance.
+  const int32_t turn_count = find_extrema(mem + i, j - i, nullptr, 0, false);
+  std::vector<EXTREME_T> turns(static_cast<size_t>(turn_count));
+  find_extrema(mem + i, j - i, turns.data(), turn_count, false);
+
   std::vector<Point> points;
-  points.reserve(static_cast<size_t>(j - i) + 2);
+  points.reserve(turns.size() + 2);
   points.push_back(left);
-  int dir = 0;
-  for (int32_t t = i + 1; t < j; ++t) {
-    const int d = (mem[t] > mem[t - 1]) - (mem[t] < mem[t - 1]);
-    if (d == 0) continue;
-    if (dir > 0 && d < 0) points.push_back({mem[t - 1], kMaximum});
-    if (dir < 0 && d > 0) points.push_back({mem[t - 1], kMinimum});
-    dir = d;
-  }
+  for (const EXTREME_T& t : turns) points.push_back({t.VALUE, t.KIND == EXTREME_PEAK ? kMaximum : kMinimum});
   points.push_back(right);
 
   // Highest first; a value equal to entries already placed goes before them.

@@ -70,6 +70,14 @@ float elems_gain(const ELEMS_T& e, float x) {
   return 0;
 }
 
+void set_symbol_statistics(ANSIINFO_T& ai, ELEMS_T& totals) {
+  elems_mean(totals);
+  ai.Z = elems_narrow_width(totals);
+  ai.N = elems_ratio(totals);
+  ai.G = elems_gain(totals, ai.Z);
+  ai.S = 0;
+}
+
 float margin_ratio(float t, float e, float r) {
   const float room = t - r;
   if (room == 0) return 0;

@@ -34,6 +34,11 @@ float elems_ratio(const ELEMS_T& e);
 // G: how much wider bars print than spaces, as a fraction of X.
 float elems_gain(const ELEMS_T& e, float x);
 
+// The symbol's statistics from its tallies: the totals become means, then
+// X, N and G go into the analysis (S is 0: the two-width symbologies take
+// no symbol width).
+void set_symbol_statistics(ANSIINFO_T& ai, ELEMS_T& totals);
+
 // (t - e) / (t - r), at most 1, not bounded below; 0 when t equals r.
 float margin_ratio(float t, float e, float r);
 

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/codabar/codabar_tables.h"
 #include "symbologies/two_width.h"
 
@@ -14,16 +15,7 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharPitch = 8;  // seven elements and the intercharacter gap
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
 
@@ -268,30 +260,18 @@ int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directi
   if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.words[codes.count - 1]))) {
     return s;
   }
-  const uint32_t h = char_width(c);
   const int32_t q = c + codabar::kElements;  // the trailing quiet zone
-  if (!timed_out(q)) {
-    const int32_t mode = (struc >> 4) & 3;
-    const uint32_t qw = element_width(q);
-    if (mode == 1 && ring_width_sum(q - 2, 2) > qw) return s;
-    if (quiet_zone_too_small(qw, h, mode)) return s;
-  }
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
-  *direction = dir;
-  return ring_pos(q);
+  if (!trailing_zone_passes(q, char_width(c), struc, quiet_zone_too_small)) return s;
+  return finish_read(codes, dir, direction, q);
 }
 
 int32_t codabar_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n < 3) return ENOCHARS;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (!is_start_stop(as_signed(codes[0]))) return ESTART;
   if (!is_start_stop(as_signed(codes[n - 1]))) return ESTOP;
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_start_stop(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_start_stop(as_signed(c)); })) return EUSS;
   return 0;
 }
 
@@ -315,11 +295,7 @@ int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*
        k += kCharPitch) {
     codabar_char_info(asp->CIP[count++], totals, &asp->BIP[k]);
   }
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t i = 0; i < count; ++i) codabar_decodability(asp->CIP[i], totals);
   asp->CC = static_cast<uint16_t>(count);
   return count;

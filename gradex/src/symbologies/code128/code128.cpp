@@ -9,14 +9,13 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/code128/code128_tables.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharElements = 6;
 constexpr int32_t kStartA = 103;
 constexpr int32_t kStartB = 104;
@@ -27,11 +26,6 @@ constexpr int32_t kForwards = 1;
 constexpr int32_t kReversed = 2;
 constexpr int32_t kSpecialForwards = 5;
 constexpr int32_t kSpecialReversed = 6;
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 // Special symbols: the special start and five characters.
 constexpr uint32_t kSpecialEntries = 6;
@@ -44,7 +38,6 @@ constexpr uint8_t kFnc3 = 0x82;
 constexpr uint8_t kFnc4 = 0x83;
 constexpr uint8_t kBadText = 0xFF;
 
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 bool is_start_or_stop(int32_t v) { return v >= kStartA && v <= code128::kReversedStop; }
 
 int32_t width(int32_t pos) { return element_width(pos); }
@@ -519,9 +512,7 @@ int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
 
 int32_t c128_validate(Codewords codes) {
   const uint32_t n = codes.count;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (n == 0) return ESTOP;
   const int32_t first = as_signed(codes[0]);
   const int32_t last = as_signed(codes[n - 1]);
@@ -532,9 +523,7 @@ int32_t c128_validate(Codewords codes) {
     if (last != code128::kStop && last != code128::kReversedStop) return ESTOP;
     if (first < kStartA || first > kStartC) return ESTART;
   }
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_start_or_stop(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_start_or_stop(as_signed(c)); })) return EUSS;
   return n <= 3 ? ETOOSHORT : 0;
 }
 

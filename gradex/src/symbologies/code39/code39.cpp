@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/code39/code39_tables.h"
 #include "symbologies/two_width.h"
 
@@ -17,14 +18,7 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kCharPitch = 10;  // nine elements and the intercharacter gap
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
 
@@ -37,8 +31,6 @@ constexpr std::array<int16_t, 256> kCharByKey = [] {
   return t;
 }();
 
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
-
 bool is_stop(int32_t c, int32_t first) { return c == '*' || (c == '$' && first == '$'); }
 
 // An element at least `timeout` wide always passes a quiet-zone test.
@@ -46,7 +38,7 @@ bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
 
 // Quiet zone of width q in front of (or after) a character of width w;
 // mode 2 asks for 5/16 and mode 3 for 5/8 of the character's width.
-bool quiet_zone_too_small(uint16_t q, uint16_t w, int32_t mode) {
+bool quiet_zone_too_small(uint32_t q, uint32_t w, int32_t mode) {
   if (mode == 2) return q < (w / 16) * 5;
   if (mode == 3) return q < (w / 8) * 5;
   return false;
@@ -315,28 +307,16 @@ int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directio
   if ((struc & kStrucMustEndOnStop) && !is_stop(as_signed(codes.words[codes.count - 1]), '$')) {
     return s;
   }
-  const uint16_t h = char_width(c);
   const int32_t q = c + code39::kElements;  // the trailing quiet zone
-  if (!timed_out(q)) {
-    const int32_t mode = (struc >> 4) & 3;
-    const uint16_t qw = element_width(q);
-    if (mode == 1 && ring_width_sum(q - 2, 2) > qw) return s;
-    if (quiet_zone_too_small(qw, h, mode)) return s;
-  }
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
-  *direction = dir;
-  return ring_pos(q);
+  if (!trailing_zone_passes(q, char_width(c), struc, quiet_zone_too_small)) return s;
+  return finish_read(codes, dir, direction, q);
 }
 
 int32_t code39_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n == 0) return ENOCHARS;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (codes[i] == '*') return EUSS;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
+  if (any_inner(codes, [](uint32_t c) { return c == '*'; })) return EUSS;
   const int32_t first = as_signed(codes[0]);
   const int32_t last = as_signed(codes[n - 1]);
   if (symbconf(C39).FLAGS & kC39FlagDollarFrame) {
@@ -376,11 +356,7 @@ int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*)
     decode_two_width(asp->CIP[count++], totals, &asp->BIP[k], code39::kElements, 8.0f,
                      character_mapper);
   }
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t i = 0; i < count; ++i) two_width_decodability(asp->CIP[i], aip->Z, aip->N);
   asp->CC = static_cast<uint16_t>(count);
   return count;

@@ -6,23 +6,17 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/code93/code93_tables.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kPitch = code93::kElements;
 constexpr int32_t kStart = code93::kStartStop;
 constexpr int32_t kStop = code93::kReversedStop;
 constexpr int32_t kUndecodable = 255;
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnStop = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 constexpr int kLeading = 1;
 constexpr int kTrailing = 2;
@@ -33,8 +27,6 @@ constexpr int kDistances = 4;
 float g_thresholds[CODESIZE][kThresholds];
 float g_distances[CODESIZE][kDistances];
 uint16_t g_classes[CODESIZE][kDistances];
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool is_frame(int32_t v) { return v == kStart || v == kStop; }
 
@@ -270,14 +262,10 @@ int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directio
 
 int32_t code93_validate(Codewords codes) {
   const uint32_t n = codes.count;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
   if (n == 0 || !is_frame(as_signed(codes[n - 1]))) return ESTOP;
   if (as_signed(codes[0]) != kStart) return ESTART;
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (is_frame(as_signed(codes[i]))) return EUSS;
-  }
+  if (any_inner(codes, [](uint32_t c) { return is_frame(as_signed(c)); })) return EUSS;
   if (n < 4) return ETOOSHORT;
   return 0;
 }

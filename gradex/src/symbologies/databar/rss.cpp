@@ -22,23 +22,6 @@ uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
 
-// C(n, k) for 0 <= k <= n, by exact products.
-int64_t computed_binomial(int32_t n, int32_t k) {
-  if (k > n - k) k = n - k;
-  int64_t c = 1;
-  for (int32_t i = 1; i <= k; ++i) c = c * (n - k + i) / i;
-  return c;
-}
-
-// C(n, k), 0 outside 0 <= k <= n: from the table where it reaches (the
-// products are exact there too, so both give the same value), computed
-// beyond it.
-inline int64_t direct_binomial(int32_t n, int32_t k) {
-  if (n < 0 || k < 0 || k > n) return 0;
-  if (n < kWideBinomialRows && k < kBinomialRows) return kBinomials.c[n][k];
-  return computed_binomial(n, k);
-}
-
 }  // namespace
 
 // --- Value and width arithmetic ------------------------------------------------
@@ -60,17 +43,7 @@ bool rss_widths(int32_t value, int32_t modules, int32_t n, int32_t max_width, in
     for (;; ++w, narrow_mask &= ~(1u << bar)) {
       // The remaining elements need a module each.
       if (w > modules - (n - bar - 1)) return false;
-      sub = direct_binomial(modules - w - 1, n - bar - 2);
-      if (!no_narrow && narrow_mask == 0 && modules - w - (n - bar - 1) >= n - bar - 1)
-        sub -= direct_binomial(modules - w - (n - bar), n - bar - 2);
-      if (n - bar - 1 > 1) {
-        int64_t less = 0;
-        for (int32_t mx = modules - w - (n - bar - 2); mx > max_width; --mx)
-          less += direct_binomial(modules - w - mx - 1, n - bar - 3);
-        sub -= less * (n - 1 - bar);
-      } else if (modules - w > max_width) {
-        --sub;
-      }
+      sub = sets_after(modules, w, n, bar, narrow_mask != 0, max_width, no_narrow);
       val -= sub;
       if (val < 0) break;
     }
@@ -166,8 +139,6 @@ inline int32_t finder_bits(const uint16_t* w) {
 }
 
 }  // namespace
-
-int32_t rss_finder_bits(const uint16_t* w) { return finder_bits(w); }
 
 int32_t rss_detect_finder(int32_t q) { return finder_bits(ring_widths(q)); }
 

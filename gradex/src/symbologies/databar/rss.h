@@ -112,7 +112,6 @@ struct RingStamp {
 };
 
 int32_t rss_detect_finder(int32_t q);
-int32_t rss_finder_bits(const uint16_t* w);
 uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
 uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
                        bool parity);
@@ -164,7 +163,8 @@ void rss_char_measures(CHARINFO_T& ci, const double* widths, int32_t m, int32_t 
 // The decoders over an edge list of n positions (eighths of a sample), writing
 // from the record after the left guard; each answers the records written.
 int32_t rss_profile_omni(CHARINFO_T* records, const int64_t* edges, int32_t n);
-int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n);
+// Limited also tells whether the block it decoded was read right to left.
+int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n, bool* backwards);
 int32_t rss_profile_expanded(CHARINFO_T* records, const int64_t* edges, int32_t n);
 // Empties the omnidirectional votes kept across scans.
 void rss_analysis_reset();

@@ -356,11 +356,8 @@ bool limited_decode(CHARINFO_T* rec, const double* c, double lc, double cc, doub
 
 }  // namespace
 
-namespace {
-
-// The Limited search; `backwards` tells whether the block was read right to
-// left.
-int32_t limited_search(CHARINFO_T* rec, const int64_t* edges, int32_t n, bool* backwards) {
+int32_t rss_profile_limited(CHARINFO_T* rec, const int64_t* edges, int32_t n, bool* backwards) {
+  *backwards = false;
   for (int32_t i = 1; i + 42 <= n; ++i) {
     // The window test needs only the four character edges; the other
     // edges are taken when it passes.
@@ -406,6 +403,8 @@ int32_t limited_search(CHARINFO_T* rec, const int64_t* edges, int32_t n, bool* b
   return 0;
 }
 
+namespace {
+
 // The left guard is one module with a quiet zone before it: the guard and the
 // left character's first element add up to one module more than that
 // element.
@@ -422,11 +421,6 @@ float limited_left_guard(const ANSISCAN_T& as, const CHARINFO_T& left_char, bool
 }
 
 }  // namespace
-
-int32_t rss_profile_limited(CHARINFO_T* rec, const int64_t* edges, int32_t n) {
-  bool backwards = false;
-  return limited_search(rec, edges, n, &backwards);
-}
 
 // --- Expanded ---------------------------------------------------------------------
 
@@ -532,7 +526,7 @@ int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
     if (g_votes[0].primary.finder >= 0 && g_votes[2].primary.finder >= 0) empty_vote_values();
   } else {
     std::fill(&cip[1], &cip[7], CHARINFO_T{});
-    if (n >= kLimitedEdges) count = limited_search(&cip[1], g_edges, n, &limited_backwards);
+    if (n >= kLimitedEdges) count = rss_profile_limited(&cip[1], g_edges, n, &limited_backwards);
     if (count == 0) {
       std::fill(&cip[1], &cip[4], CHARINFO_T{});
       if (n > 0) count = rss_profile_expanded(&cip[1], g_edges, n);

@@ -142,13 +142,36 @@ inline constexpr Binomials kBinomials = make_binomials();
 static_assert(kBinomials.c[17][8] == 24310);
 static_assert(kBinomials.c[63][17] == 1012974972473835);
 
-// C(n, k) from the table; 0 outside 0 <= k <= n <= 17.
+// C(n, k) from the table; 0 outside 0 <= k <= n (and beyond the table,
+// which the widths of a set of at most 64 modules never reach).
 constexpr int64_t binomial(int32_t n, int32_t k) {
-  if (n < 0 || k < 0 || k > n || n >= kBinomialRows) return 0;
+  if (n < 0 || k < 0 || k > n || n >= kWideBinomialRows || k >= kBinomialRows) return 0;
   return kBinomials.c[n][k];
 }
 
 // --- Value of a set of element widths ------------------------------------------------
+
+// The number of sets of widths for the elements after `bar` once element
+// `bar` (of n; the elements from `bar` on total `modules`) is w modules
+// wide: none wider than max_width and, with no_narrow 0, some element of
+// the whole set 1 module wide (`narrow`: one up to `bar` is).  The value
+// of a set counts these over the widths below each element's own; the
+// widths of a value are found by taking them off in the same order.
+constexpr int64_t sets_after(int32_t modules, int32_t w, int32_t n, int32_t bar, bool narrow,
+                             int32_t max_width, int32_t no_narrow) {
+  int64_t sets = binomial(modules - w - 1, n - bar - 2);
+  if (!no_narrow && !narrow && modules - w - (n - bar - 1) >= n - bar - 1)
+    sets -= binomial(modules - w - (n - bar), n - bar - 2);
+  if (n - bar - 1 > 1) {
+    int64_t too_wide = 0;
+    for (int32_t mx = modules - w - (n - bar - 2); mx > max_width; --mx)
+      too_wide += binomial(modules - w - mx - 1, n - bar - 3);
+    sets -= too_wide * (n - 1 - bar);
+  } else if (modules - w > max_width) {
+    --sets;
+  }
+  return sets;
+}
 
 // The value of n widths among all sets with the same total whose elements
 // are no wider than max_width; with no_narrow 0 the sets without a 1-module
@@ -161,20 +184,8 @@ constexpr int32_t set_value(const int32_t* widths, int32_t n, int32_t max_width,
   for (int32_t bar = 0; bar < n - 1; ++bar) {
     int32_t w = 1;
     narrow_mask |= 1u << bar;
-    for (; w < widths[bar]; ++w, narrow_mask &= ~(1u << bar)) {
-      int64_t sub = binomial(modules - w - 1, n - bar - 2);
-      if (!no_narrow && narrow_mask == 0 && modules - w - (n - bar - 1) >= n - bar - 1)
-        sub -= binomial(modules - w - (n - bar), n - bar - 2);
-      if (n - bar - 1 > 1) {
-        int64_t less = 0;
-        for (int32_t mx = modules - w - (n - bar - 2); mx > max_width; --mx)
-          less += binomial(modules - w - mx - 1, n - bar - 3);
-        sub -= less * (n - 1 - bar);
-      } else if (modules - w > max_width) {
-        --sub;
-      }
-      value += sub;
-    }
+    for (; w < widths[bar]; ++w, narrow_mask &= ~(1u << bar))
+      value += sets_after(modules, w, n, bar, narrow_mask != 0, max_width, no_narrow);
     modules -= w;
   }
   return static_cast<int32_t>(value);

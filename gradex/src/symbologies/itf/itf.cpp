@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf_tables.h"
 #include "symbologies/two_width.h"
 
@@ -14,22 +15,14 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
 constexpr int32_t kStart = 10;
 constexpr int32_t kStop = 11;
-constexpr uint32_t kMaxCodewords = 98;  // start, up to 96 pairs, stop
+constexpr uint32_t kMaxItfCodewords = 98;  // start, up to 96 pairs, stop
 constexpr int32_t kPair = itf::kPairElements;
-
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
-constexpr int32_t kStrucMustEndOnPattern = 4;
-constexpr int32_t kStrucEndAtFirstStop = 8;
 
 // Quiet-zone sides.
 constexpr int kLeading = 1;
 constexpr int kTrailing = 2;
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
 
@@ -405,11 +398,7 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
   }
   CHARINFO_T& stop = asp->CIP[i++];
   stop_info(stop, &bip[k]);
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
 
   const CHARINFO_T& first_pair = asp->CIP[1];
   if (patterns_decodable) {
@@ -462,7 +451,7 @@ int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   uint32_t cur_width = 0;
   for (;;) {
     const uint32_t n = codes.count;
-    if (n >= kMaxCodewords) return s;
+    if (n >= kMaxItfCodewords) return s;
     const int32_t left = ring_gap(e, c);
     int32_t last = kBadChar;
     if (n >= 2 && left >= d && itf_quiet_zone(c + d, -(d + kPair), kTrailing, trailing_mode) &&
@@ -503,7 +492,7 @@ int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
     c += kPair;
   }
   const int32_t end = as_signed(codes.words[codes.count - 1]);
-  if ((struc & kStrucMustEndOnPattern) && end != kStart && end != kStop) return s;
+  if ((struc & kStrucMustEndOnStop) && end != kStart && end != kStop) return s;
   if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
   *direction = dir;
   return ring_pos(c + d);

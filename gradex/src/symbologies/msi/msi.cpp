@@ -7,16 +7,15 @@
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {
 
 namespace {
 
-constexpr int32_t kBadChar = -1;
 constexpr int32_t kStart = 123;  // '{'
 constexpr int32_t kStop = 125;   // '}'
-constexpr uint32_t kMaxCodewords = CODESIZE - 1;
 constexpr int32_t kDigitElements = 8;
 
 // Element patterns ('n' narrow, 'w' wide, bar first) of the bits and of the
@@ -43,11 +42,8 @@ constexpr uint32_t kStopPattern = pattern_bits(kStopElements);
 static_assert(kStartPattern == 2 && kStopPattern == 2 && digit_pattern(0) == 0x55 &&
               digit_pattern(15) == 0xAA && digit_pattern(1) == 0x56);
 
-// STRUC bits.
-constexpr int32_t kStrucBadCharFails = 1;
+// STRUC bit 1: a read with a character other than a digit fails.
 constexpr int32_t kStrucNonDigitFails = 2;
-
-int32_t as_signed(uint32_t w) { return static_cast<int32_t>(w); }
 
 // Every MSI test and read looks at most kRingWindow elements from where it
 // starts (a start or stop pattern and seven digits): they read the widths
@@ -317,20 +313,14 @@ int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, 
   if (codes.count < 3) return s;
   // The trailing quiet zone is measured against the last digit.
   if (!msi_quiet_zone(c, c - f - kDigitElements, 1, (struc >> 4) & 3)) return s;
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
-  *direction = dir;
-  return ring_pos(c);
+  return finish_read(codes, dir, direction, c);
 }
 
 int32_t msi_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n == 0) return ENOCHARS;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (as_signed(codes[i]) == kBadChar) return EBADCHAR;
-  }
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    if (codes[i] > 9) return ENDIGIT;
-  }
+  if (has_bad_char(codes)) return EBADCHAR;
+  if (any_inner(codes, [](uint32_t c) { return c > 9; })) return ENDIGIT;
   if (as_signed(codes[0]) != kStart) return ESTART;
   if (as_signed(codes[n - 1]) != kStop) return ESTOP;
   if (n < 4) return ETOOSHORT;
@@ -364,11 +354,7 @@ int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   }
   // The stop, when the decode holds its records.
   if (k + 2 <= bc) decode_two_width(asp->CIP[i++], totals, &bip[k], 3, 8.0f / 3.0f, msi_mapper);
-  elems_mean(totals);
-  aip->Z = elems_narrow_width(totals);
-  aip->N = elems_ratio(totals);
-  aip->G = elems_gain(totals, aip->Z);
-  aip->S = 0;
+  set_symbol_statistics(*aip, totals);
   for (int32_t j = 0; j < i; ++j) two_width_decodability(asp->CIP[j], aip->Z, aip->N);
   asp->CC = static_cast<uint16_t>(i);
   return i;

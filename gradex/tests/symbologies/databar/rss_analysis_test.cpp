@@ -247,6 +247,30 @@ TEST_F(RssAnalysisTest, LimitedNeedsAQuietZoneBeforeItsGuard) {
   EXPECT_EQ(tight.chars[0].V, 0.0f);
 }
 
+// The Limited decoder on an edge list as the analysis builds it (eighths of
+// a sample from the first bar), in both orientations: it needs the 43 edges
+// of the three characters and nothing beyond them.  zint's row begins with
+// the left guard's bar, so the characters start at element 1, or at
+// element 2 when the row is reversed (the right guard's bar and space lead).
+TEST_F(RssAnalysisTest, LimitedProfileNeedsTheEdgesOfAllThreeCharacters) {
+  synth::Runs r = synth::runs(encode(K::kDataBarLimited, "1501234567890"), 0);
+  const std::vector<uint32_t> cw = codewords(r);
+  ASSERT_EQ(cw.size(), 5u);
+  for (bool reversed : {false, true}) {
+    if (reversed) std::reverse(r.widths.begin(), r.widths.end());
+    std::vector<int64_t> edges{0};
+    for (double w : r.widths) edges.push_back(edges.back() + std::llround(8 * kSamples * w));
+    const int32_t first = reversed ? 2 : 1;
+    const int32_t needed = first + 43;
+    CHARINFO_T rec[3]{};
+    bool backwards = !reversed;
+    ASSERT_EQ(rss_profile_limited(rec, edges.data(), needed, &backwards), 3) << reversed;
+    EXPECT_EQ(backwards, reversed);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rss::value_of(rec[i].C), rss::value_of(cw[i + 1])) << i;
+    EXPECT_EQ(rss_profile_limited(rec, edges.data(), needed - 1, &backwards), 0) << reversed;
+  }
+}
+
 struct SweepCase {
   K kind;
   const char* data;
