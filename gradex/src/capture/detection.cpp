@@ -87,9 +87,10 @@ int32_t streaming_method_bit(int32_t flags) {
   return method_bit(1);
 }
 
-// A streamed sweep starts like a buffered pass: its edges are measured
-// from its first sample, and the derivative window is primed with that
-// sample so that nothing of the previous sweep is left in it.
+// A streamed sweep starts like a buffered pass: the element ring and the
+// finder begin afresh at its first sample, its edges are measured from
+// that sample, and the derivative window is primed with it, so that
+// nothing of the previous sweep is left in them.
 void start_streamed_sweep(const PassRecord& pass) {
   const SampleRing& ring = sample_ring();
   const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
