@@ -2,8 +2,9 @@
 // 128 symbol, fed through gradex_inwd in reader-sized chunks and closed
 // with an end of sweep, for each detection method and for the default
 // flags.  The finder and the decoders run on every element, as in live
-// capture.  Reported as samples per second.  Beside them, the hostile
-// sweeps of verification_bench through detection alone.
+// capture; every sweep must decode to zint's text.  Reported as samples per
+// second.  Beside them, the hostile sweeps of verification_bench through
+// detection alone.
 #include <benchmark/benchmark.h>
 #include <synth/synth.h>
 
@@ -14,34 +15,48 @@
 
 #include "base/settings.h"
 #include "capture/detection.h"
+#include "decoded_text_check.h"
 #include "gradex.h"
 #include "hostile_sweeps.h"
+#include "support/zint_text.h"
 
 namespace {
 
 constexpr int kSweepSamples = ABUFSIZE;
 constexpr int kChunk = 256;  // samples per reader data callback
 
-TREADERINFOPTR reject_scan(BARCODE_T*) { return nullptr; }  // re-enables input
+bench::DecodedTextCheck g_check;
+
+// Checks the text and drops the scan, which re-enables input.
+TREADERINFOPTR reject_scan(BARCODE_T* bc) {
+  g_check.decoded(*bc);
+  return nullptr;
+}
 int32_t keep(char*) { return 0; }
 int32_t keep_average(int32_t) { return 0; }
 int32_t drop_misscan(BARCODE_T*) { return 0; }
 
-// A slightly blurred, slightly noisy sweep that spans the whole ring.
-std::vector<uint16_t> make_sweep() {
-  const synth::Symbol symbol = synth::encode(synth::Symbology::kCode128, "Benchmark 0123456789");
-  if (!symbol.ok()) {
-    std::fprintf(stderr, "zint: %s\n", symbol.error.c_str());
+const synth::Symbol& code128_symbol() {
+  static const synth::Symbol encoded =
+      synth::encode(synth::Symbology::kCode128, "Benchmark 0123456789");
+  if (!encoded.ok()) {
+    std::fprintf(stderr, "zint: %s\n", encoded.error.c_str());
     std::exit(1);
   }
+  return encoded;
+}
+
+// A slightly blurred, slightly noisy sweep that spans the whole ring.
+std::vector<uint16_t> make_sweep() {
+  const synth::Symbol& symbol = code128_symbol();
   const synth::Runs runs = synth::runs(symbol);
   synth::SweepOptions o;
   const double modules = runs.light_before + runs.light_after + symbol.width + 20.0;
   o.samples_per_module = kSweepSamples / (modules + 1.0);
   o.light = 220 * 256;
   o.dark = 25 * 256;
-  o.aperture = 0.3;
-  o.noise = 300;
+  o.aperture = 0.15;
+  o.noise = 100;
   o.print.quiet_before = o.print.quiet_after = 10.0;
   std::vector<uint16_t> samples = synth::sweep(runs, o).u16();
   samples.resize(kSweepSamples, samples.back());
@@ -67,6 +82,8 @@ void feed_sweeps(benchmark::State& state, int32_t dflags, int32_t flags) {
   init_core();
   gradex::general().dflags = dflags;
   const std::vector<uint16_t>& s = sweep();
+  g_check.expect(
+      gradex::testing::expected_text(synth::Symbology::kCode128, code128_symbol().text));
   for (auto _ : state) {
     gradex_thaw();
     for (int at = 0; at < kSweepSamples; at += kChunk)
@@ -75,6 +92,7 @@ void feed_sweeps(benchmark::State& state, int32_t dflags, int32_t flags) {
   }
   state.SetItemsProcessed(state.iterations() * kSweepSamples);
   state.SetLabel("samples");
+  g_check.judge(state);
 }
 
 void BM_DetectMethod(benchmark::State& state) {

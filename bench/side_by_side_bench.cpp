@@ -5,7 +5,8 @@
 // runs a table gives the median times and the ratios.  DataBar Limited and MSI have no
 // zxing-cpp reader, so their ratios are taken against zxing-cpp's EAN-13 decode.  Beside
 // them, the full verification of a noisy twin of each sweep (Gaussian noise of 0.02 of
-// full scale added to the same rendering) and its ratio to the clean one.
+// full scale added to the same rendering) and its ratio to the clean one.  A run of ours
+// whose sweeps do not all decode to zint's text reports an error instead of a time.
 #include <ZXing/ReadBarcode.h>
 #include <benchmark/benchmark.h>
 #include <synth/synth.h>
@@ -16,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "decoded_text_check.h"
 #include "gradex.h"
 #include "support/graded_reader.h"
+#include "support/zint_text.h"
 
 namespace {
 
@@ -45,25 +48,30 @@ const Case kCases[] = {
 
 TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 bool g_grade = true;  // false: the decode callback drops the scan before grading
-int g_decoded = 0;
+bench::DecodedTextCheck g_check;
 
-TREADERINFOPTR on_decode(BARCODE_T*) {
-  ++g_decoded;
+TREADERINFOPTR on_decode(BARCODE_T* bc) {
+  g_check.decoded(*bc);
   return g_grade ? &g_reader : nullptr;
 }
 int32_t on_analyse(char*) { return 0; }
 int32_t on_average(int32_t) { return 0; }
 int32_t on_misscan(BARCODE_T*) { return 0; }
 
-std::vector<uint8_t> render(const Case& c, double noise = 0.0) {
+synth::Symbol encode(const Case& c) {
   const synth::EncodeOptions encode{.option_2 = c.symbology == synth::Symbology::kMsi
                                                     ? std::optional<int>(1)
                                                     : std::nullopt};
-  const synth::Symbol symbol = synth::encode(c.symbology, c.data, encode);
+  synth::Symbol symbol = synth::encode(c.symbology, c.data, encode);
   if (!symbol.ok()) {
     std::fprintf(stderr, "zint refused %s: %s\n", c.name, symbol.error.c_str());
     std::exit(1);
   }
+  return symbol;
+}
+
+std::vector<uint8_t> render(const Case& c, double noise = 0.0) {
+  const synth::Symbol symbol = encode(c);
   synth::Runs runs = synth::runs(symbol);
   if (c.ratio > 0) runs = synth::two_width(runs, c.ratio);
   synth::SweepOptions o;
@@ -88,9 +96,9 @@ void BM_Ours(benchmark::State& state, const Case* c, bool grade, double noise) {
   g_grade = grade;
   gradex_scanupto(1);
   gradex_clear();
-  g_decoded = 0;
+  g_check.expect(gradex::testing::expected_text(c->symbology, encode(*c).text));
   for (auto _ : state) feed(samples);
-  if (g_decoded != static_cast<int>(state.iterations())) state.SkipWithError("not decoded");
+  g_check.judge(state);
   state.counters["samples"] = static_cast<double>(samples.size());
 }
 

@@ -28,6 +28,7 @@
 
 namespace {
 
+using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
 using gradex::testing::same_text;
@@ -97,6 +98,15 @@ const std::vector<SymbolCase>& symbols() {
       {synth::Symbology::kDataBarExpandedStacked,
        "[01]09501101530003[3103]000123[15]251231[10]LOT1234567[21]SER12345", 10, 10, 0, true,
        {.option_2 = 4}, 2},
+      // EAN/UPC with add-ons (5 modules after the add-on).
+      {synth::Symbology::kEan13, "501234567890+12", 11, 5, 0, false},
+      {synth::Symbology::kEan13, "501234567890+86104", 11, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+12", 7, 5, 0, false},
+      {synth::Symbology::kEan8, "9638507+86104", 7, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcA, "03600029145+12345", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12", 9, 5, 0, false},
+      {synth::Symbology::kUpcE, "1234567+12345", 9, 5, 0, false},
   };
   return table;
 }
@@ -187,10 +197,6 @@ struct Totals {
   std::map<int, int> decoder_errors;
 };
 
-std::string text_of(const BARCODE_T& bc) {
-  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN);
-}
-
 void survey(bool verbose) {
   Totals t;
   int index = 0;
@@ -223,7 +229,7 @@ void survey(bool verbose) {
         } else {
           const SCANINFO_T& scan = psp.SIP[0];
           const BARCODE_T& bc = *scan.BCP;
-          const std::string text = text_of(bc);
+          const std::string text = decoded_text(bc);
           const float decode = scan.COP->APP->DECODE;
           const uint32_t mask = bc.ERRMASK & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
           char line[256];

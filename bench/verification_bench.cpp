@@ -1,7 +1,8 @@
 // Full verification of one EAN-13 sweep per iteration: detection, decoding,
 // analysis, grading and averaging, as live capture runs them; beside it,
 // hostile sweeps of a full sample ring that hold no symbol, whose cost must
-// stay a small multiple of the EAN-13's.
+// stay a small multiple of the EAN-13's.  Every EAN-13 sweep must decode to
+// zint's text, and each hostile sweep must give the same result every time.
 #include <benchmark/benchmark.h>
 #include <synth/synth.h>
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "decoded_text_check.h"
 #include "gradex.h"
 #include "hostile_sweeps.h"
 #include "support/graded_reader.h"
@@ -17,22 +19,27 @@
 namespace {
 
 TNEWREADERINFO g_reader = gradex::testing::graded_reader();
-int g_accepted = 0;
+bench::DecodedTextCheck g_check;
 
-TREADERINFOPTR accept(BARCODE_T*) {
-  ++g_accepted;
+TREADERINFOPTR accept(BARCODE_T* bc) {
+  g_check.decoded(*bc);
   return &g_reader;
 }
 int32_t keep(char*) { return 0; }
 int32_t keep_average(int32_t) { return 0; }
 int32_t drop_misscan(BARCODE_T*) { return 0; }
 
-std::vector<uint16_t> ean13_sweep() {
-  const synth::Symbol symbol = synth::encode(synth::Symbology::kEan13, "590123412345");
+const synth::Symbol& ean13_symbol() {
+  static const synth::Symbol symbol = synth::encode(synth::Symbology::kEan13, "590123412345");
   if (!symbol.ok()) {
     std::fprintf(stderr, "zint: %s\n", symbol.error.c_str());
     std::exit(1);
   }
+  return symbol;
+}
+
+std::vector<uint16_t> ean13_sweep() {
+  const synth::Symbol& symbol = ean13_symbol();
   synth::SweepOptions o;
   o.samples_per_module = 10;
   o.light = 0.85 * 65280;
@@ -43,7 +50,8 @@ std::vector<uint16_t> ean13_sweep() {
   return synth::sweep(synth::runs(symbol), o).u16();
 }
 
-// Feeds the sweep and ends it once per iteration, as live capture does.
+// Feeds the sweep and ends it once per iteration, as live capture does; the
+// check is told beforehand what the sweeps must decode to.
 void verify_each_iteration(benchmark::State& state, const std::vector<uint16_t>& samples) {
   if (gradex_init(GRADEX_INI, accept, keep, keep_average, drop_misscan) != 0) {
     state.SkipWithError("gradex_init failed");
@@ -58,17 +66,22 @@ void verify_each_iteration(benchmark::State& state, const std::vector<uint16_t>&
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("sweeps");
+  g_check.judge(state);
 }
 
 void BM_VerifyEan13Sweep(benchmark::State& state) {
-  g_accepted = 0;
+  g_check.expect(gradex::testing::expected_text(synth::Symbology::kEan13, ean13_symbol().text));
   verify_each_iteration(state, ean13_sweep());
-  if (g_accepted != static_cast<int>(state.iterations())) state.SkipWithError("a sweep was not decoded");
 }
 BENCHMARK(BM_VerifyEan13Sweep);
 
-// The hostile sweeps beside the ideal one.
-const bool g_hostile = hostile::register_each("BM_HostileSweep", verify_each_iteration);
+// The hostile sweeps beside the ideal one; they hold no symbol, and each must
+// give the same result every time.
+void verify_hostile(benchmark::State& state, const std::vector<uint16_t>& samples) {
+  g_check.expect_repeatable();
+  verify_each_iteration(state, samples);
+}
+const bool g_hostile = hostile::register_each("BM_HostileSweep", verify_hostile);
 
 }  // namespace
 

@@ -57,6 +57,12 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes) 
   return data;
 }
 
+std::optional<long long> modification_time(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<long long>(st.st_mtime);
+}
+
 bool is_directory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -9,8 +9,6 @@ extern char** environ;
 
 namespace platform {
 
-bool open_document(const std::string& path) { return run_program({"xdg-open", path}) == 0; }
-
 int run_program(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return -1;
   // Every argument is passed as it stands: nothing in it is interpreted.

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <span>
 
+#include "printformat.h"
+
 namespace scanutils {
 namespace {
 
@@ -29,12 +31,7 @@ constexpr uint32_t RSS_GUARD_PLUS = 0xFFFFFEu;
 constexpr uint32_t C128_KRAFT_START = 208;
 constexpr uint32_t C128_KRAFT_END = 209;
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, fmt, args...);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
+using printformat::FORMATBOUNDED;
 
 // The codewords of a list; the count is kept within the record's capacity.
 std::span<const uint32_t> codewords(const RAWARRAY* raw) {
@@ -47,7 +44,7 @@ std::string one_char(uint32_t v) { return std::string(1, static_cast<char>(v & 0
 
 std::string ean_item_digit(uint32_t d, uint32_t s) {
   static constexpr const char* SET_LETTERS[] = {"b", "a", "d", "c"};
-  return format("%u%s", d, s < 4 ? SET_LETTERS[s] : "?");
+  return FORMATBOUNDED("%u%s", d, s < 4 ? SET_LETTERS[s] : "?");
 }
 
 enum class C128Set { A, B, C };
@@ -56,7 +53,7 @@ std::string c128_item(uint32_t v, C128Set& set, bool& shift) {
   const int32_t sv = static_cast<int32_t>(v);
   if (v == BADCHAR) return std::string(BADCHARDESC);
   if (set == C128Set::C) {
-    if (v <= 99) return format("%.2d", sv);
+    if (v <= 99) return FORMATBOUNDED("%.2d", sv);
     switch (v) {
       case 100: set = C128Set::B; return "SubsetB";
       case 101: set = C128Set::A; return "SubsetA";
@@ -64,7 +61,7 @@ std::string c128_item(uint32_t v, C128Set& set, bool& shift) {
       case 103: case 104: case 105: return "BadStart";
       case 106: case 107: return "Stop";
       case C128_KRAFT_END: return "K\xBB";
-      default: return format("C{%d}", sv);
+      default: return FORMATBOUNDED("C{%d}", sv);
     }
   }
   const bool in_a = set == C128Set::A;
@@ -91,7 +88,7 @@ std::string c128_item(uint32_t v, C128Set& set, bool& shift) {
     case 102: return "F1";
     case 103: case 104: case 105: return "BadStart";
     case 106: case 107: return "Stop";
-    default: return format(in_a ? "A{%d}" : "B{%d}", sv);
+    default: return FORMATBOUNDED(in_a ? "A{%d}" : "B{%d}", sv);
   }
 }
 
@@ -111,13 +108,14 @@ std::string rss_item(uint32_t w) {
       const std::string letter = one_char(65 + v);
       item = reversed ? "<" + letter + "2" : letter + "1>";
     } else {
-      item = reversed ? format("<%u", v) : format("%u>", v);
+      item = reversed ? FORMATBOUNDED("<%u", v) : FORMATBOUNDED("%u>", v);
     }
   } else {
     std::string prefix;
     if (w & RSS_PATTERN) prefix += 'F';
     if (w & RSS_LIMITED) prefix += 'L';
-    item = (w & RSS_REVERSED) ? "<" + prefix + format("%u", v) : prefix + format("%u>", v);
+    item = (w & RSS_REVERSED) ? "<" + prefix + FORMATBOUNDED("%u", v)
+                              : prefix + FORMATBOUNDED("%u>", v);
   }
   if (w & RSS_PARITY) item.insert(item.begin(), '.');
   return item;
@@ -160,7 +158,7 @@ std::string DISPLAYC128STRING(std::string_view S, bool ESCAPEAMP) {
 
 std::string SHOWRAWHEXCHAR(uint32_t B) {
   if (B == BADCHAR) return std::string(BADCHARDESC);
-  return format("%.2X", B);
+  return FORMATBOUNDED("%.2X", B);
 }
 
 void DISPLAYRAWDIM(StringList& RESULT, SYMB_E SYMBOLOGY, const RAWARRAY* RAW) {
@@ -193,7 +191,7 @@ void DISPLAYRAWEANDIM(StringList& RESULT, const RAWARRAY* RAW) {
       case 0x2E: RESULT.emplace_back(" +"); break;
       case 0x2F: RESULT.emplace_back("."); break;
       case 0x3A: break;  // filler before an add-on
-      default: RESULT.push_back(format("%.2X", b)); break;
+      default: RESULT.push_back(FORMATBOUNDED("%.2X", b)); break;
     }
   }
 }
@@ -225,7 +223,7 @@ void DISPLAYRAWCBARDIM(StringList& RESULT, const RAWARRAY* RAW) {
 }
 
 void DISPLAYRAWUNKNOWNDIM(StringList& RESULT, const RAWARRAY* RAW) {
-  for (const uint32_t w : codewords(RAW)) RESULT.push_back(format("%X", w));
+  for (const uint32_t w : codewords(RAW)) RESULT.push_back(FORMATBOUNDED("%X", w));
 }
 
 void DISPLAYRAWC128DIM(StringList& RESULT, const RAWARRAY* RAW) {
@@ -237,7 +235,7 @@ void DISPLAYRAWC128DIM(StringList& RESULT, const RAWARRAY* RAW) {
     case 104: RESULT.emplace_back("StartB"); set = C128Set::B; break;
     case 105: RESULT.emplace_back("StartC"); set = C128Set::C; break;
     case C128_KRAFT_START: RESULT.emplace_back("\xABK"); set = C128Set::C; break;
-    default: RESULT.push_back(format("BadStart(%d)", static_cast<int32_t>(cw[0]))); break;
+    default: RESULT.push_back(FORMATBOUNDED("BadStart(%d)", static_cast<int32_t>(cw[0]))); break;
   }
   // A shift makes exactly the next codeword render in the other of sets A
   // and B; afterwards the shifting set returns unless that codeword itself

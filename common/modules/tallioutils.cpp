@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixedformat.h"
+#include "printformat.h"
 
 namespace tallioutils {
 namespace {
@@ -19,12 +20,7 @@ constexpr uint32_t RSS_FINDER_BITS = 0x18000000u;  // bit 27 Limited, bit 28 Exp
 constexpr double EAN_NOMINAL_X = 330.0;
 constexpr double GS1_LOGISTICS_NOMINAL_X = 1016.0;
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-  char buf[128];
-  const int n = std::snprintf(buf, sizeof buf, fmt, args...);
-  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
-}
+using printformat::FORMATBOUNDED;
 
 uint32_t codeword_count(const RAWARRAY* raw) {
   if (raw == nullptr) return 0;
@@ -66,7 +62,7 @@ std::string ean_name(int elements, const CODESTR* text) {
     case 73: return upc ? "UPC-A+2" : "EAN-13+2";
     case 75: return "EAN-8+5";
     case 91: return upc ? "UPC-A+5" : "EAN-13+5";
-    default: return format("EAN/UPC (%d)", elements);
+    default: return FORMATBOUNDED("EAN/UPC (%d)", elements);
   }
 }
 
@@ -91,10 +87,11 @@ std::string rss_name(const RAWARRAY* raw, int elements) {
       case 0x08000000u: return "GS1 Databar (RSS) Limited";
       case 0x10000000u: return "GS1 Databar (RSS) Expanded";
       default:
-        return format("GS1 Databar (RSS): unknown finder type %X (%d elements)", third, elements);
+        return FORMATBOUNDED("GS1 Databar (RSS): unknown finder type %X (%d elements)", third,
+                             elements);
     }
   }
-  return format("GS1 Databar (RSS): no finder(%u,%.08X)", count, codeword(raw, 2));
+  return FORMATBOUNDED("GS1 Databar (RSS): no finder(%u,%.08X)", count, codeword(raw, 2));
 }
 
 bool within(float value, double low, double high) {
@@ -126,7 +123,7 @@ float worst_margin(const POLYSCAN_T* psp, Side side) {
 // " +000; -000;  000": the sign of the unrounded value picks the section.
 std::string deviation_item(double deviation) {
   const char* lead = deviation > 0 ? " +" : deviation < 0 ? " -" : "  ";
-  return lead + format("%03.0f", std::round(std::fabs(deviation)));
+  return lead + FORMATBOUNDED("%03.0f", std::round(std::fabs(deviation)));
 }
 
 std::string bracketed_item(double width, bool leading_blank, char decimal_separator) {
@@ -188,13 +185,15 @@ std::string SUBSYMBOLOGYNAME(const SCANINFO_T& SCANINFO, bool APPLYGENSPEC) {
     case NOSYMB: return "Not decoded";
     case EAN: return ean_name(elements, code.COOKED);
     case C39: return codeword(code.RAW, 1) == '$' ? "Code 39 Trioptic" : "Code 39";
-    case ITF: return is_itf14(code, APPLYGENSPEC) ? format("ITF-%zu", text_length(code.COOKED)) : "ITF";
+    case ITF:
+      return is_itf14(code, APPLYGENSPEC) ? FORMATBOUNDED("ITF-%zu", text_length(code.COOKED))
+                                          : "ITF";
     case CBAR: return "Codabar";
     case C128: return c128_name(code);
     case RSS: return rss_name(code.RAW, elements);
     case MSI: return "MSI Plessey";
     case C93: return "Code 93";
-    default: return format("Unknown symbology (%d)", symb);
+    default: return FORMATBOUNDED("Unknown symbology (%d)", symb);
   }
 }
 

@@ -49,6 +49,25 @@ void record_unrecognised(AI_ITEM* item, AI_FIELDS* fields, int32_t start, int32_
   fields->count = 0;
 }
 
+// Ends an element's result: its data length, and where it ends in the input
+// (`end`, which is answered) and in the output text.
+int32_t finish_item(AI_ITEM* item, int32_t data_len, int32_t end, const OutputText& out) {
+  item->data_len = saturated(data_len);
+  item->input_end = end;
+  item->output_end = out.position();
+  return end;
+}
+
+// A bracket of the input around an AI is passed over and reported; it is
+// counted in the AI's length.
+void skip_bracket(const char* data, int32_t& cur, int32_t len, char bracket, AI_ITEM* item) {
+  if (cur < len && data[cur] == bracket) {
+    item->flags |= AI_ERR_BRACKETS;
+    ++cur;
+    ++item->ai_len;
+  }
+}
+
 // Where the check digit stands in an AI's data, and how many digits before it count.
 int32_t check_digit_position(std::string_view code, int32_t data_len) {
   if (is_prefix("8003", code) || is_prefix("8006", code)) return 13;
@@ -98,25 +117,14 @@ int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_i
   item->has_check_digit = static_cast<uint8_t>(row.check_digit != 0);
 
   int32_t cur = pos;
-  const auto finish = [&](int32_t data_len) {
-    item->data_len = saturated(data_len);
-    item->input_end = cur;
-    item->output_end = out.position();
-    return cur;
-  };
-
-  if (data[cur] == '(') {
-    item->flags |= AI_ERR_BRACKETS;
-    ++cur;
-    ++item->ai_len;
-  }
+  skip_bracket(data, cur, len, '(', item);
   out.put('(');
   for (std::size_t k = 0; k < code.size(); ++k) out.put(data[cur++]);
   item->ai_len = static_cast<uint8_t>(item->ai_len + code.size());
   if (cur >= len) {
     out.put(')');
     item->flags |= AI_ERR_LENGTH;
-    return finish(0);
+    return finish_item(item, 0, cur, out);
   }
   char fourth_digit = '\0';
   if (row.has_4th_digit) {
@@ -125,15 +133,11 @@ int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_i
     append_to_ai(fields, fourth_digit);
     ++item->ai_len;
   }
-  if (cur < len && data[cur] == ')') {
-    item->flags |= AI_ERR_BRACKETS;
-    ++cur;
-    ++item->ai_len;
-  }
+  skip_bracket(data, cur, len, ')', item);
   out.put(')');
   if (cur >= len) {
     item->flags |= AI_ERR_LENGTH;
-    return finish(0);
+    return finish_item(item, 0, cur, out);
   }
 
   // The data run to the most characters the AI takes or to a separator.
@@ -155,7 +159,7 @@ int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_i
   }
   if (data_len < row.min_len) {
     item->flags |= AI_ERR_LENGTH;
-    return finish(data_len);
+    return finish_item(item, data_len, cur, out);
   }
   // A variable-length field filled to its maximum ends at a separator or nowhere.
   if (!AI_IsFixLen(code) && cur < len && data_len == row.max_len) {
@@ -176,10 +180,7 @@ int32_t AI_ParseElement(const char* data, int32_t pos, int32_t len, int32_t ai_i
   }
   if (is_prefix("22", code)) item->flags |= AI_ERR_OBSOLETE_AI;
 
-  item->data_len = saturated(data_len);
-  item->input_end = cur;
-  item->output_end = out.position();
-  return cur;
+  return finish_item(item, data_len, cur, out);
 }
 
 int32_t AI_ParseAI23n(const char* data, int32_t pos, int32_t len, int32_t ai_index, AI_ITEM* item,
@@ -189,21 +190,11 @@ int32_t AI_ParseAI23n(const char* data, int32_t pos, int32_t len, int32_t ai_ind
   item->flags = AI_ERR_OBSOLETE_AI;
 
   int32_t cur = pos;
-  const auto finish = [&](int32_t data_len) {
-    item->data_len = saturated(data_len);
-    item->input_end = cur;
-    item->output_end = out.position();
-    return cur;
-  };
   const auto set_length = [&](uint8_t length) {
     if (fields->subfields != nullptr) fields->subfields[0].length = length;
   };
 
-  if (data[cur] == '(') {
-    item->flags |= AI_ERR_BRACKETS;
-    ++cur;
-    ++item->ai_len;
-  }
+  skip_bracket(data, cur, len, '(', item);
   out.put('(');
   out.put('2');
   out.put('3');
@@ -212,7 +203,7 @@ int32_t AI_ParseAI23n(const char* data, int32_t pos, int32_t len, int32_t ai_ind
   if (cur >= len) {
     out.put(')');
     item->flags |= AI_ERR_LENGTH;
-    return finish(0);
+    return finish_item(item, 0, cur, out);
   }
   const char n = data[cur++];
   out.put(n);
@@ -222,14 +213,10 @@ int32_t AI_ParseAI23n(const char* data, int32_t pos, int32_t len, int32_t ai_ind
     out.put(')');
     set_length(0);
     item->flags |= AI_ERR_NON_NUMERIC;
-    return finish(0);
+    return finish_item(item, 0, cur, out);
   }
   out.put(')');
-  if (cur < len && data[cur] == ')') {
-    item->flags |= AI_ERR_BRACKETS;
-    ++cur;
-    ++item->ai_len;
-  }
+  skip_bracket(data, cur, len, ')', item);
   const int32_t wanted = 2 * (n - '0') + 1;
   int32_t data_len = 0;
   while (cur < len && data_len < wanted) {
@@ -245,7 +232,7 @@ int32_t AI_ParseAI23n(const char* data, int32_t pos, int32_t len, int32_t ai_ind
     // A complete lot number ends at a separator like any other element.
     ++cur;
   }
-  return finish(data_len);
+  return finish_item(item, data_len, cur, out);
 }
 
 int32_t AI_Analyse(const char* data, int32_t pos, int32_t len, AI_ITEM* items, AI_FIELDS* fields,

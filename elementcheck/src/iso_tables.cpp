@@ -1,5 +1,7 @@
 #include "iso_tables.h"
 
+#include <type_traits>
+
 #include "iso_data.h"
 #include "message_texts.h"
 
@@ -19,6 +21,15 @@ int32_t find_numeric(std::span<const Row> table, std::string_view text) {
   return -1;
 }
 
+// A field of the row whose numeric code begins `code`, or `missing` when no
+// row has that code.
+template <typename Row, typename T>
+T field_of(std::span<const Row> table, std::string_view code, T Row::*field,
+           std::type_identity_t<T> missing) {
+  const int32_t row = find_numeric(table, code);
+  return row < 0 ? missing : table[static_cast<std::size_t>(row)].*field;
+}
+
 }  // namespace
 
 std::span<const CountryRow> country_table() { return iso_data::kCountryRows; }
@@ -28,28 +39,23 @@ int32_t AI_FindCountry(std::string_view text) { return find_numeric(country_tabl
 int32_t AI_FindCurrency(std::string_view text) { return find_numeric(currency_table(), text); }
 
 uint32_t country_name_id(std::string_view code) {
-  const int32_t row = AI_FindCountry(code);
-  return row < 0 ? kUnknownCountryId : country_table()[row].name_id;
+  return field_of(country_table(), code, &CountryRow::name_id, kUnknownCountryId);
 }
 
 const char* country_alpha2(std::string_view code) {
-  const int32_t row = AI_FindCountry(code);
-  return row < 0 ? "" : country_table()[row].alpha2;
+  return field_of(country_table(), code, &CountryRow::alpha2, "");
 }
 
 const char* country_alpha3(std::string_view code) {
-  const int32_t row = AI_FindCountry(code);
-  return row < 0 ? "" : country_table()[row].alpha3;
+  return field_of(country_table(), code, &CountryRow::alpha3, "");
 }
 
 uint32_t currency_name_id(std::string_view code) {
-  const int32_t row = AI_FindCurrency(code);
-  return row < 0 ? kUnknownCurrencyId : currency_table()[row].name_id;
+  return field_of(currency_table(), code, &CurrencyRow::name_id, kUnknownCurrencyId);
 }
 
 const char* currency_alpha3(std::string_view code) {
-  const int32_t row = AI_FindCurrency(code);
-  return row < 0 ? "" : currency_table()[row].alpha3;
+  return field_of(currency_table(), code, &CurrencyRow::alpha3, "");
 }
 
 }  // namespace elemval

@@ -26,10 +26,12 @@ bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
          equals_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
-// The first of the locale variables that is set, or "en".
+// The first of the locale variables that is set and not empty, or "en": a
+// variable set to nothing names no language, so the next one decides.
 const char* language_from_environment() {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const char* value = std::getenv(name)) return value;
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
   }
   return "en";
 }

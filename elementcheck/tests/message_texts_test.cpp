@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -365,6 +366,34 @@ TEST_F(ElemvalLanguageEnvironment, FirstSetVariableWins) {
   // An argument overrides the environment.
   elemval::AI_SetLang("nl");
   EXPECT_EQ(current_language(), Language::dutch);
+}
+
+// A variable set to nothing names no language: the next one decides.
+TEST_F(ElemvalLanguageEnvironment, EmptyVariablesAreSkipped) {
+  struct Case {
+    const char* language;
+    const char* lc_all;
+    const char* lc_messages;
+    const char* lang;
+    Language expected;
+  };
+  const Case cases[] = {
+      {"", "de_DE", nullptr, "nl_NL", Language::german},
+      {"", "", "pl_PL.UTF-8", "nl_NL", Language::polish},
+      {"", "", "", "nl_NL", Language::dutch},
+      {"", "", "", "", Language::english},
+      {"fr", "", "", "nl_NL", Language::french},
+  };
+  for (const Case& c : cases) {
+    const std::pair<const char*, const char*> variables[] = {{"LANGUAGE", c.language},
+                                                             {"LC_ALL", c.lc_all},
+                                                             {"LC_MESSAGES", c.lc_messages},
+                                                             {"LANG", c.lang}};
+    for (const auto& [name, value] : variables) value ? setenv(name, value, 1) : unsetenv(name);
+    elemval::AI_SetLang(nullptr);
+    EXPECT_EQ(current_language(), c.expected)
+        << c.lc_all << "|" << (c.lc_messages ? c.lc_messages : "-") << "|" << c.lang;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Arbitrary source text through the script host: compiled and run on the
-// Pascal Script engine against a small tag table, with tight run limits so
-// that no input can hang the fuzzer.
+// Pascal Script engine (in the host's worker process) against a small tag
+// table, with tight run limits so that no input can hang the fuzzer.  The
+// source may be as large as tallio allows.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,11 +25,10 @@ tallio::TTagResultArray& fresh_table() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tallio::TScriptLimits limits;
   limits.MAX_STATEMENTS = 200'000;
-  limits.MAX_MILLIS = 1'000;
+  limits.MAX_MILLIS = 250;
   limits.MAX_STACK = 1 << 20;
   limits.MAX_MEMORY = 16 << 20;
   limits.MAX_OUTPUT = 1 << 20;
-  limits.MAX_SOURCE = 64 << 10;
   tallio::SETSCRIPTLIMITS(limits);
   return 0;
 }

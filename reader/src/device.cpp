@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
 
 #include "platform/files.h"
 
@@ -18,6 +21,14 @@ std::string hex_id(int32_t id) {
 void say(READERSTATUS_T status, const std::vector<std::string>& lines) {
   if (status == nullptr) return;
   for (const std::string& l : lines) status(l.c_str());
+}
+
+// The reader's last calibration: when its calibration file was written, in
+// seconds since 1970; -1 when that is not known or does not fit in 31 bits.
+int32_t calibration_date(const char* calibfile) {
+  const std::optional<long long> when = platform::modification_time(calibfile);
+  if (!when || *when < 0 || *when > std::numeric_limits<int32_t>::max()) return -1;
+  return static_cast<int32_t>(*when);
 }
 
 }  // namespace
@@ -74,6 +85,7 @@ int32_t Device::activate(READERSTATUS_T status, const char* calibfile, const cha
       source_ = std::move(source);
       described_ = entry->described;
       settings_ = std::move(*s);
+      settings_.description.LASTCAL = calibration_date(calibfile);
       active_ = true;
     }
   }
@@ -104,7 +116,12 @@ int32_t Device::start(READERDATA_T callback) {
   quit_ = false;
   job_ = Job::kNone;
   ready_ = false;
-  if (settings_.sweeps.worker_thread) worker_ = std::thread(&Device::work, this);
+  triggered_ = false;
+  ended_sweeps_ = reported_ = 0;
+  using Delivery = SweepPlan::Delivery;
+  if (settings_.sweeps.delivery == Delivery::kOnRequest) worker_ = std::thread(&Device::work, this);
+  if (settings_.sweeps.delivery == Delivery::kFreeRunning)
+    worker_ = std::thread(&Device::run_free, this);
   return READER_OK;
 }
 
@@ -125,12 +142,19 @@ int32_t Device::stop() {
 }
 
 int32_t Device::getscan() {
-  bool worker = false;
+  SweepPlan::Delivery delivery;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    worker = settings_.sweeps.worker_thread;
+    delivery = settings_.sweeps.delivery;
   }
-  return worker ? getscan_from_worker() : getscan_here();
+  switch (delivery) {
+    case SweepPlan::Delivery::kOnRequest:
+      return getscan_from_worker();
+    case SweepPlan::Delivery::kFreeRunning:
+      return getscan_free_running();
+    default:
+      return getscan_here();
+  }
 }
 
 Device::Job Device::next_job(int32_t& answer, size_t& index) {
@@ -225,6 +249,58 @@ void Device::work() {
     ready_ = job == Job::kSweep && complete;
     job_ = Job::kNone;
   }
+}
+
+int32_t Device::getscan_free_running() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (reported_ < ended_sweeps_) {
+    ++reported_;
+    return READER_OK;
+  }
+  if (ended_) return READER_EENDED;
+  if (!running_) return READER_ENOTACTIVE;
+  const Faults& f = settings_.faults;
+  if (f.fail_after >= 0 && reported_ >= static_cast<size_t>(f.fail_after)) return f.fail_code;
+  if (!triggered_) {
+    triggered_ = true;
+    wake_.notify_all();
+  }
+  return READER_EBUSY;
+}
+
+bool Device::pause(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until) {
+  return !wake_.wait_until(lock, until, [this] { return quit_; });
+}
+
+// Each sweep is made while the pause before it runs, so that the pause is the
+// configured one however long the making takes (unless longer still).
+void Device::run_free() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [this] { return quit_ || triggered_; });
+  if (quit_) return;
+  const READERDATA_T callback = data_;
+  std::shared_ptr<const SweepSource> source = source_;
+  const SweepPlan plan = settings_.sweeps;
+  std::minstd_rand gaps(plan.seed);
+  std::uniform_int_distribution<long> gap_us(plan.gap_min_us, plan.gap_max_us);
+  Clock::time_point next = Clock::now() + std::chrono::milliseconds(plan.start_ms);
+  for (size_t index = 0; index < source->count(); ++index) {
+    lock.unlock();
+    const std::vector<uint8_t> samples = source->sweep(index);
+    lock.lock();
+    if (!pause(lock, next)) return;
+    lock.unlock();
+    const bool complete = deliver(callback, samples);
+    lock.lock();
+    if (!complete) return;
+    ++ended_sweeps_;
+    next = Clock::now() + std::chrono::microseconds(gap_us(gaps));
+  }
+  lock.unlock();
+  callback(nullptr, -1);
+  lock.lock();
+  ended_ = true;
 }
 
 }  // namespace reader

@@ -8,10 +8,15 @@
 // With a worker thread, a reader_getscan that finds the reader idle asks the
 // worker for the next sweep and answers "not yet"; once the worker has
 // delivered it, the next reader_getscan answers 0.  So a caller that thaws its
-// decoder before polling again never loses a sweep.  The data callback is
-// always called without the reader's lock held, so it may call reader_stop.
+// decoder before polling again never loses a sweep.  A free-running worker
+// (thread=2) delivers every sweep on its own from the first reader_getscan on,
+// with a pause between sweeps, whatever the caller does meanwhile; each
+// reader_getscan then answers 0 once for every sweep that has ended.  The data
+// callback is always called without the reader's lock held, so it may call
+// reader_stop.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -46,7 +51,11 @@ class Device {
   bool deliver(READERDATA_T callback, const std::vector<uint8_t>& samples);
   int32_t getscan_here();
   int32_t getscan_from_worker();
+  int32_t getscan_free_running();
   void work();
+  void run_free();
+  // Waits with the lock held; false when the reader was stopped meanwhile.
+  bool pause(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until);
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -67,6 +76,10 @@ class Device {
   Job job_ = Job::kNone;
   size_t job_index_ = 0;
   bool ready_ = false;
+  // The free-running worker.
+  bool triggered_ = false;  // the first reader_getscan came
+  size_t ended_sweeps_ = 0;
+  size_t reported_ = 0;  // of those, answered 0 for
 };
 
 }  // namespace reader

@@ -150,7 +150,9 @@ bool read_sweeps(const platform::IniFile& ini, SweepPlan& p, std::string& error)
          r.number(s, "quiet", p.quiet, 0, 200) && r.flag(s, "alternate", p.alternate) &&
          r.integer(s, "seed", p.seed, 0, 0xFFFFFFFFll) &&
          r.integer(s, "count", p.count, -1, 1000000) && r.integer(s, "chunk", p.chunk, 1, 65536) &&
-         r.flag(s, "thread", p.worker_thread);
+         r.integer(s, "thread", p.delivery, 0, 2) && r.integer(s, "start_ms", p.start_ms, 0, 600000) &&
+         r.integer(s, "gap_min_us", p.gap_min_us, 0, 10000000) &&
+         r.integer(s, "gap_max_us", p.gap_max_us, p.gap_min_us, 10000000);
 }
 
 bool read_faults(const platform::IniFile& ini, Faults& f, std::string& error) {

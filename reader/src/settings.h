@@ -6,10 +6,14 @@
 //   [Description]            ; the description every described reader gives
 //   serial=0x2A51  wavelength=660  sizeofsample=33000  resolution=1
 //   calmin=0x0100  calmax=0xFE00  admin=0  admax=0xFF00   ; 65280 scale (byte x 256)
+//   lastcal=0                ; until activation, which takes the calibration
+//                            ; file's modification time as the last calibration
 //   [Sweeps]
 //   source=synth             ; or "recorded" with file=PATH
 //   symbology=ean13  data=590123412345  module_samples=10  light=0.85  dark=0.05
 //   blur=0.2  noise=0  quiet=15  alternate=1  seed=1  count=60  chunk=256  thread=0
+//   ; thread=2 only: the pause before the first sweep and between two sweeps
+//   start_ms=0  gap_min_us=100  gap_max_us=1000
 //   [Faults]
 //   busy=0  fail_after=-1  fail_code=-7  undecodable_every=0
 //
@@ -49,7 +53,14 @@ struct SweepPlan {
   uint32_t seed = 1;
   long count = -1;            // sweeps in the stream; -1: 60, or the recorded number
   int chunk = 256;            // bytes per data chunk
-  bool worker_thread = false;  // deliver from a worker thread instead of the caller's
+  // thread=0: each reader_getscan delivers a sweep on the caller's thread;
+  // thread=1: a worker thread delivers one sweep per request of reader_getscan;
+  // thread=2: a worker thread delivers every sweep on its own, back to back,
+  // from the first reader_getscan on.
+  enum class Delivery { kCaller, kOnRequest, kFreeRunning } delivery = Delivery::kCaller;
+  long start_ms = 0;       // free-running: pause before the first sweep
+  long gap_min_us = 100;   // free-running: pause after each sweep, drawn evenly
+  long gap_max_us = 1000;  // from gap_min_us..gap_max_us
 };
 
 struct Faults {

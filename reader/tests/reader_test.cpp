@@ -3,6 +3,8 @@
 // and from the worker thread.
 #include <gtest/gtest.h>
 #include <synth/synth.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -155,6 +157,21 @@ TEST_F(ReaderTest, ActivationChecksReaderCalibrationAndSweeps) {
   EXPECT_EQ(reader_info(&info), READER_ENOREADER);  // that reader gives no description
 }
 
+// The description of an activated reader names its calibration file's date
+// as its last calibration.
+TEST_F(ReaderTest, LastCalibrationIsTheCalibrationFilesDate) {
+  const std::string calibration = dir_ + "/cal.dat";
+  const std::string ini = write_ini(kSymbol);
+  for (const int32_t when : {1700000000, 1771200000}) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, calibration.c_str(), times, 0), 0);
+    ASSERT_EQ(activate(ini), 0);
+    TNEWREADERINFO info{};
+    ASSERT_EQ(reader_info(&info), 0);
+    EXPECT_EQ(info.LASTCAL, when);
+  }
+}
+
 TEST_F(ReaderTest, StopBeforeStartAndGetscanBeforeStart) {
   EXPECT_EQ(reader_stop(), 0);
   ASSERT_EQ(activate(write_ini(kSymbol)), 0);
@@ -233,6 +250,28 @@ TEST_P(StreamTest, EveryNthSweepIsUndecodable) {
   EXPECT_NE(wiped, got.sweeps[0]);
   const size_t n = wiped.size();
   for (size_t i = n / 3; i < 2 * n / 3; ++i) ASSERT_EQ(wiped[i], wiped[n / 3]) << i;
+}
+
+// thread=2: after the first request the worker delivers every sweep on its
+// own; reader_getscan then answers 0 once per ended sweep, without a "not yet".
+TEST_F(ReaderTest, WorkerThreadFreeRunningDeliversWithoutRequests) {
+  ASSERT_EQ(activate(write_ini(std::string(kSymbol) + "count=3\nchunk=50\nthread=2\n")), 0);
+  ASSERT_EQ(reader_start(on_data), 0);
+  EXPECT_EQ(reader_getscan(), READER_EBUSY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 3; ++i) {
+    int busy = 0;
+    ASSERT_EQ(poll(busy), 0) << "sweep " << i;
+    EXPECT_EQ(busy, 0) << "sweep " << i;
+  }
+  int busy = 0;
+  EXPECT_EQ(poll(busy), READER_EENDED);
+  EXPECT_EQ(busy, 0);
+  ASSERT_EQ(got.sweeps.size(), 4u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(got.sweeps[static_cast<size_t>(i)], expected_sweep(i % 2 == 1)) << "sweep " << i;
+  EXPECT_EQ(got.ends, 1);
+  EXPECT_NE(got.thread, std::this_thread::get_id());
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, StreamTest, ::testing::Bool(),

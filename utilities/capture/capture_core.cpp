@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "held_signals.h"
 #include "reader.h"
 
 namespace snapcap {
@@ -15,7 +16,7 @@ std::mutex& core_mutex() {
   return m;
 }
 
-std::mutex& LiveCore::mutex() { return core_mutex(); }
+SweepGate& LiveCore::gate() { return sweep_gate(); }
 int32_t LiveCore::getscan() { return reader_getscan(); }
 PSP LiveCore::data() { return gradex_data(); }
 int32_t LiveCore::thaw() { return gradex_thaw(); }
@@ -31,8 +32,10 @@ int32_t LiveCore::average(PSP psp) { return gradex_average(psp); }
 // planted under its name would make the core write through it.  So the file is
 // saved in a private folder beside the target and renamed over it: a link at the
 // target is replaced, never followed.  -102 (the core's "cannot create") when
-// the private folder or the rename fails.
+// the private folder or the rename fails.  SIGINT and SIGTERM are held back
+// meanwhile, so that an interrupted save still removes its temporary files.
 int32_t LiveCore::savepsp(PSP psp, const char* path) {
+  const HeldSignals held;
   const std::string target = path;
   const size_t slash = target.rfind('/');
   std::string folder = (slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1)) +

@@ -4,21 +4,23 @@
 //
 // Locking: the reader may call the data callback (and so gradex_inch, with the
 // core's own callbacks) on a thread of its own.  Every core call of the loop is
-// made while holding mutex(); getscan() is called without it, because on the
-// caller's thread the reader delivers the sweep from inside reader_getscan.
+// made while holding gate().mutex(); getscan() is called without it, because on
+// the caller's thread the reader delivers the sweep from inside reader_getscan.
+// The gate is where the loop waits for the reader's sweeps.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 
 #include "gradex.h"
+#include "sweep_gate.h"
 
 namespace snapcap {
 
 class CaptureCore {
  public:
   virtual ~CaptureCore() = default;
-  virtual std::mutex& mutex() = 0;
+  virtual SweepGate& gate() = 0;
   virtual int32_t getscan() = 0;
   virtual PSP data() = 0;
   virtual int32_t thaw() = 0;
@@ -36,7 +38,7 @@ std::mutex& core_mutex();
 
 class LiveCore final : public CaptureCore {
  public:
-  std::mutex& mutex() override;
+  SweepGate& gate() override;
   int32_t getscan() override;
   PSP data() override;
   int32_t thaw() override;

@@ -1,8 +1,10 @@
 // snapcap: captures one verification from the reader, saves it as
-// "snapcap.scn" in the temporary folder and has it opened.
+// "snapcap.scn" in the user's temporary folder (scan_folder.h) and has it
+// opened.
 //
-// Exit codes: 0 done; 1 initialisation failed; 2 no temporary folder; 3 the
-// scan file could not be opened; 4 the capture failed.  The opener is
+// Exit codes: 0 done; 1 initialisation failed; 2 no temporary folder, or the
+// private one under /tmp is not safe to use; 3 the scan file could not be
+// opened; 4 the capture failed.  The opener is
 // xdg-open, or the program named by $SNAPCAP_OPEN; it gets the file's path as
 // its one argument and succeeds with exit status 0.
 #include <cstdio>
@@ -11,17 +13,10 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "scan_folder.h"
 #include "vfinterface.h"
 
 namespace {
-
-// Trims white space and control characters from both ends.
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 std::string opener() {
   const char* o = std::getenv("SNAPCAP_OPEN");
@@ -38,10 +33,17 @@ int main() {
   }
   std::printf("Ready to scan...\n");
   std::fflush(stdout);
-  const std::string temp = trim(platform::temp_dir());
-  if (temp.empty()) return 2;
+  std::string refusal;
+  const std::string temp = snapcap::scan_folder(refusal);
+  if (temp.empty()) {
+    verifier.Stop();
+    if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 2;
+  }
   const std::string path = platform::join_path(temp, "snapcap.scn");
-  if (!verifier.Scan(path)) {
+  const bool captured = verifier.Scan(path);
+  verifier.Stop();
+  if (!captured) {
     std::fprintf(stderr, "%s\n", verifier.Status.c_str());
     return 4;
   }

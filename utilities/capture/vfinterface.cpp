@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -49,8 +48,10 @@ class Capture {
   Capture(CaptureCore& core, TVerifier& verifier) : core_(core), verifier_(verifier) {}
 
   bool run(const std::string& path) {
+    SweepGate& gate = core_.gate();
     {
-      std::lock_guard<std::mutex> lock(core_.mutex());
+      std::lock_guard<std::mutex> lock(gate.mutex());
+      gate.open();
       core_.clear();
       core_.scanupto(1);
       capture_ = new_verification();
@@ -64,23 +65,42 @@ class Capture {
         ok = false;
         break;
       }
-      std::lock_guard<std::mutex> lock(core_.mutex());
+      std::lock_guard<std::mutex> lock(gate.mutex());
       finished = step(path);
+      if (!finished) gate.handled();
     }
-    std::lock_guard<std::mutex> lock(core_.mutex());
+    std::lock_guard<std::mutex> lock(gate.mutex());
+    gate.close();
     core_.freepolyscan(capture_);
     return ok && saved_;
   }
 
  private:
-  // Polls the reader until a sweep has ended or it fails; 2 ms apart while it has none.
+  // Asks the reader again and again until a sweep has ended or it fails.  While
+  // it has none, waits for the data callback's next signal, which ends the
+  // wait at once.  The wait's limit only serves readers that need asking
+  // before they go on (one that delivers from inside reader_getscan signals
+  // nothing): it starts at 50 us and doubles while nothing comes, up to 0.1 s,
+  // so the loop asks about ten times a second while the reader is idle.
   int32_t poll() {
+    SweepGate& gate = core_.gate();
+    std::chrono::microseconds patience = kFirstPatience;
     for (;;) {
+      std::unique_lock<std::mutex> lock(gate.mutex());
+      const uint64_t seen = gate.signals();
+      lock.unlock();
       const int32_t answer = core_.getscan();
       if (answer != READER_EBUSY) return answer;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      lock.lock();
+      if (gate.wait(lock, seen, patience))
+        patience = kFirstPatience;
+      else
+        patience = std::min(2 * patience, kLongestPatience);
     }
   }
+
+  static constexpr std::chrono::microseconds kFirstPatience{50};
+  static constexpr std::chrono::microseconds kLongestPatience{100000};
 
   PSP new_verification() {
     PSP psp = core_.newpolyscan(CaptureSlots);
@@ -253,12 +273,15 @@ int32_t ReaderStatusCallback(const char* STATUS) {
 }
 
 int32_t ReaderDataCallback(const uint8_t* BUF, int32_t SIZE) {
+  SweepGate& gate = sweep_gate();
   if (SIZE < 0) {
     reader_stop();
+    std::lock_guard<std::mutex> lock(gate.mutex());
+    gate.stream_ended();
     return 0;
   }
-  std::lock_guard<std::mutex> lock(core_mutex());
-  return gradex_inch(BUF, SIZE, 0, 1);
+  std::lock_guard<std::mutex> lock(gate.mutex());
+  return gate.take(BUF, SIZE);
 }
 
 TREADERINFOPTR DecodeCallback(BARCODE_T*) { return &ReaderInfoCopy; }
@@ -339,6 +362,14 @@ bool TVerifier::Initialise() {
   std::snprintf(text, sizeof text, "Reader %.4X activated", static_cast<unsigned>(SERIALNUMBER()));
   Status = text;
   return true;
+}
+
+void TVerifier::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(core_mutex());
+    sweep_gate().close();
+  }
+  reader_stop();
 }
 
 bool TVerifier::fail(const char* status) {

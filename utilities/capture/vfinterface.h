@@ -49,6 +49,9 @@ class TVerifier {
   // with Status set when the reader fails or the file cannot be saved.
   bool Scan(const std::string& path);
   bool Scan(const std::string& path, CaptureCore& core);
+  // Lets no more of the reader's data into the core and stops the reader, so
+  // that no reader thread is inside the core when the process ends.
+  void Stop();
   // Whether codewords `a` agree with `b`: false when a has none, true when its
   // count is negative, else count and codewords equal (at most 99 compared).
   static bool SameRaw(const RAWARRAY& a, const RAWARRAY& b);

@@ -5,26 +5,26 @@
 
 namespace tallioconf {
 
-const FileDialogSpec kTemplateDialog{
+const FileDialogSetup kTemplateDialog{
     QStringLiteral("Select Tallio template"),
     {QStringLiteral("All Files (*)"), QStringLiteral("Text files (*.txt)")},
     QStringLiteral("scn"),
     false,
 };
 
-const FileDialogSpec kScanFilesDialog{
+const FileDialogSetup kScanFilesDialog{
     QStringLiteral("Open scan files"),
     {QStringLiteral("Saved Scans (*.scn)"), QStringLiteral("All Files (*)")},
     QStringLiteral("scn"),
     true,
 };
 
-QStringList DialogPrompts::openFiles(QWidget* parent, const FileDialogSpec& spec) {
-  QFileDialog dialog(parent, spec.title);
+QStringList DialogPrompts::openFiles(QWidget* parent, const FileDialogSetup& setup) {
+  QFileDialog dialog(parent, setup.title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  dialog.setNameFilters(spec.filters);
-  dialog.setDefaultSuffix(spec.defaultSuffix);
+  dialog.setFileMode(setup.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog.setNameFilters(setup.filters);
+  dialog.setDefaultSuffix(setup.defaultSuffix);
   dialog.setViewMode(QFileDialog::Detail);
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted) return {};

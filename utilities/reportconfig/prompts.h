@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tallioconf {
 
-struct FileDialogSpec {
+struct FileDialogSetup {
   QString title;
   QStringList filters;  // Qt filter strings, the first one selected
   QString defaultSuffix;
@@ -19,14 +19,14 @@ struct FileDialogSpec {
 
 // Serves the template, the core configuration file and, when appending, the
 // output file.
-extern const FileDialogSpec kTemplateDialog;
-extern const FileDialogSpec kScanFilesDialog;
+extern const FileDialogSetup kTemplateDialog;
+extern const FileDialogSetup kScanFilesDialog;
 
 class Prompts {
  public:
   virtual ~Prompts() = default;
   // The chosen files in order; empty when the dialog was cancelled.
-  virtual QStringList openFiles(QWidget* parent, const FileDialogSpec& spec) = 0;
+  virtual QStringList openFiles(QWidget* parent, const FileDialogSetup& setup) = 0;
   // The chosen folder; empty when cancelled.
   virtual QString existingFolder(QWidget* parent, const QString& title) = 0;
   // A modal message.
@@ -36,7 +36,7 @@ class Prompts {
 // The real dialogs.
 class DialogPrompts : public Prompts {
  public:
-  QStringList openFiles(QWidget* parent, const FileDialogSpec& spec) override;
+  QStringList openFiles(QWidget* parent, const FileDialogSetup& setup) override;
   QString existingFolder(QWidget* parent, const QString& title) override;
   void message(QWidget* parent, const QString& text) override;
 };

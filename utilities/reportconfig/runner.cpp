@@ -1,12 +1,21 @@
 #include "runner.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace tallioconf {
 
+QString DecodeTallioText(const QByteArray& output) {
+  QStringDecoder decoder("windows-1252");
+  // Without that decoder (Qt built without ICU) Latin-1 still gives every
+  // letter; only the marks of 0x80-0x9F differ.
+  if (!decoder.isValid()) return QString::fromLatin1(output);
+  return decoder.decode(output);
+}
+
 QStringList SplitOutputLines(const QByteArray& output) {
   static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\n|\r"));
-  QStringList lines = QString::fromUtf8(output).split(kLineBreak);
+  QStringList lines = DecodeTallioText(output).split(kLineBreak);
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }

@@ -15,8 +15,12 @@
 
 namespace tallioconf {
 
-// The output as list lines: UTF-8 (invalid bytes replaced), split at CR LF,
-// LF or CR; a final line break gives no empty line after it.
+// tallio's text as it writes it: 8-bit windows-1252 (Latin-1 letters and
+// the marks of its 0x80-0x9F block, such as the euro sign).
+QString DecodeTallioText(const QByteArray& output);
+
+// The output as list lines: windows-1252, split at CR LF, LF or CR; a final
+// line break gives no empty line after it.
 QStringList SplitOutputLines(const QByteArray& output);
 
 // "tallio exited with code N", or the signal that ended it.

@@ -8,6 +8,8 @@ add_library(tallio_run STATIC
   ${_tl}/tlscripthook.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
   ${_tl}/tlmain.cpp)
 target_include_directories(tallio_run PUBLIC ${_tl})
+# The files a run reads, gathered before any output is written.
+target_sources(tallio_run PRIVATE ${_tl}/tlinputs.cpp)
 target_link_libraries(tallio_run PUBLIC tallio_tags symgrade gradex_platform)
 if(TARGET tallio_script)
   target_link_libraries(tallio_run PUBLIC tallio_script)
@@ -43,7 +45,7 @@ endif()
 # The main job: the example report compared with the expected one.
 add_test(NAME tallio_example_report
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 LC_ALL=C
-          bash -c "\"$0\" \"$1\" | diff -u \"$2\" -"
+          bash -c "set -o pipefail; \"$0\" \"$1\" | diff -u \"$2\" -"
           ${PROJECT_SOURCE_DIR}/examples/run-report $<TARGET_FILE:tallio>
           ${PROJECT_SOURCE_DIR}/examples/expected-report.txt)
 

@@ -1,10 +1,8 @@
 // The main flow of tallio: options, files, every scan file, close, exit code.
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "platform/paths.h"
-#include "tllines.h"
 #include "tloutput.h"
 #include "tlrun.h"
 #include "tlscripthook.h"
@@ -22,16 +20,11 @@ void verbose_settings(const TTLINF& inf) {
 }
 
 void process_all(TRun& run) {
-  TTLINF& inf = run.INF;
-  if (!inf.LISTINPUT) {
-    for (const std::string& arg : run.OPERANDS) PROCESSFILE(arg, run);
-    return;
-  }
-  std::string line;
-  while (READLINE(inf.F_LISTINPUT.get(), line)) PROCESSFILE(line, run);
-  if (std::ferror(inf.F_LISTINPUT.get())) {
-    WRITEMESSAGE("Read error on " + inf.FN_LISTINPUT + " (" + std::strerror(errno) + ")");
-    throw TRunEnd{4};
+  for (const TScanStep& step : run.SCANS) {
+    if (!step.FOLDER)
+      PROCESSFILE(step.PATH, run);
+    else if (run.INF.VERBOSE)
+      WRITEMESSAGE("Entering directory: " + step.PATH);
   }
 }
 

@@ -15,11 +15,6 @@ void TFileSink::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw TWriteError(name_, errno);
 }
 
-void TFileSink::flush() {
-  errno = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) throw TWriteError(name_, errno);
-}
-
 void WRITEMESSAGE(std::string_view line) {
   std::string text(line);
   text += '\n';

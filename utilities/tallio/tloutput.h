@@ -42,8 +42,6 @@ class TFileSink : public TTextSink {
  public:
   TFileSink(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
   void write(std::string_view text) override;
-  // Flushes buffered text; throws TWriteError when that fails.
-  void flush();
   const std::string& name() const { return name_; }
 
  private:

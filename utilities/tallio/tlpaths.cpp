@@ -48,6 +48,11 @@ bool ISFILE(const std::string& path) {
   return stat_of(path, st) && !S_ISDIR(st.st_mode);
 }
 
+bool ISREGULARFILE(const std::string& path) {
+  struct stat st{};
+  return stat_of(path, st) && S_ISREG(st.st_mode);
+}
+
 bool EXISTS(const std::string& path) {
   struct stat st{};
   return stat_of(path, st);

@@ -20,6 +20,8 @@ std::string FULLPATH(const std::string& path);
 bool ISFOLDER(const std::string& path);
 // Exists and is no folder.
 bool ISFILE(const std::string& path);
+// Exists and is a regular file (links followed): reading it cannot block.
+bool ISREGULARFILE(const std::string& path);
 bool EXISTS(const std::string& path);
 // Both paths name the same existing file (device and inode).
 bool SAMEFILE(const std::string& a, const std::string& b);

@@ -1,9 +1,9 @@
-// Scan-file processing: the folder walk, loading through the core, the
-// file, -s and plug-in tags, and the report of one scan file.
-#include <dirent.h>
+// Scan-file processing: loading through the core, the file, -s and
+// plug-in tags, and the report of one scan file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -31,49 +31,6 @@ std::string lower_ascii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
-}
-
-
-
-
-
-
-// The entries of a folder, sorted bytewise; "." and ".." left out.
-std::vector<std::string> folder_entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-enum class EntryKind { kFolder, kFile, kOther };
-
-// Folders are walked only as themselves, never through a link; files are
-// regular files or links to them.  Anything else (a FIFO, a device, a
-// broken link) is never opened, so it cannot hold the run up.
-EntryKind entry_kind(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return EntryKind::kOther;
-  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
-  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return EntryKind::kOther;
-  return S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kOther;
-}
-
-void walk_folder(std::string folder, TRun& run) {
-  if (folder.back() != '/') folder += '/';
-  if (run.INF.VERBOSE) WRITEMESSAGE("Entering directory: " + folder);
-  for (const std::string& name : folder_entries(folder)) {
-    const std::string path = folder + name;
-    const EntryKind kind = entry_kind(path);
-    if (kind == EntryKind::kFile || (kind == EntryKind::kFolder && run.INF.RECURSE))
-      PROCESSFILE(path, run);
-  }
 }
 
 std::vector<TPluginData> plugin_results() {
@@ -115,6 +72,46 @@ void output_failure(const std::string& why) {
   WRITEMESSAGE("Could not create output file for writing (" + why + ")!");
 }
 
+// The input of the run that the per-scan output `out_path` of `scan` would
+// be written over, described; empty when it names none.
+std::string input_at(const std::string& out_path, const std::string& scan, const TRun& run) {
+  if (SAMEFILE(out_path, scan)) return "the scan file being read";
+  const std::string* input = run.INPUTS.find(out_path);
+  return input == nullptr ? std::string() : *input;
+}
+
+// Creates (or empties) a per-scan output as a regular file of its own: a
+// link in its place is replaced, never written through, and a FIFO or
+// device there is refused rather than waited on.  False with the reason.
+bool create_scan_output(const std::string& path, TTextFile& file, std::string& why) {
+  const auto fail = [&](const char* reason) {
+    why = reason;
+    return false;
+  };
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0) return fail(std::strerror(errno));
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return fail("not a regular file");
+  }
+  // Without O_NONBLOCK a FIFO put there after the check would hold the run
+  // until someone reads it; regular files do not heed the flag.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(std::strerror(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return fail(std::strerror(error));
+  }
+  file.adopt(stream);
+  return true;
+}
+
 // Creates the per-scan output of `scan`; false (after the message) when it
 // cannot or must not be written.
 bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path) {
@@ -125,18 +122,16 @@ bool open_scan_output(const std::string& scan, TRun& run, std::string& out_path)
     output_failure(std::strerror(ENAMETOOLONG));
     return false;
   }
-  for (const auto& [input, what] :
-       {std::pair{scan, "the scan file being read"}, std::pair{inf.FN_TEMPLATE, "the template file"},
-        std::pair{inf.LISTINPUT ? inf.FN_LISTINPUT : std::string(), "the input list"}}) {
-    if (SAMEFILE(out_path, input)) {
-      output_failure("\"" + out_path + "\" is " + what);
-      return false;
-    }
+  const std::string input = input_at(out_path, scan, run);
+  if (!input.empty()) {
+    output_failure("\"" + out_path + "\" is " + input);
+    return false;
   }
   if (!run.OUTPUTS_WRITTEN.insert(FULLPATH(out_path)).second)
     WRITEMESSAGE("Warning: output file \"" + out_path + "\" is written more than once in this run");
-  if (!inf.F_OUTPUT.open(out_path, "wb")) {
-    output_failure(std::strerror(errno));
+  std::string why;
+  if (!create_scan_output(out_path, inf.F_OUTPUT, why)) {
+    output_failure(why);
     return false;
   }
   return true;
@@ -173,11 +168,12 @@ void report(const std::string& path, TRun& run) {
 }  // namespace
 
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run) {
-  // A name holding a NUL byte (from an input list) names no file: cut at
-  // the NUL it would name another one.
+  // A name holding a NUL byte (from an input list) names no file.
   const bool nameable = FN_INPUT.find('\0') == std::string::npos;
-  if (nameable && ISFOLDER(FN_INPUT)) {
-    walk_folder(FN_INPUT, run);
+  // Reading a FIFO or device would block the run or never end.
+  if (nameable && EXISTS(FN_INPUT) && !ISREGULARFILE(FN_INPUT)) {
+    WRITEMESSAGE("Refusing to read \"" + FN_INPUT + "\": it is not a regular file!");
+    if (!run.INF.KEEP_GOING) throw TRunEnd{3};
     return;
   }
   run.EXTRA.resize(PLUGIN_BUF_SIZE);

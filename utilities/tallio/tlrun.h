@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tlinputs.h"
 #include "tltypes.h"
 
 namespace tallio {
@@ -18,6 +19,8 @@ struct TRun {
   TTLINF INF;
   std::vector<std::string> OPERANDS;        // non-option arguments, in order
   std::vector<std::string> TEMPLATE_LINES;  // the template, read once
+  std::vector<TScanStep> SCANS;             // the scan files, gathered by InitTl
+  TRunInputs INPUTS;                        // every file the run reads
   std::string PROGRAM_DIR;                  // folder of the program file
   std::set<std::string> OUTPUTS_WRITTEN;    // per-scan outputs of this run
   std::vector<char> EXTRA;                  // the extra-data buffer for gradex_load
@@ -35,12 +38,15 @@ void SHOWUSAGE();
 // message, or with an empty message after the usage text was shown.
 bool InitOpts(const std::vector<std::string>& args, TRun& run, std::string& error);
 
-// Opens the template, output, log and input list and initialises the core.
+// Reads the template and the input list, gathers the scan files (folders
+// walked) and every input of the run, refuses an output or log that names
+// one of them, opens the output and the log and initialises the core.
 bool InitTl(TRun& run, std::string& error);
 
-// Reports on one scan file, or on every file of a folder.  Throws TRunEnd
-// (exit code 3) when a scan file fails to load without -k, and TWriteError
-// when report text cannot be written.
+// Reports on one scan file of the run; a FIFO or other file that is not a
+// regular one is refused unread.  Throws TRunEnd (exit code 3) when it
+// fails to load or is refused without -k, and TWriteError when report text
+// cannot be written.
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run);
 
 // The whole program: exit code 0 to 4.

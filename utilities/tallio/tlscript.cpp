@@ -6,101 +6,11 @@
 #include <utility>
 
 #include "tlpascalscript.h"
+#include "tlscriptjob.h"
+#include "tlscriptworker.h"
 
 namespace tallio {
 namespace {
-
-struct TScriptState {
-  TTagResultArray* SCRIPTTR = nullptr;
-  std::string SCRIPTOUTPUT;
-  std::string EOL{PLATFORM_EOL};
-  TScriptCacheArray SCRIPTCACHE;
-  TScriptLimits LIMITS;
-  TRegionalSettings REGIONAL;
-  std::string TAGVALUE;   // the value handed to the engine by get_tag
-  std::string LIMITTEXT;  // the error of a run stopped by the output limit
-};
-
-TScriptState& state() {
-  static TScriptState s;
-  return s;
-}
-
-void writeerror(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-}
-
-// ---- callbacks from the shim: no exception may cross into Pascal ----
-
-void appendsink(void* ctx, const char* data, size_t len) {
-  try {
-    static_cast<std::string*>(ctx)->append(data, len);
-  } catch (...) {
-  }
-}
-
-struct TCompileResult {
-  std::string CODE;
-  std::string MESSAGES;  // " <message>\n" per compiler message
-};
-
-void messagesink(void* ctx, const char* data, size_t len) {
-  try {
-    auto& messages = static_cast<TCompileResult*>(ctx)->MESSAGES;
-    messages += ' ';
-    messages.append(data, len);
-    messages += '\n';
-  } catch (...) {
-  }
-}
-
-void codesink(void* ctx, const char* data, size_t len) {
-  appendsink(&static_cast<TCompileResult*>(ctx)->CODE, data, len);
-}
-
-int usescallback(void*, void* compiler, const char* name, size_t len) {
-  try {
-    return COMPILERONUSES(compiler, std::string_view(name, len)) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
-int writecallback(void*, const char* data, size_t len, int newline) {
-  try {
-    const auto& s = state();
-    const std::size_t added = len + (newline ? s.EOL.size() : 0);
-    if (s.LIMITS.MAX_OUTPUT > 0 && s.SCRIPTOUTPUT.size() + added > s.LIMITS.MAX_OUTPUT) return 1;
-    const std::string_view text(data, len);
-    if (newline)
-      TLWRITELN(text);
-    else
-      TLWRITE(text);
-    return 0;
-  } catch (...) {
-    return 1;
-  }
-}
-
-int gettagcallback(void*, const char* name, size_t len, const char** value, size_t* value_len) {
-  try {
-    auto& s = state();
-    s.TAGVALUE = TLGETTAGRESULT(std::string_view(name, len));
-    *value = s.TAGVALUE.data();
-    *value_len = s.TAGVALUE.size();
-    return 1;
-  } catch (...) {
-    return 0;
-  }
-}
-
-void addtagcallback(void*, const char* tag, size_t tag_len, const char* value, size_t value_len) {
-  try {
-    TLADDTAGRESULT(std::string_view(tag, tag_len), std::string_view(value, value_len));
-  } catch (...) {
-  }
-}
 
 // ---- regional settings in the engine runtime's format forms ----
 
@@ -133,62 +43,85 @@ std::string runtimeform(std::string_view form) {
   return out;
 }
 
-struct TRuntimeFormat {
-  std::string SHORTDATE;
-  std::string LONGTIME;
-  tlps_format FORMAT{};
-};
-
-void fillformat(const TRegionalSettings& regional, TRuntimeFormat& f) {
+TScriptFormat formatfor(const TRegionalSettings& regional) {
+  TScriptFormat f;
   f.SHORTDATE = runtimeform(regional.SHORTDATEFORMAT);
   f.LONGTIME = runtimeform(regional.LONGTIMEFORMAT);
-  f.FORMAT.decimal_separator = regional.COMMON.decimal_separator;
-  f.FORMAT.thousand_separator = regional.COMMON.decimal_separator == ',' ? '.' : ',';
-  f.FORMAT.date_separator = regional.COMMON.date_separator;
-  f.FORMAT.time_separator = regional.COMMON.time_separator;
-  f.FORMAT.short_date_format = f.SHORTDATE.c_str();
-  f.FORMAT.long_date_format = f.SHORTDATE.c_str();
-  f.FORMAT.short_time_format = f.LONGTIME.c_str();
-  f.FORMAT.long_time_format = f.LONGTIME.c_str();
+  f.DECIMAL = regional.COMMON.decimal_separator;
+  f.THOUSAND = regional.COMMON.decimal_separator == ',' ? '.' : ',';
+  f.DATE = regional.COMMON.date_separator;
+  f.TIME = regional.COMMON.time_separator;
+  return f;
 }
 
-// ---- the steps of EXECSCRIPT ----
+// What compiling a script gave, for scripts that are not in SCRIPTCACHE
+// (not yet run to their end): its code, or the compiler's messages.  A
+// script is thus compiled once per run of tallio, even when it fails.
+struct TCompileRecord {
+  std::string SCRIPT;
+  std::string CODE;
+  std::string MESSAGES;
+};
 
-bool compile(const std::string& script, std::string& code) {
-  TCompileResult result;
-  if (tlps_compile(script.data(), script.size(), usescallback, messagesink, codesink, &result) ==
-          TLPS_OK &&
-      !result.CODE.empty()) {
-    code = std::move(result.CODE);
-    return true;
-  }
-  std::string text = "Compile error:\n" + result.MESSAGES;
+struct TScriptState {
+  TTagResultArray* SCRIPTTR = nullptr;
+  uint64_t GENERATION = 0;  // changes with every INITSCRIPT
+  TScriptCacheArray SCRIPTCACHE;
+  std::array<TCompileRecord, MAX_SCRIPT_CACHE> COMPILED;
+  std::size_t NEXTCOMPILED = 0;  // the record replaced next
+  TScriptLimits LIMITS;
+  TScriptFormat FORMAT = formatfor(TRegionalSettings{});
+};
+
+TScriptState& state() {
+  static TScriptState s;
+  return s;
+}
+
+void writeerror(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
-  return false;
+  std::fputc('\n', stderr);
 }
 
-// Runs compiled code; true when the script ran to its end.
-bool run(const std::string& code) {
+const TCompileRecord* findcompiled(const std::string& script) {
+  for (const auto& r : state().COMPILED)
+    if (!r.SCRIPT.empty() && r.SCRIPT == script) return &r;
+  return nullptr;
+}
+
+void keepcompiled(const std::string& script, const TScriptOutcome& out) {
   auto& s = state();
-  TRuntimeFormat format;
-  fillformat(s.REGIONAL, format);
-  s.LIMITTEXT = "output limit of " + std::to_string(s.LIMITS.MAX_OUTPUT) + " bytes exceeded";
-  const tlps_host host{nullptr, writecallback, gettagcallback, addtagcallback, s.LIMITTEXT.c_str()};
-  const tlps_limits limits{s.LIMITS.MAX_STATEMENTS, s.LIMITS.MAX_MILLIS, s.LIMITS.MAX_STACK,
-                           s.LIMITS.MAX_MEMORY};
-  std::string error;
-  uint32_t position = 0;
-  switch (tlps_run(code.data(), code.size(), &host, &limits, &format.FORMAT, appendsink, &error,
-                   &position)) {
-    case TLPS_OK:
-      return true;
-    case TLPS_LOAD_FAILED:
+  if (script.empty() || (out.CODE.empty() && out.STATUS != TScriptStatus::COMPILE_FAILED)) return;
+  TCompileRecord& r = s.COMPILED[s.NEXTCOMPILED];
+  s.NEXTCOMPILED = (s.NEXTCOMPILED + 1) % s.COMPILED.size();
+  r.SCRIPT = script;
+  r.CODE = out.CODE;
+  r.MESSAGES = out.STATUS == TScriptStatus::COMPILE_FAILED ? out.MESSAGES : std::string();
+}
+
+void writecompilefailure(const std::string& messages) {
+  const std::string text = "Compile error:\n" + messages;
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Writes the outcome's messages; answers the script's output (empty after
+// a failure).
+std::string report(TScriptOutcome& out) {
+  std::fwrite(out.NOTES.data(), 1, out.NOTES.size(), stderr);
+  switch (out.STATUS) {
+    case TScriptStatus::OK:
+      return std::move(out.OUTPUT);
+    case TScriptStatus::COMPILE_FAILED:
+      writecompilefailure(out.MESSAGES);
+      break;
+    case TScriptStatus::LOAD_FAILED:
       writeerror("Error loading execute data!");
-      return false;
-    default:
-      writeerror("Error executing script: " + error + " at " + std::to_string(position));
-      return false;
+      break;
+    case TScriptStatus::RUN_FAILED:
+      writeerror("Error executing script: " + out.ERROR + " at " + std::to_string(out.POSITION));
+      break;
   }
+  return {};
 }
 
 }  // namespace
@@ -197,9 +130,13 @@ void SETSCRIPTLIMITS(const TScriptLimits& limits) { state().LIMITS = limits; }
 
 const TScriptLimits& SCRIPTLIMITS() { return state().LIMITS; }
 
-void SETSCRIPTREGIONAL(const TRegionalSettings& regional) { state().REGIONAL = regional; }
+void SETSCRIPTREGIONAL(const TRegionalSettings& regional) { state().FORMAT = formatfor(regional); }
 
-void INITSCRIPT(TTagResultArray* TR) { state().SCRIPTTR = TR; }
+void INITSCRIPT(TTagResultArray* TR) {
+  auto& s = state();
+  s.SCRIPTTR = TR;
+  ++s.GENERATION;
+}
 
 std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR) {
   auto& s = state();
@@ -209,19 +146,28 @@ std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR) {
                  std::to_string(s.LIMITS.MAX_SOURCE) + ")");
       return {};
     }
-    std::string code = SEARCHCACHE(SCRIPT);
-    if (code.empty() && !compile(SCRIPT, code)) return {};
-    s.SCRIPTOUTPUT.clear();
-    s.EOL = EOLSTR;
-    if (!run(code)) {
-      s.SCRIPTOUTPUT.clear();
-      return {};
+    TScriptJob job;
+    job.CODE = SEARCHCACHE(SCRIPT);
+    if (job.CODE.empty()) {
+      if (const TCompileRecord* r = findcompiled(SCRIPT)) {
+        if (r->CODE.empty()) {
+          writecompilefailure(r->MESSAGES);
+          return {};
+        }
+        job.CODE = r->CODE;
+      } else {
+        job.SOURCE = SCRIPT;
+      }
     }
-    ADDCACHE(SCRIPT, code);
-    return std::exchange(s.SCRIPTOUTPUT, {});
+    job.EOL = EOLSTR;
+    job.LIMITS = s.LIMITS;
+    job.FORMAT = s.FORMAT;
+    TScriptOutcome out = RUNINSCRIPTWORKER(job, s.SCRIPTTR, s.GENERATION);
+    if (!job.SOURCE.empty() && out.STATUS != TScriptStatus::OK) keepcompiled(SCRIPT, out);
+    if (out.STATUS == TScriptStatus::OK) ADDCACHE(SCRIPT, job.SOURCE.empty() ? job.CODE : out.CODE);
+    return report(out);
   } catch (const std::exception& e) {
-    s.SCRIPTOUTPUT.clear();
-    writeerror(std::string("Error executing script: ") + e.what());
+    writeerror(std::string("Error executing script: ") + e.what() + " at 0");
     return {};
   }
 }
@@ -245,7 +191,12 @@ void ADDCACHE(const std::string& SCRIPT, const std::string& OUTPUT) {
   }
 }
 
-void CLEARSCRIPTCACHE() { state().SCRIPTCACHE = {}; }
+void CLEARSCRIPTCACHE() {
+  auto& s = state();
+  s.SCRIPTCACHE = {};
+  s.COMPILED = {};
+  s.NEXTCOMPILED = 0;
+}
 
 bool COMPILERONUSES(void* SENDER, std::string_view NAME) {
   if (NAME != "SYSTEM") return false;
@@ -262,24 +213,6 @@ bool COMPILERONUSES(void* SENDER, std::string_view NAME) {
   for (const auto& d : declarations)
     if (!tlps_declare(SENDER, d.DECLARATION, d.STACK_LEVEL)) return false;
   return true;
-}
-
-void TLWRITE(std::string_view s) { state().SCRIPTOUTPUT += s; }
-
-void TLWRITELN(std::string_view s) {
-  auto& st = state();
-  st.SCRIPTOUTPUT += s;
-  st.SCRIPTOUTPUT += st.EOL;
-}
-
-std::string TLGETTAGRESULT(std::string_view tag) {
-  std::string value;
-  if (const auto* table = state().SCRIPTTR) FINDTAGRESULT(*table, tag, value);
-  return value;
-}
-
-void TLADDTAGRESULT(std::string_view ATag, std::string_view AResult) {
-  if (auto* table = state().SCRIPTTR) ADDTAGRESULT(*table, ATag, AResult);
 }
 
 }  // namespace tallio

@@ -17,12 +17,21 @@
 // included script file; its result is the text the script wrote, empty
 // after any failure (the message is on standard error).  Compiled scripts
 // are kept in a cache of MAX_SCRIPT_CACHE slots keyed by the exact source
-// text for the whole run; every run uses a fresh executer.
+// text for the whole run; every run uses a fresh executer.  Besides, the
+// last MAX_SCRIPT_CACHE compilations of scripts that have not run to their
+// end are kept (their code, or their compile errors, which are written
+// again without compiling again).
 //
-// Every run is bounded (TScriptLimits): a statement budget, a wall-clock
-// limit, a call-depth (value stack) limit, a heap limit and an output
-// limit; sources larger than MAX_SOURCE are refused.  A run that hits a
-// limit fails like any run-time error.
+// Scripts compile and run in a worker process (tlscriptworker.h): nothing a
+// script does reaches tallio's own memory, and a script that crashes the
+// engine or passes a limit fails with a message while tallio goes on.
+//
+// Every script is bounded (TScriptLimits): a statement budget, a wall-clock
+// limit for compiling and running together, a call-depth (value stack)
+// limit, a heap limit (compiling, loading its globals and running), an
+// output limit and a limit on the tags it adds; sources larger than
+// MAX_SOURCE are refused.  A run that hits a limit fails like any run-time
+// error; a compilation that does fails with a compile error.
 //
 // Single-threaded: module state, one run at a time.
 #ifndef TALLIO_TLSCRIPT_H
@@ -56,6 +65,7 @@ struct TScriptLimits {
   int64_t MAX_MEMORY = int64_t{256} << 20;      // bytes held by the engine
   std::size_t MAX_OUTPUT = std::size_t{64} << 20;  // bytes the script writes
   std::size_t MAX_SOURCE = std::size_t{1} << 20;   // bytes of source text
+  std::size_t MAX_ADDED = std::size_t{16} << 20;   // bytes of tags and values added
 };
 
 // The limits later runs use (the defaults above until set).
@@ -77,7 +87,12 @@ void INITSCRIPT(TTagResultArray* TR);
 //   "Compile error:" and one line " <message>" per compiler message;
 //   "Error loading execute data!";
 //   "Error executing script: <text> at <position>" (run-time errors and
-//   limits);
+//   limits; position 0 when the worker ended or was stopped: "the script
+//   engine ended with signal 11 (Segmentation fault)", "time limit of 10 s
+//   exceeded");
+//   "Adding <tag>=<value> failed!" for every add that is refused (the tag
+//   exists, or the add passes MAX_ADDED: that ends the run with "tag limit
+//   of <n> bytes exceeded", and a long value is shown cut);
 //   "Script too large: <n> bytes (limit <m>)".
 std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR);
 
@@ -92,12 +107,6 @@ void CLEARSCRIPTCACHE();
 // The engine's "uses" handler: for "SYSTEM" declares the four host routines
 // on the compiler `SENDER` and answers true; any other unit is unknown.
 bool COMPILERONUSES(void* SENDER, std::string_view NAME);
-
-// The host routines as the running script calls them.
-void TLWRITE(std::string_view s);
-void TLWRITELN(std::string_view s);
-std::string TLGETTAGRESULT(std::string_view tag);
-void TLADDTAGRESULT(std::string_view ATag, std::string_view AResult);
 
 }  // namespace tallio
 

@@ -116,10 +116,9 @@ bool is_plain_file_name(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-bool is_small_regular_file(const std::string& path) {
+bool is_regular_file(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         static_cast<std::size_t>(st.st_size) <= SCRIPT_FILE_LIMIT;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The first of the template's folder, the program's folder and the current
@@ -130,11 +129,13 @@ std::optional<std::string> find_script_file(std::string_view name, const std::st
   const std::string program = platform::program_dir();
   const std::string candidates[] = {cwd + file, program.empty() ? std::string() : platform::join_path(program, file), file};
   for (const std::string& c : candidates) {
-    if (!c.empty() && is_small_regular_file(c)) return c;
+    if (!c.empty() && is_regular_file(c)) return c;
   }
   return std::nullopt;
 }
 
+// The file's text, up to one byte beyond SCRIPT_FILE_LIMIT (which tells a
+// file too large); nothing when it cannot be read.
 std::optional<std::string> read_small_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return std::nullopt;
@@ -145,10 +146,16 @@ std::optional<std::string> read_small_file(const std::string& path) {
     text.append(buffer, n);
     if (text.size() > SCRIPT_FILE_LIMIT) break;
   }
-  const bool ok = !std::ferror(f) && text.size() <= SCRIPT_FILE_LIMIT;
+  const bool ok = !std::ferror(f);
   std::fclose(f);
   if (!ok) return std::nullopt;
   return text;
+}
+
+std::string file_size_text(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) return std::to_string(st.st_size);
+  return "more than " + std::to_string(SCRIPT_FILE_LIMIT);
 }
 
 // Script text: every line followed by CR LF.
@@ -207,6 +214,12 @@ std::string EXECSCRIPTFILE(std::string_view FILENAME, const std::string& CWD, st
   if (path) text = read_small_file(*path);
   if (!text) {
     WRITEMESSAGE("%IncludeScript " + name + "%: file " + name + " not found!");
+    return std::string();
+  }
+  if (text->size() > SCRIPT_FILE_LIMIT) {
+    WRITEMESSAGE("%IncludeScript " + name + "%: script " + name + " is too large (" +
+                 file_size_text(*path) + " bytes, limit " + std::to_string(SCRIPT_FILE_LIMIT) +
+                 ")!");
     return std::string();
   }
   if (VERBOSE) {

@@ -29,16 +29,11 @@ std::string scan_key(std::string_view tag, int32_t index) {
 }
 
 void report_refused(std::string_view shown_tag, std::string_view value) {
-  std::string line = "Adding ";
-  line.append(shown_tag).append("=").append(value).append(" failed!").append(PLATFORM_EOL);
+  const std::string line = REFUSEDADDTEXT(shown_tag, value);
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace
-
-std::string LIMITOPTIONARG(std::string_view argument) {
-  return std::string(argument.substr(0, OPTION_ARG_LIMIT));
-}
 
 TTextFile::TTextFile(TTextFile&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
@@ -67,6 +62,12 @@ void TTextFile::attach(std::FILE* stream) {
   owned_ = false;
 }
 
+void TTextFile::adopt(std::FILE* stream) {
+  close();
+  file_ = stream;
+  owned_ = stream != nullptr;
+}
+
 bool TTextFile::close() {
   if (file_ == nullptr) return true;
   bool ok = std::ferror(file_) == 0;
@@ -85,6 +86,12 @@ void TTLINF::SETEOL(std::string_view eol) {
 }
 
 std::string_view TTLINF::LINEEND() const { return EOL_IS_DEFAULT ? PLATFORM_EOL : EOL; }
+
+std::string REFUSEDADDTEXT(std::string_view tag, std::string_view value) {
+  std::string line = "Adding ";
+  line.append(tag).append("=").append(value).append(" failed!").append(PLATFORM_EOL);
+  return line;
+}
 
 std::string LOWERCASE1252(std::string_view text) {
   std::string lower(text);

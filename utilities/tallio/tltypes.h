@@ -24,13 +24,10 @@ inline constexpr std::string_view TALLIO_VERSION = "0.0.5";
 // The log "file name" that sends the log to standard output.
 inline constexpr std::string_view LOG_STDOUT = "-";
 // Option arguments (and the template, output, log and list paths) are held
-// in at most this many bytes; longer ones are cut.
+// in at most this many bytes; longer ones are refused.
 inline constexpr std::size_t OPTION_ARG_LIMIT = 255;
 // The line break of this platform: what the default EOL writes.
 inline constexpr std::string_view PLATFORM_EOL = "\n";
-
-// An option argument as it is held: its first OPTION_ARG_LIMIT bytes.
-std::string LIMITOPTIONARG(std::string_view argument);
 
 // An open text file of the run.  Standard output (or error) can be attached
 // without being owned: closing such a file only flushes it.
@@ -48,6 +45,8 @@ class TTextFile {
   bool open(const std::string& path, const char* mode);
   // Uses a stream the run does not own (stdout, stderr).
   void attach(std::FILE* stream);
+  // Takes over a stream opened by the caller; close() closes it.
+  void adopt(std::FILE* stream);
   // Closes an owned file, flushes an attached one; true when no error was
   // seen while writing.
   bool close();
@@ -134,6 +133,9 @@ class TTagResultArray {
   std::vector<std::string> order_;
 };
 
+// The line a refused add writes: "Adding <tag>=<value> failed!" and the
+// platform line break.
+std::string REFUSEDADDTEXT(std::string_view tag, std::string_view value);
 // Adds the tag under its lower-cased name.  A refused add (the key exists)
 // writes "Adding <tag>=<value> failed!" on standard error and keeps the
 // first value.

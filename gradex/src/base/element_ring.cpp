@@ -80,7 +80,7 @@ bool merge_narrow(uint16_t width, uint8_t type) {
   ++g_ring_rewrites;
   r.write = ring_pos(r.write - 1);
   --r.serial;
-  r.merge_carry = static_cast<uint16_t>(r.merge_carry + width + r.width[r.write]);
+  r.merge_carry = merged_width(uint32_t{r.merge_carry} + width + r.width[r.write]);
   ++r.merge_count;
   return true;
 }

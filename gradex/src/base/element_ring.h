@@ -2,6 +2,7 @@
 // found, with their types and sample positions.  All decoders read it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/settings.h"
@@ -35,7 +36,8 @@ constexpr int32_t ring_pos(int32_t p) { return p & (kRingSize - 1); }
 // Merging: with `smallbar` > 0, a dark or light element narrower than
 // `smallbar` takes back the element stored before it; both widths are
 // carried into the next stored element, which has the same type as the
-// one taken back, so dark and light keep alternating and no width is lost.
+// one taken back, so dark and light keep alternating and no width is lost
+// (widths added up saturate at the time-out).
 // The element after a merge is always stored (it absorbs the carry, however
 // narrow), a time-out or scan-end element absorbs a pending carry too, and
 // nothing merges into a time-out, scan-start or scan-end element.
@@ -106,6 +108,18 @@ inline const uint8_t* ring_types(int32_t pos) { return g_element_ring.type + rin
 inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
 // Entries from pos up to the write position.
 inline int32_t elements_since(int32_t pos) { return ring_gap(g_element_ring.write, pos); }
+// Whether the element at pos is a quiet zone cut by the edge of the sweep:
+// the scan-start or scan-end element of a pass, or a light element the
+// sweep began or ended in (next to one of them).  How wide such a zone
+// really was is not known, so it counts as wide enough, as a time-out does.
+inline bool cut_by_sweep_edge(int32_t pos) {
+  const uint8_t t = element_type(pos);
+  if (t == ELEM_SCAN_START || t == ELEM_SCAN_END) return true;
+  if (t != ELEM_LIGHT) return false;
+  return element_type(pos - 1) == ELEM_SCAN_START ||
+         (elements_since(pos) > 1 && element_type(pos + 1) == ELEM_SCAN_END);
+}
+
 // The serial number of the element at pos: ring_serial() counts the
 // elements stored before the one at the write position.
 inline uint64_t entry_serial(int32_t pos) {
@@ -149,6 +163,13 @@ namespace ring_detail {
 // when smallbar merging applies (true: merged, nothing is to be stored).
 void begin_pass();
 bool merge_narrow(uint16_t width, uint8_t type);
+// Widths added up by merging, saturated at the time-out: no element lasts
+// longer than the time-out that would have ended it, and the 16-bit width
+// cannot wrap however large the time-out is set.
+inline uint16_t merged_width(uint32_t sum) {
+  const auto limit = static_cast<uint32_t>(std::clamp<int32_t>(general().timeout, 1, UINT16_MAX));
+  return static_cast<uint16_t>(std::min(sum, limit));
+}
 // Entry pos (0 .. kRingSize - 1) set, with its repeat past the ring's end.
 inline void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
   ElementRing& r = g_element_ring;
@@ -171,7 +192,9 @@ inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
     return -1;
   }
   const int32_t pos = r.write;
-  ring_detail::store_entry(pos, static_cast<uint16_t>(width + r.merge_carry), sample, type);
+  const uint16_t stored =
+      r.merge_carry == 0 ? width : ring_detail::merged_width(uint32_t{width} + r.merge_carry);
+  ring_detail::store_entry(pos, stored, sample, type);
   r.write = ring_pos(pos + 1);
   ++r.serial;
   if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
@@ -190,6 +213,13 @@ inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
     return sum;
   }
   for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
+  return sum;
+}
+// Sum of k widths from pos, wrapping at the ring's end, without the 16-bit
+// cut (0 for k <= 0).
+inline uint64_t ring_width_total(int32_t pos, int32_t k) {
+  uint64_t sum = 0;
+  for (int32_t i = 0; i < k; ++i) sum += element_width(pos + i);
   return sum;
 }
 // Reverses the 32-bit values from `first` up to and including `last` in

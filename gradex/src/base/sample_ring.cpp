@@ -95,6 +95,5 @@ int32_t sample_read_position() {
 int32_t sample_write_position() {
   return static_cast<int32_t>(sample_ring().written & (kSampleRingSize - 1));
 }
-uint16_t ring_sample(int32_t pos) { return sample_ring().samples[sample_pos(pos)]; }
 
 }  // namespace gradex

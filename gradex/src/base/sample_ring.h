@@ -55,7 +55,5 @@ int32_t ring_available();
 int32_t ring_take(int32_t k);
 int32_t sample_read_position();
 int32_t sample_write_position();
-// The sample at a ring position.
-uint16_t ring_sample(int32_t pos);
 
 }  // namespace gradex

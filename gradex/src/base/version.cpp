@@ -1,6 +1,6 @@
 #include "base/version.h"
 
-#include <cstdio>
+#include <string>
 
 #ifndef GRADEX_VERSION_MAJOR
 #error "the build defines GRADEX_VERSION_MAJOR .. GRADEX_VERSION_BUILD"
@@ -9,16 +9,13 @@
 namespace gradex {
 
 const char* version_string() {
-  // Built once; at most 27 characters like the file-version text it stands for.
-  static char text[28] = "Unknown";
-  static bool built = false;
-  if (!built) {
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", GRADEX_VERSION_MAJOR & 0xFFFF,
-                  GRADEX_VERSION_MINOR & 0xFFFF, GRADEX_VERSION_PATCH & 0xFFFF,
-                  GRADEX_VERSION_BUILD & 0xFFFF);
-    built = true;
-  }
-  return text;
+  // The numbers are the build's own, so the text is known from the first
+  // call on; four 16-bit numbers take at most 23 characters.
+  static const std::string text = std::to_string(GRADEX_VERSION_MAJOR & 0xFFFF) + "." +
+                                  std::to_string(GRADEX_VERSION_MINOR & 0xFFFF) + "." +
+                                  std::to_string(GRADEX_VERSION_PATCH & 0xFFFF) + "." +
+                                  std::to_string(GRADEX_VERSION_BUILD & 0xFFFF);
+  return text.c_str();
 }
 
 }  // namespace gradex

@@ -10,17 +10,28 @@ namespace gradex {
 
 namespace {
 
-ElementSink g_sink = &scan_element;
-
 uint16_t clamp_width(int64_t width) {
   return static_cast<uint16_t>(std::clamp<int64_t>(width, 0, UINT16_MAX));
 }
+
+#ifdef GRADEX_ELEMENT_SINK_SEAM
+ElementSink g_sink = &scan_element;
+int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  return g_sink(width, sample, type, pass);
+}
+#else
+int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  return scan_element(width, sample, type, pass);
+}
+#endif
 
 }  // namespace
 
 DetectorState g_detector_state;
 
+#ifdef GRADEX_ELEMENT_SINK_SEAM
 void set_element_sink_for_tests(ElementSink sink) { g_sink = sink ? sink : &scan_element; }
+#endif
 
 int64_t edge_delay(int32_t bit) {
   // Edges are measured in sample intervals: an edge between sample points
@@ -45,7 +56,7 @@ int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRec
   } else if (type == ELEM_TIMEOUT) {
     d.timed_out = true;
   }
-  return g_sink(clamp_width(width), sample, type, pass);
+  return hand_over(clamp_width(width), sample, type, pass);
 }
 
 int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t samples) {
@@ -58,7 +69,7 @@ int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t
   d.edge_fraction = 0;
   d.pass_start = true;
   begin_edge_positions(pass.method_bit);
-  return g_sink(clamp_width(width), sample, type, pass);
+  return hand_over(clamp_width(width), sample, type, pass);
 }
 
 void begin_edge_positions(int32_t bit) {

@@ -171,9 +171,18 @@ bool pass_begins_with_bar(const uint8_t* t) {
   return t[0] == ELEM_SCAN_START && t[1] == ELEM_DARK;
 }
 
+// The element at q (its type and the next ones at t) frames a read of its
+// stretch: an edgeless stretch, the scan-start element of a pass that
+// begins with a bar, or the light the sweep began in.
+bool frames_by_stretch(int32_t q, const uint8_t* t) {
+  return is_end_element(t[0]) || pass_begins_with_bar(t) ||
+         (t[0] == ELEM_LIGHT && element_type(q - 1) == ELEM_SCAN_START);
+}
+
 // A read stands at once only behind a quiet zone where the finder found it:
-// an element wider than the three symbol elements after it together, or an
-// edgeless stretch.
+// an element wider than half the three symbol elements after it together,
+// an edgeless stretch, or the light the sweep began in; and only between
+// margins as wide as its symbology asks (read_has_margins).
 // A read of a few characters inside another symbol or in noise seldom has
 // them, and a better read may still follow in a later pass.
 // (Read from the ring's window, which needs no wrapping: the three widths
@@ -181,8 +190,56 @@ bool pass_begins_with_bar(const uint8_t* t) {
 [[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
   const uint8_t* t = ring_types(q);
   const uint16_t* w = ring_widths(q);
-  return is_end_element(t[0]) || pass_begins_with_bar(t) ||
-         w[0] > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+  return frames_by_stretch(q, t) || 2 * uint32_t{w[0]} > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+}
+
+// The shared rule's quiet zone at the candidate: wider than the three
+// symbol elements after it together, or a frame of its stretch.
+bool wider_than_next_three(int32_t q) {
+  return frames_by_stretch(q, ring_types(q)) || element_width(q) > ring_width_sum(q + 1, 3);
+}
+
+// The narrow module of a read, from its own elements (those between s and
+// r): the mean width of the elements narrower than their mean, as a sum
+// over a count.  A symbology's narrow elements are one module, so this
+// holds under print gain and for any wide-to-narrow ratio.
+struct NarrowModule {
+  uint64_t sum = 0;
+  uint64_t count = 0;
+};
+
+NarrowModule narrow_module(int32_t s, int32_t r) {
+  const int32_t n = ring_gap(r, s) - 1;
+  const uint64_t total = ring_width_total(s + 1, n);
+  NarrowModule m;
+  for (int32_t i = 1; i <= n; ++i) {
+    const uint64_t w = element_width(s + i);
+    if (w * static_cast<uint64_t>(n) < total) {
+      m.sum += w;
+      ++m.count;
+    }
+  }
+  if (m.count == 0) m = {total, static_cast<uint64_t>(std::max(n, 0))};  // all alike
+  return m;
+}
+
+// Most symbologies ask for 10 modules on either side; nine of the read's
+// narrow modules tell a quiet zone from any element inside a symbol, GS1
+// DataBar's of up to eight modules included.
+constexpr uint32_t kSharedMarginTenths = 90;
+
+// A read from s to r has the margins its symbology asks for on both sides.
+// A fragment read inside a symbol (from a wide element that passes for a
+// quiet zone, or up to an end pattern that the symbol's characters happen
+// to form) lacks one of them.
+bool read_has_margins(int32_t c, int32_t s, int32_t r) {
+  const FinderRules* rules = symbology(c).FINDER;
+  if (rules != nullptr && rules->margins_hold != nullptr)
+    return rules->margins_hold(view(g_work_list), s, r, g_finder.read_direction);
+  if (!wider_than_next_three(s)) return false;
+  const NarrowModule m = narrow_module(s, r);
+  return margin_holds(s, -1, m.sum, m.count, kSharedMarginTenths) &&
+         margin_holds(r, 1, m.sum, m.count, kSharedMarginTenths);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -197,6 +254,16 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
   return leading && ring_gap(e, r) <= 1;
 }
 
+// A read from s to r whose last element is the stretch a time-out or the
+// sweep's end cut after a space (the element before it is not of its first
+// bar's kind, which tells a negative image too) took a bar for its trailing
+// quiet zone: the bar ran into the end with too little margin after it for
+// an edge.  Another pass may still find that edge and read the symbol with
+// all its elements.
+bool ends_in_a_bar(int32_t s, int32_t r) {
+  return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
+}
+
 // A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
 // that reports itself incomplete stands at once only when it spans its
 // stretch, as a row of a stacked symbol does, which is all one sweep of it
@@ -205,7 +272,8 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // whole symbol.
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
-  if (!self_framed(desc)) return quiet_zone_beside(s);
+  if (ends_in_a_bar(s, r)) return false;
+  if (!self_framed(desc)) return quiet_zone_beside(s) && read_has_margins(c, s, r);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
 }
@@ -231,6 +299,14 @@ bool held_read_stands(uint8_t type) {
   if (!g_held.held) return false;
   if (ring_serial() - g_held.start_serial >= static_cast<uint64_t>(kRingSize)) return false;
   return type == ELEM_SCAN_END || g_held.pass == g_finder.pass;
+}
+
+// The text error of a held read that stands: its own, or else the one its
+// symbology gives a read that is only a part of the symbol.
+int32_t standing_error(int32_t c, int32_t err, int32_t s, int32_t r) {
+  const FinderRules* rules = symbology(c).FINDER;
+  if (err != 0 || rules == nullptr || rules->standing_error == nullptr) return err;
+  return rules->standing_error(view(g_work_list), s, r, g_finder.read_direction);
 }
 
 // One symbology's attempt at the symbol from s: a clean read goes into bc
@@ -268,7 +344,7 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
     hold_read(c, s, e);
     return ReadOutcome::kRejected;
   }
-  store_read(bc, c, err, flags, text, checks, s, r);
+  store_read(bc, c, hold_unclean ? err : standing_error(c, err, s, r), flags, text, checks, s, r);
   end = r;
   return ReadOutcome::kClean;
 }

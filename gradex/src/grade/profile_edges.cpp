@@ -30,15 +30,28 @@ float fraction(int32_t num, int32_t den) {
 
 // Walks outwards from the symbol through its first (last) bar and then
 // through the quiet zone; answers where the quiet zone ends and whether a
-// mark of the other polarity bounds it inside the profile.
+// mark of the other polarity bounds it inside the profile.  A bar that runs
+// to the profile's end leaves no sample of its quiet zone (the sweep began
+// or ended within a sample of it): the zone is empty, and no mark bounds it.
 struct Bound {
   int32_t at;
   bool edge;
+  bool empty = false;
 };
+
+// Whether a light quiet zone can be empty: the profile crosses th at all (a
+// profile wholly on the bars' side has no bar of its own).  A dark margin
+// (a negative image, or a decode whose element count makes its trailing
+// margin dark) is never taken as empty: a light stretch running to the
+// profile's end is far likelier the light quiet zone itself.
+bool may_be_empty(const uint16_t* mem, int32_t n, uint16_t th, bool dark) {
+  return !dark && std::any_of(mem, mem + n, [&](uint16_t v) { return v > th; });
+}
 
 Bound leading_bound(const uint16_t* mem, int32_t n, int32_t i, uint16_t th, bool dark) {
   auto bar = [&](uint16_t v) { return dark ? v >= th : v <= th; };
   while (i > 0 && bar(mem[i])) --i;
+  if (bar(mem[i]) && mem[i] != th && may_be_empty(mem, n, th, dark)) return {0, false, true};
   while (i > 0 && !bar(mem[i])) --i;
   if (!bar(mem[i])) return {i, false};
   return {i < n - 1 ? i + 1 : i, true};
@@ -47,9 +60,24 @@ Bound leading_bound(const uint16_t* mem, int32_t n, int32_t i, uint16_t th, bool
 Bound trailing_bound(const uint16_t* mem, int32_t n, int32_t j, uint16_t th, bool dark) {
   auto bar = [&](uint16_t v) { return dark ? v >= th : v <= th; };
   while (j < n - 1 && bar(mem[j])) ++j;
+  // (The walk over the elements ends before the last sample, so a quiet
+  // zone of that sample alone would be lost in the bar: it counts as empty.)
+  if (j == n - 1 && mem[j] != th && may_be_empty(mem, n, th, dark)) return {n - 1, false, true};
   while (j < n - 1 && !bar(mem[j])) ++j;  // stops at the profile's last sample
   if (!bar(mem[j])) return {j, false};
   return {j > 0 ? j - 1 : j, true};
+}
+
+// An empty quiet zone's record: no width, and the extreme of the nearest
+// element of its polarity, so that it adds no edge of its own to the
+// contrast measures.
+BARINFO_T empty_quiet_zone(int32_t at, const BARINFO_T& like) {
+  BARINFO_T b{};
+  b.START = at;
+  b.PEAK = like.PEAK;
+  b.INFLECTION = like.PEAK;
+  b.PEAKPOS = at;
+  return b;
 }
 
 // A sample exactly at the threshold ends the current element only when the
@@ -223,9 +251,9 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   records[0] = BARINFO_T{};
   records[0].START = lead.at;
   const int32_t skip_left =
-      whole_samples(static_cast<float>(first - lead.at) - search.quiet_left, n);
+      lead.empty ? 0 : whole_samples(static_cast<float>(first - lead.at) - search.quiet_left, n);
   const int32_t skip_right =
-      whole_samples(static_cast<float>(trail.at - last) - search.quiet_right, n);
+      trail.empty ? 0 : whole_samples(static_cast<float>(trail.at - last) - search.quiet_right, n);
   const int32_t i = lead.at + skip_left;
   const int32_t j = std::max(trail.at - skip_right, i);
 
@@ -237,7 +265,12 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   w.inner = dark ? 0 : 65535;
   w.slope = dark ? -1 : 1;
   float u = static_cast<float>(skip_left);
-  int32_t k = 0;
+  // An empty leading quiet zone is record 0; the walk begins in the bar.
+  int32_t k = lead.empty && capacity > 1 ? 1 : 0;
+  if (k == 1) {
+    records[1] = BARINFO_T{};
+    records[1].START = lead.at;
+  }
   bool stopped = false;
   for (int32_t l = i + 1;; ++l) {
     const int32_t from = l;
@@ -281,6 +314,15 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
     b.ERN = static_cast<uint16_t>(std::abs(peak - inner));
     b.PEAKPOS = j;
   }
+  // Empty quiet zones take the extremes of the nearest spaces (bars of a
+  // negative image).
+  const bool lead_empty = lead.empty && k > 0;
+  if (lead_empty) records[0] = empty_quiet_zone(lead.at, records[std::min(k, 2)]);
+  const bool trail_empty = trail.empty && !stopped && k > 0 && k + 1 < capacity;
+  if (trail_empty) {
+    ++k;
+    records[k] = empty_quiet_zone(j, records[std::max(k - 2, 0)]);
+  }
 
   // 4. Edge placement (pass 2).  The pass-1 edges are the running sums of
   // the pass-1 widths from record 0's start; a boundary where the midway
@@ -291,15 +333,19 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   const float ern_weight = static_cast<float>(g.ernA) / 1000.0f;
   double pass1_edge = records[0].START;
   float last_edge = static_cast<float>(records[0].START);
+  const float quiet_before = records[0].WIDTH;  // up to the first threshold crossing
   for (int32_t m = 0; m < k; ++m) {
     BARINFO_T& b = records[m];
     const BARINFO_T& next = records[m + 1];
     pass1_edge += b.WIDTH;
     const int32_t mid = (b.PEAK + next.PEAK) / 2;
     float edge = 0.0f;
-    const bool found = next.PEAK >= b.PEAK
-                           ? midway_edge<true>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge)
-                           : midway_edge<false>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge);
+    // The edge of an empty quiet zone is the profile's end.
+    const bool at_empty_zone = (m == 0 && lead_empty) || (m == k - 1 && trail_empty);
+    const bool found =
+        !at_empty_zone &&
+        (next.PEAK >= b.PEAK ? midway_edge<true>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge)
+                             : midway_edge<false>(mem, n, b.PEAKPOS, next.PEAKPOS, mid, edge));
     if (!found)
       edge = static_cast<float>(pass1_edge);
     if (!global_edges) {
@@ -322,9 +368,15 @@ EdgeResult find_profile_edges(BARINFO_T* records, int32_t capacity, const ANALOG
   // middle of its interval [l, l + 1); the outer ends of the quiet zones are
   // interval bounds (the start of record 0's first sample, the end of the
   // last sample analysed), so each quiet zone gains the half sample between.
+  result.quiet_before = k > 0 ? quiet_before : records[0].WIDTH;
+  result.quiet_after =
+      k > 0 ? static_cast<float>(j - pass1_edge + skip_right) : records[k].WIDTH;
   if (k > 0) {
-    records[0].WIDTH += 0.5f;
-    records[k].WIDTH += 0.5f;
+    auto gain_half_sample = [](float& width, bool empty) { width = empty ? 0.0f : width + 0.5f; };
+    gain_half_sample(records[0].WIDTH, lead_empty);
+    gain_half_sample(records[k].WIDTH, trail_empty);
+    gain_half_sample(result.quiet_before, lead_empty);
+    gain_half_sample(result.quiet_after, trail_empty);
   }
   result.last = k;
   return result;

@@ -24,6 +24,13 @@ struct EdgeResult {
   int32_t last = 0;          // index of the last element record written
   bool left_edge = false;    // a mark was met beyond the leading quiet zone
   bool right_edge = false;   // ... beyond the trailing quiet zone
+  // The quiet zones' widths in samples, up to where the profile crosses the
+  // threshold at the first and last bar.  The records place that edge
+  // midway between the peaks beside it, which a blurred narrow bar (whose
+  // peak stays shallow) moves into the quiet zone; the crossing stays where
+  // the bar begins.  Without an edge both are the one record's width.
+  float quiet_before = 0.0f;
+  float quiet_after = 0.0f;
 };
 
 // Writes element records 0 .. result.last into `records` (room for

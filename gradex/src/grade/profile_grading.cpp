@@ -162,8 +162,8 @@ int32_t analyse_profile(SCANINFO_T& scan) {
     }
   }
 
-  // 5. Quiet zones, contrast and defects from the records of the last threshold.
-  measure_quiet_zones(scan);
+  // 5. Quiet zones, contrast and defects at the last threshold.
+  measure_quiet_zones(scan, r.quiet_before, r.quiet_after);
   judge_quiet_zones(scan, r.left_edge, r.right_edge);
   contrast_and_defects(info, as.BIP, as.BC, e.measured);
   return too_few;

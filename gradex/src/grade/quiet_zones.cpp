@@ -136,12 +136,11 @@ float right_module_width(const TRADSCAN_T& ts) {
   return mean_z(ts, records(ts) - m, m);
 }
 
-void measure_quiet_zones(SCANINFO_T& scan) {
+void measure_quiet_zones(SCANINFO_T& scan, float before, float after) {
   TRADSCAN_T& ts = *scan.TSP;
-  const ANSISCAN_T& as = *scan.ASP;
   const bool have_chars = records(ts) > 0;
-  measure(ts.LMAR, as.BIP[0].WIDTH, left_module_width(ts), have_chars);
-  measure(ts.RMAR, as.BIP[as.BC].WIDTH, right_module_width(ts), have_chars);
+  measure(ts.LMAR, before, left_module_width(ts), have_chars);
+  measure(ts.RMAR, after, right_module_width(ts), have_chars);
 }
 
 MVAL_E quiet_zone_validity(const MARGINFO_T& m, bool measurable, bool edge_found) {

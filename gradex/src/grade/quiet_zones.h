@@ -17,9 +17,9 @@ void nominal_quiet_zones(SCANINFO_T& scan);
 float left_module_width(const TRADSCAN_T& ts);
 float right_module_width(const TRADSCAN_T& ts);
 
-// ACTUAL and MODULES of both quiet zones from the profile's first and last
-// element records (ASP->BIP[0] and ASP->BIP[ASP->BC]).
-void measure_quiet_zones(SCANINFO_T& scan);
+// ACTUAL and MODULES of both quiet zones from their widths on the profile,
+// in samples (see EdgeResult::quiet_before and quiet_after).
+void measure_quiet_zones(SCANINFO_T& scan, float before, float after);
 
 // VALIDITY of both quiet zones; the flags tell whether the edge finder met
 // a dark mark beyond each quiet zone inside the profile.

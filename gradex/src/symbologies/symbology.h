@@ -192,6 +192,44 @@ enum class DarkLead {
   kPositive,           // a dark lead the symbology's own patterns begin with
 };
 
+// Whether the light margin beside a read at q is at least `tenths` tenths
+// of a module wide, the module being `sum` timer units over `count`; q
+// itself framing the read's stretch of elements (a pass's start or end, a
+// time-out) is margin enough.  The margin runs on away from the read (step
+// -1 before it, +1 after it) over what noise split it into: elements of
+// the other shade narrower than half a module, and elements of its own
+// shade (an edge that noise repeated leaves two of them side by side), up
+// to a frame element of its own stretch, whose width it takes too.  An element's shade comes
+// from the edges around it: the one that ends it for the elements before
+// the read, the one that ends the element before it for those after.
+inline bool margin_holds(int32_t q, int32_t step, uint64_t sum, uint64_t count, uint32_t tenths) {
+  const auto frames = [](int32_t at) {
+    const uint8_t t = element_type(at);
+    return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT;
+  };
+  const auto dark = [step](int32_t at) {
+    return step > 0 ? element_type(at - 1) == ELEM_LIGHT : element_type(at) == ELEM_DARK;
+  };
+  if (frames(q) || cut_by_sweep_edge(q)) return true;  // an edgeless or cut zone
+  if (count == 0) return false;
+  constexpr int32_t kMostElements = 8;
+  const uint64_t need = uint64_t{tenths} * sum;  // the margin's width times 10 count
+  const bool shade = dark(q);
+  uint64_t width = element_width(q);
+  for (int32_t k = 1; k <= kMostElements && width * count * 10 < need; ++k) {
+    const int32_t at = q + step * k;
+    const uint64_t w = element_width(at);
+    const uint8_t t = element_type(at);
+    // The end of the pass or sweep before, or the start of the next one.
+    if (step < 0 ? t == ELEM_SCAN_END : t == ELEM_SCAN_START) break;
+    const bool frame = frames(at);
+    if (!frame && dark(at) != shade && w * count * 2 >= sum) break;  // a bar: the margin ends
+    width += w;
+    if (frame) break;
+  }
+  return width * count * 10 >= need;
+}
+
 // What the finder asks of a symbology beyond the shared rules.
 struct FinderRules {
   // Polarity of a read whose leading element is dark, from its codewords
@@ -208,6 +246,16 @@ struct FinderRules {
   // stand at once only when they span their stretch of elements.
   bool self_framed;
   bool (*partial)(const CODESTR& text);
+  // Whether a read from s to r (read in `direction`) that is not
+  // self-framed has the margins its symbology asks for before it (at s, in
+  // sweep order) and after it (at r), and is no part of a longer symbol
+  // that goes on beyond one of them; only then does it stand at once (null:
+  // the finder's shared rule).
+  bool (*margins_hold)(Codewords codes, int32_t s, int32_t r, int32_t direction) = nullptr;
+  // The decoder error code a read that did not stand at once carries when
+  // it stands at the end for want of a better one, as the part of a symbol
+  // it is (null, or 0: none beyond its own).
+  int32_t (*standing_error)(Codewords codes, int32_t s, int32_t r, int32_t direction) = nullptr;
 };
 
 // The decode a verification takes: scan `winner`'s, and scan `plain`

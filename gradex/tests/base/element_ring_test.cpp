@@ -98,6 +98,7 @@ struct MergeCase {
   std::vector<Push> pushes;
   std::vector<Stored> ring;
   int merged;
+  int32_t timeout = 8192;
 };
 
 std::ostream& operator<<(std::ostream& os, const Stored& s) {
@@ -178,10 +179,16 @@ TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
        {{1, 3}, {8192, 2}, {3, 1}, {40, 0}},
        {{1, 3}, {8192, 2}, {3, 1}, {40, 0}},
        0},
-      {"a time-out absorbs a pending carry",
+      // Widths added up saturate at the time-out (8192 here).
+      {"a time-out absorbs a pending carry up to the time-out",
+       10,
+       {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {8100, 2}},
+       {{1, 3}, {50, 1}, {8143, 2}},
+       1},
+      {"a time-out absorbs a pending carry and stays the time-out",
        10,
        {{1, 3}, {50, 1}, {40, 0}, {3, 1}, {8192, 2}},
-       {{1, 3}, {50, 1}, {8235, 2}},
+       {{1, 3}, {50, 1}, {8192, 2}},
        1},
       {"a scan-end element absorbs a pending carry",
        10,
@@ -193,11 +200,26 @@ TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
        {{50, 1}, {40, 0}, {3, 1}, {5, 3}, {30, 1}},
        {{0, 3}, {5, 3}, {30, 1}},
        1},
+      // At the largest time-out the sums saturate instead of wrapping at 65536:
+      // in the carry itself, and when the next element absorbs it.
+      {"the carry saturates at the largest time-out",
+       10,
+       {{1, 3}, {50, 1}, {65534, 0}, {5, 1}, {100, 0}, {70, 1}},
+       {{1, 3}, {50, 1}, {65535, 0}, {70, 1}},
+       1,
+       65535},
+      {"the stored sum saturates at the largest time-out",
+       10,
+       {{1, 3}, {50, 1}, {60000, 0}, {3, 1}, {6000, 0}, {70, 1}},
+       {{1, 3}, {50, 1}, {65535, 0}, {70, 1}},
+       1,
+       65535},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
     reset_element_ring_for_tests();
     general().smallbar = c.smallbar;
+    general().timeout = c.timeout;
     int merged = 0;
     for (const Push& p : c.pushes)
       if (push_element(p.width, 0, p.type) < 0) ++merged;

@@ -13,7 +13,7 @@ namespace {
 using testing::g_mocks;
 using testing::install_mock;
 using testing::kAtLimit;
-using testing::MockSpec;
+using testing::MockBehaviour;
 using testing::OwnedBarcode;
 using testing::text_of;
 
@@ -47,12 +47,12 @@ class FinderTest : public ::testing::Test {
 };
 
 TEST_F(FinderTest, TheTryOrderDecidesWhichSymbologyReadsFirst) {
-  MockSpec ean;
+  MockBehaviour ean;
   ean.start_pos = kCandidate;
   ean.start_result = 0x11;
   ean.mock_checks = true;  // its check digit agrees: a clean read
   install_mock(EAN, ean);
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   install_mock(C39, c39);
 
@@ -86,32 +86,32 @@ TEST_F(FinderTest, TheTryOrderDecidesWhichSymbologyReadsFirst) {
 TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
   struct Case {
     std::string name;
-    void (*setup)(MockSpec& ean);
+    void (*setup)(MockBehaviour& ean);
     uint8_t quiet_type = ELEM_LIGHT;
   };
   const Case cases[] = {
-      {"read failed", [](MockSpec& m) { m.read_ok = false; }},
+      {"read failed", [](MockBehaviour& m) { m.read_ok = false; }},
       {"too few codewords",
-       [](MockSpec& m) {
+       [](MockBehaviour& m) {
          m.codes = {1, 2, 3, 4};
          symbconf(EAN).LENGTH[0] = 5;
        }},
-      {"too many codewords", [](MockSpec&) { symbconf(EAN).LENGTH[1] = 4; }},
+      {"too many codewords", [](MockBehaviour&) { symbconf(EAN).LENGTH[1] = 4; }},
       {"text error with fmterr",
-       [](MockSpec& m) {
+       [](MockBehaviour& m) {
          m.text_error = EBADCHAR;
          symbconf(EAN).FMTERR = 1;
        }},
-      {"negative image with failnegs", [](MockSpec&) { general().failnegs = 1; }, ELEM_DARK},
-      {"validation rejects the codewords", [](MockSpec& m) { m.validate_error = ESTOP; }},
+      {"negative image with failnegs", [](MockBehaviour&) { general().failnegs = 1; }, ELEM_DARK},
+      {"validation rejects the codewords", [](MockBehaviour& m) { m.validate_error = ESTOP; }},
       {"check digit the symbology always carries is wrong",
-       [](MockSpec& m) {
+       [](MockBehaviour& m) {
          m.mock_checks = true;
          m.cd_calc[0] = '5';
          m.cd_read[0] = '6';
        }},
       {"enforced check character mismatch",
-       [](MockSpec& m) {
+       [](MockBehaviour& m) {
          m.mock_checks = true;
          m.cd_calc[0] = '5';
          m.cd_read[0] = '6';
@@ -121,11 +121,11 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::reset_finding();
-    MockSpec ean;
+    MockBehaviour ean;
     ean.start_pos = kCandidate;
     c.setup(ean);
     install_mock(EAN, ean);
-    MockSpec msi;
+    MockBehaviour msi;
     msi.start_pos = kCandidate;
     msi.text = "MSI";
     msi.mock_checks = true;  // its check digit agrees: a clean read
@@ -147,12 +147,12 @@ TEST_F(FinderTest, ARejectedReadIsHeldUntilTheLastPassEnds) {
   for (bool clean_in_last_pass : {true, false}) {
     SCOPED_TRACE(clean_in_last_pass);
     testing::reset_finding();
-    MockSpec ean;
+    MockBehaviour ean;
     ean.start_pos = kCandidate;
     ean.validate_error = ESTOP;
     ean.mock_checks = true;
     install_mock(EAN, ean);
-    MockSpec msi;
+    MockBehaviour msi;
     msi.start_width = clean_in_last_pass ? kQuietZone + 1 : 1;
     msi.text = "MSI";
     msi.mock_checks = true;
@@ -192,10 +192,10 @@ TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
   for (bool framed_read_follows : {true, false}) {
     SCOPED_TRACE(framed_read_follows);
     testing::reset_finding();
-    MockSpec c39;
+    MockBehaviour c39;
     c39.start_pos = kCandidate + 3;  // a bar inside the first run of bars
     install_mock(C39, c39);
-    MockSpec msi;
+    MockBehaviour msi;
     msi.start_pos = kCandidate + 11;
     msi.text = "MSI";
     msi.mock_checks = true;
@@ -208,6 +208,36 @@ TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
     ASSERT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
     EXPECT_EQ(barcode.bc.SYMB, framed_read_follows ? MSI : C39);
     EXPECT_EQ(barcode.bc.BARCODE_START, framed_read_follows ? kCandidate + 11 : kCandidate + 3);
+  }
+}
+
+// A read that ends among the symbol's bars, short of a margin as wide as
+// its leading quiet zone, is a part of a longer symbol: a whole read after
+// it takes its place, and it stands only when none comes.
+TEST_F(FinderTest, AReadWithoutItsTrailingMarginGivesWayToAWholeOne) {
+  for (bool whole_read_follows : {true, false}) {
+    SCOPED_TRACE(whole_read_follows);
+    testing::reset_finding();
+    MockBehaviour c39;
+    c39.start_pos = kCandidate;
+    c39.own_margins = true;  // ends at kCandidate + 10, a bar
+    install_mock(C39, c39);
+    if (whole_read_follows) {
+      MockBehaviour msi;
+      msi.start_pos = kCandidate + 11;
+      msi.end_offset = kAtLimit;
+      msi.own_margins = true;
+      msi.text = "MSI";
+      msi.mock_checks = true;
+      install_mock(MSI, msi);
+    }
+    lead_in();
+    bars(10);
+    feed(ELEM_LIGHT, kQuietZone);
+    bars(21);  // the whole symbol ends with a bar before the time-out
+    ASSERT_EQ(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
+    EXPECT_EQ(barcode.bc.SYMB, whole_read_follows ? MSI : C39);
+    EXPECT_EQ(barcode.bc.BARCODE_START, whole_read_follows ? kCandidate + 11 : kCandidate);
   }
 }
 
@@ -231,11 +261,11 @@ TEST_F(FinderTest, AReadFromTheScanStartStandsAtOnceOnlyWhenThePassBeginsWithABa
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.light_lead) + " " + std::to_string(c.read_behind_zone));
     testing::reset_finding();
-    MockSpec cbar;
+    MockBehaviour cbar;
     cbar.start_pos = 0;
     install_mock(CBAR, cbar);
     if (c.read_behind_zone) {
-      MockSpec msi;
+      MockBehaviour msi;
       msi.start_pos = kCandidate;
       msi.text = "MSI";
       msi.mock_checks = true;
@@ -251,7 +281,7 @@ TEST_F(FinderTest, AReadFromTheScanStartStandsAtOnceOnlyWhenThePassBeginsWithABa
 }
 
 TEST_F(FinderTest, ATextErrorWithoutFmterrIsKeptAsTheFormatError) {
-  MockSpec ean;
+  MockBehaviour ean;
   ean.start_pos = kCandidate;
   ean.text_error = ESUBOPTIMALPACK;
   install_mock(EAN, ean);
@@ -262,7 +292,7 @@ TEST_F(FinderTest, ATextErrorWithoutFmterrIsKeptAsTheFormatError) {
 }
 
 TEST_F(FinderTest, WhenEveryReadIsRejectedNothingIsDecoded) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   install_mock(C39, c39);
   symbconf(C39).LENGTH[1] = 2;
@@ -275,7 +305,7 @@ TEST_F(FinderTest, WhenEveryReadIsRejectedNothingIsDecoded) {
 }
 
 TEST_F(FinderTest, APendingStartWaitsForATimeOutWithoutAdvancing) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   install_mock(C39, c39);
   lead_in();
@@ -301,7 +331,7 @@ TEST_F(FinderTest, SkiptotmoDecidesWhereTheFinderGoesOnAfterADecode) {
     SCOPED_TRACE(c.skiptotmo);
     testing::reset_finding();
     general().skiptotmo = c.skiptotmo;
-    MockSpec c39;
+    MockBehaviour c39;
     c39.start_pos = kCandidate;
     c39.end_offset = 12;
     install_mock(C39, c39);
@@ -318,7 +348,7 @@ TEST_F(FinderTest, SkiptotmoDecidesWhereTheFinderGoesOnAfterADecode) {
 
 TEST_F(FinderTest, ALockedFinderAnswersSevenUntilTheLastPassEnds) {
   general().skiptotmo = 2;
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   install_mock(C39, c39);
   lead_in();
@@ -333,7 +363,7 @@ TEST_F(FinderTest, ALockedFinderAnswersSevenUntilTheLastPassEnds) {
 }
 
 TEST_F(FinderTest, AStartThatNeverReadsIsSalvagedAtTheLastPassesEnd) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   c39.read_ok = false;
   install_mock(C39, c39);
@@ -388,7 +418,7 @@ TEST_F(FinderTest, SalvageSymbologyTakesTheLastStartedEntryOfTheTryOrder) {
 }
 
 TEST_F(FinderTest, ReadSymbolSkipsTryOrderEntriesOutsideTheTable) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   install_mock(C39, c39);
   const int32_t order[kSymbologies] = {-1, 8, 1000, C39, 0, 0, 0, 0};
@@ -400,7 +430,7 @@ TEST_F(FinderTest, ReadSymbolSkipsTryOrderEntriesOutsideTheTable) {
 }
 
 TEST_F(FinderTest, ADisabledSymbologyIsNeitherTestedNorSalvaged) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   c39.read_ok = false;
   install_mock(C39, c39);
@@ -419,7 +449,7 @@ TEST_F(FinderTest, ADisabledSymbologyIsNeitherTestedNorSalvaged) {
 // position examined on, and the pending start is read with the start
 // results its own tests left.
 TEST_F(FinderTest, SettingsChangedWhileAStartIsPendingCountFromTheNextPosition) {
-  MockSpec any;
+  MockBehaviour any;
   any.start_pos = testing::kAnyPosition;
   any.read_ok = false;
   install_mock(C39, any);
@@ -443,7 +473,7 @@ TEST_F(FinderTest, SettingsChangedWhileAStartIsPendingCountFromTheNextPosition) 
 }
 
 TEST_F(FinderTest, TheQuietZoneModeTestsOnlyWideOrEdgelessCandidates) {
-  MockSpec c39;
+  MockBehaviour c39;
   install_mock(C39, c39);
   symbconf(C39).START = static_cast<uint8_t>((symbconf(C39).START & ~3) | 1);
   push_element(10, 0, ELEM_SCAN_START);  // 0
@@ -479,7 +509,7 @@ TEST_F(FinderTest, ReadDirectionAndElementCountSetTheScansOrientation) {
     SCOPED_TRACE(::testing::Message()
                  << int(c.lead_type) << " " << c.elements << " " << c.direction);
     testing::reset_finding();
-    MockSpec c39;
+    MockBehaviour c39;
     c39.start_pos = kCandidate;
     c39.end_offset = c.elements;
     c39.direction_out = c.direction;
@@ -518,7 +548,7 @@ TEST_F(FinderTest, ADarkLeadingElementSetsPolarityBySymbology) {
     SCOPED_TRACE(c.name);
     testing::reset_finding();
     general().failnegs = c.failnegs;
-    MockSpec m;
+    MockBehaviour m;
     m.start_pos = kCandidate;
     m.codes = {c.first_codeword, 2, 3, 4};
     install_mock(c.symb, m);
@@ -532,7 +562,7 @@ TEST_F(FinderTest, ADarkLeadingElementSetsPolarityBySymbology) {
 }
 
 TEST_F(FinderTest, LongReadsAreCutTo99OnAccept) {
-  MockSpec ean;
+  MockBehaviour ean;
   ean.start_pos = kCandidate;
   ean.codes.assign(150, 7);
   ean.codes[98] = 98;
@@ -553,7 +583,7 @@ TEST_F(FinderTest, LongReadsAreCutTo99OnAccept) {
 }
 
 TEST_F(FinderTest, AReadPastTheWorkListsCapacityFails) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_pos = kCandidate;
   c39.codes.assign(kWorkCodewords + 1, 7);
   install_mock(C39, c39);
@@ -590,7 +620,7 @@ TEST_F(FinderTest, ANarrowUpceQuietZoneNeedsTheRightCheckDigit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::reset_finding();
-    MockSpec ean;
+    MockBehaviour ean;
     ean.start_pos = kCandidate;
     ean.codes = {1, 2, 3, 4, 5, 6, 7, c.last_codeword};
     ean.end_offset = 31;
@@ -608,7 +638,7 @@ TEST_F(FinderTest, ANarrowUpceQuietZoneNeedsTheRightCheckDigit) {
 }
 
 TEST_F(FinderTest, CheckMethodsAreRecordedAndTextMethodsSeeTheStoredText) {
-  MockSpec ean;
+  MockBehaviour ean;
   ean.start_pos = kCandidate;
   ean.mock_checks = true;
   ean.cd_calc[0] = '8';
@@ -626,7 +656,7 @@ TEST_F(FinderTest, CheckMethodsAreRecordedAndTextMethodsSeeTheStoredText) {
 }
 
 TEST_F(FinderTest, AnOverwrittenPendingStartIsDroppedNotRead) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_width = kQuietZone;
   install_mock(C39, c39);
   lead_in();
@@ -639,7 +669,7 @@ TEST_F(FinderTest, AnOverwrittenPendingStartIsDroppedNotRead) {
 }
 
 TEST_F(FinderTest, APendingStartWithinTheRingIsStillRead) {
-  MockSpec c39;
+  MockBehaviour c39;
   c39.start_width = kQuietZone;
   install_mock(C39, c39);
   lead_in();

@@ -17,7 +17,7 @@ namespace {
 
 using testing::g_mocks;
 using testing::install_mock;
-using testing::MockSpec;
+using testing::MockBehaviour;
 using testing::text_of;
 
 constexpr uint16_t kQuietZone = 500;
@@ -80,8 +80,8 @@ class ScanDriverTest : public ::testing::Test {
   }
 
   // A Code 39 mock that reads whatever follows the quiet zone.
-  MockSpec& reading_symbology(bool read_ok = true) {
-    MockSpec m;
+  MockBehaviour& reading_symbology(bool read_ok = true) {
+    MockBehaviour m;
     m.start_width = kQuietZone;
     m.read_ok = read_ok;
     return install_mock(C39, m);
@@ -111,7 +111,7 @@ class ScanDriverTest : public ::testing::Test {
 };
 
 TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan) {
-  MockSpec& m = reading_symbology();
+  MockBehaviour& m = reading_symbology();
   m.text_error = ESUBOPTIMALPACK;
   pass = PassRecord{3, 0x72, 1 << 1};
   EXPECT_EQ(run_pass(), 0);
@@ -139,7 +139,7 @@ TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan)
 // A read that validation rejects in the first pass is decoded at the end of
 // the last, and the scan names the method of the pass that read it.
 TEST_F(ScanDriverTest, AHeldReadIsDecodedAtTheLastPassWithItsOwnMethod) {
-  MockSpec& m = reading_symbology();
+  MockBehaviour& m = reading_symbology();
   m.validate_error = ESTART;
   pass = PassRecord{1, 0x72, 1 << 1};
   EXPECT_EQ(run_pass(), FIND_NOTHING);

@@ -486,6 +486,42 @@ TEST(AnalyseProfile, QuietZoneBoundedByAMarkEndsAtTheMark) {
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_OK);
 }
 
+// A sweep that begins or ends within a sample of the outer bar leaves no
+// sample of that quiet zone: the zone is an empty record (too small), the
+// element count stays the decode's, and the inner elements and the contrast
+// measures are those of the same symbol with its quiet zones.
+TEST(AnalyseProfile, BarAtTheProfilesEndLeavesAnEmptyQuietZone) {
+  DefaultSettings settings;
+  synth::SweepOptions o;
+  o.blur = synth::Blur::kBox;
+  o.aperture = 0.2;
+  const Profile whole = synthesised(synth::Symbology::kCode128, "ABC123", o);
+  ScanFixture full;
+  install(full, whole.sweep, C128, 10, 10);
+  ASSERT_EQ(analyse_profile(full.scan), 0);
+  for (bool leading : {true, false}) {
+    SCOPED_TRACE(leading ? "leading" : "trailing");
+    synth::SweepOptions cut = o;
+    (leading ? cut.print.quiet_before : cut.print.quiet_after) = 0.04;
+    const Profile p = synthesised(synth::Symbology::kCode128, "ABC123", cut);
+    ScanFixture f;
+    install(f, p.sweep, C128, 10, 10);
+    ASSERT_EQ(f.bc.BC, full.bc.BC);
+    EXPECT_EQ(analyse_profile(f.scan), 0);
+    ASSERT_EQ(f.as.BC, f.bc.BC);
+    const BARINFO_T& zone = f.bip[leading ? 0 : f.as.BC];
+    EXPECT_EQ(zone.WIDTH, 0.0f);
+    const MARGINFO_T& m = leading ? f.ts.LMAR : f.ts.RMAR;
+    EXPECT_EQ(m.ACTUAL, 0);
+    EXPECT_EQ(m.VALIDITY, MARGIN_BAD);
+    for (int b = 2; b < f.as.BC - 1; ++b)
+      EXPECT_NEAR(f.bip[b].WIDTH, full.bip[b].WIDTH, 1e-3) << "element " << b;
+    EXPECT_EQ(f.ai.EC, full.ai.EC);
+    EXPECT_EQ(f.ai.SC, full.ai.SC);
+    EXPECT_FLOAT_EQ(f.ai.DEF, full.ai.DEF);
+  }
+}
+
 // ---- turning-point non-uniformity ----
 
 TEST(TurningPointErn, InnerExtremesWeightedByTheirShallowerSide) {

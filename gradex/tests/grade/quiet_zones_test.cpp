@@ -163,7 +163,7 @@ TEST(ModuleWidth, AveragedOverMarginzCharactersAtEachEnd) {
   EXPECT_FLOAT_EQ(left_module_width(f.ts), 0);
 }
 
-TEST(MeasureQuietZones, WidthsFromTheFirstAndLastElementRecords) {
+TEST(MeasureQuietZones, WidthsInSamplesBecomeTimerUnitsAndModules) {
   DefaultSettings settings;
   ScanFixture f;
   f.set_char_z({320, 320, 320, 640, 640, 640});
@@ -172,7 +172,7 @@ TEST(MeasureQuietZones, WidthsFromTheFirstAndLastElementRecords) {
   f.bip[4].WIDTH = 3000.0f;
   f.ts.LMAR.NOMINAL = 10;
   f.ts.RMAR.NOMINAL = 10;
-  measure_quiet_zones(f.scan);
+  measure_quiet_zones(f.scan, f.bip[0].WIDTH, f.bip[f.as.BC].WIDTH);
   EXPECT_EQ(f.ts.LMAR.ACTUAL, 3376);  // trunc(32 x 105.5)
   EXPECT_FLOAT_EQ(f.ts.LMAR.MODULES, 3376.0f / 320);
   EXPECT_EQ(f.ts.RMAR.ACTUAL, 65535);  // 96000 timer units saturate
@@ -191,7 +191,7 @@ TEST(MeasureQuietZones, NothingToMeasureInIsUnknownAndNoWidthIsBad) {
   f.ts.LMAR.NOMINAL = f.ts.RMAR.NOMINAL = 10;
 
   // No character records: no module width.
-  measure_quiet_zones(f.scan);
+  measure_quiet_zones(f.scan, f.bip[0].WIDTH, f.bip[f.as.BC].WIDTH);
   judge_quiet_zones(f.scan, true, true);
   EXPECT_EQ(f.ts.LMAR.MODULES, 0.0f);
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_UNKNOWN);
@@ -199,14 +199,14 @@ TEST(MeasureQuietZones, NothingToMeasureInIsUnknownAndNoWidthIsBad) {
 
   // Characters whose module width is 0 cannot measure it either.
   f.set_char_z({0, 0, 0});
-  measure_quiet_zones(f.scan);
+  measure_quiet_zones(f.scan, f.bip[0].WIDTH, f.bip[f.as.BC].WIDTH);
   judge_quiet_zones(f.scan, true, true);
   EXPECT_EQ(f.ts.LMAR.MODULES, 0.0f);
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_UNKNOWN);
 
   // With a module width, a trailing quiet zone of no width is too small.
   f.set_char_z({320, 320, 320});
-  measure_quiet_zones(f.scan);
+  measure_quiet_zones(f.scan, f.bip[0].WIDTH, f.bip[f.as.BC].WIDTH);
   judge_quiet_zones(f.scan, true, true);
   EXPECT_EQ(f.ts.LMAR.VALIDITY, MARGIN_OK);
   EXPECT_EQ(f.ts.RMAR.ACTUAL, 0);

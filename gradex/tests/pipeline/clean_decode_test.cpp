@@ -1,7 +1,9 @@
-// Noisy sweeps of every family through live capture: whatever one of the
-// default detection methods decodes cleanly on its own, the default flags
-// (all four methods, one pass each) decode too, with zint's text; no sweep
-// is ever decoded cleanly with another text.
+// Noisy and marked sweeps of every family through live capture: whatever
+// one of the default detection methods decodes cleanly on its own, the
+// default flags (all four methods, one pass each) decode too, with zint's
+// text; a read that lacks a margin or covers only part of the symbol never
+// takes its place; and no sweep, however noisy, is decoded cleanly with
+// another text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "base/settings.h"
 #include "gradex.h"
 #include "support/decoder_test_support.h"
+#include "support/sweep_marks.h"
 #include "support/zint_text.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
@@ -26,14 +29,26 @@ using synth::Symbology;
 using testing::expected_text;
 using testing::same_text;
 
+// The seed tables run in full in the release build; the sanitizer build,
+// many times slower, runs a fixed sample of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFullTables = false;
+#else
+constexpr bool kFullTables = true;
+#endif
+constexpr int kSeeds = kFullTables ? 20 : 2;
+
 struct SymbolCase {
   Symbology symbology;
   const char* data;
   double ratio;  // two-width ratio; 0 for the other symbologies
   synth::EncodeOptions options{};
+  double quiet_before = 12;  // quiet zones, modules
+  double quiet_after = 12;
 };
 
-const SymbolCase kSymbols[] = {
+// One symbol of every family.
+const SymbolCase kFamilies[] = {
     {Symbology::kEan13, "590123412345", 0},
     {Symbology::kEan8, "9638507", 0},
     {Symbology::kUpcA, "03600029145", 0},
@@ -49,9 +64,39 @@ const SymbolCase kSymbols[] = {
     {Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 0},
 };
 
+// The symbols of the whole-pipeline survey, at its quiet zones.
+const SymbolCase kSurveySymbols[] = {
+    {Symbology::kEan13, "590123412345", 0, {}, 11, 7},
+    {Symbology::kEan8, "9638507", 0, {}, 7, 7},
+    {Symbology::kUpcA, "03600029145", 0, {}, 9, 9},
+    {Symbology::kUpcE, "1234567", 0, {}, 9, 7},
+    {Symbology::kUpcE, "0123456", 0, {}, 9, 7},
+    {Symbology::kCode39, "CODE39", 3.0, {}, 10, 10},
+    {Symbology::kItf, "5612", 2.5, {}, 10, 10},
+    {Symbology::kItf14, "1234567890123", 2.5, {}, 10, 10},
+    {Symbology::kCodabar, "A40156B", 3.0, {}, 10, 10},
+    {Symbology::kCode128, "Code 128", 0, {}, 10, 10},
+    {Symbology::kGs1_128, "[01]98898765432106", 0, {}, 10, 10},
+    {Symbology::kCode93, "CODE93", 0, {}, 10, 10},
+    {Symbology::kMsi, "1234567", 2.0, {.option_2 = 1}, 12, 12},
+    {Symbology::kDataBarOmni, "0950110153000", 0, {}, 2, 2},
+    {Symbology::kDataBarLimited, "1501234567890", 0, {}, 2, 5},
+    {Symbology::kDataBarExpanded, "[01]98898765432106[3202]012345", 0, {}, 2, 2},
+    {Symbology::kDataBarStackedOmni, "0950110153000", 0, {}, 2, 2},
+    {Symbology::kEan13, "501234567890+12", 0, {}, 11, 5},
+    {Symbology::kEan13, "501234567890+86104", 0, {}, 11, 5},
+    {Symbology::kEan8, "9638507+12", 0, {}, 7, 5},
+    {Symbology::kEan8, "9638507+86104", 0, {}, 7, 5},
+    {Symbology::kUpcA, "03600029145+12", 0, {}, 9, 5},
+    {Symbology::kUpcA, "03600029145+12345", 0, {}, 9, 5},
+    {Symbology::kUpcE, "1234567+12", 0, {}, 9, 5},
+    {Symbology::kUpcE, "1234567+12345", 0, {}, 9, 5},
+};
+
 // What one feed of a sweep gave.
 struct Outcome {
-  bool clean = false;  // decoded without a validation or text error
+  bool clean = false;   // decoded without a validation or text error
+  bool passes = false;  // the verification passes the decode (its grade 4)
   std::string text;
   int32_t symb = NOSYMB;
   int32_t method = 0;
@@ -63,14 +108,38 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
             << ", " << o.elements + 1 << " elements";
 }
 
-// Misreads this table finds that no finding order avoids: the decoders
-// themselves accept them, clean and behind a quiet zone, in a pass before
-// the one that reads the symbol (or in a sweep none reads): a one-character
-// Codabar symbol "B.A" at an MSI start (noise 0.04, blurred, X 11, both
-// directions) and ITF "1666" inside Code 128 (noise 0.04, X 8).  They are
-// the decoders' to refuse.
-bool known_decoder_misread(const Outcome& o) {
-  return (o.symb == CBAR && o.text == "B.A") || (o.symb == ITF && o.text == "1666");
+struct Encoded {
+  synth::Runs runs;
+  std::string want;  // zint's text as the core reports it
+};
+
+Encoded encoded(const SymbolCase& s) {
+  const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
+  EXPECT_TRUE(symbol.ok()) << symbol.error;
+  if (!symbol.ok()) return {};
+  synth::Runs runs = synth::runs(symbol, symbol.data_rows().front());
+  if (s.ratio > 0) runs = synth::two_width(runs, s.ratio);
+  return {runs, expected_text(s.symbology, symbol.text)};
+}
+
+// The print and reading conditions of the property table: noise alone, and
+// noise over a void in the widest bar or a spot in the widest space.
+enum class Marked { kNone, kVoid, kSpot };
+
+synth::SweepOptions sweep_options(const SymbolCase& s, const synth::Runs& runs, double x, double noise,
+                                  Marked marked, int seed, bool reversed) {
+  synth::SweepOptions o = testing::ideal_sweep(reversed);
+  o.light = 0.85 * 255;
+  o.dark = 0.05 * 255;
+  o.samples_per_module = x;
+  o.aperture = seed % 2 == 0 ? 0.6 : 0.0;  // every other seed blurred
+  o.noise = noise * 255;
+  o.print.seed = static_cast<uint32_t>(seed);
+  o.print.quiet_before = s.quiet_before;
+  o.print.quiet_after = s.quiet_after;
+  if (marked == Marked::kVoid) o.marks.push_back(testing::mark_in_widest(runs, synth::Mark::kVoid));
+  if (marked == Marked::kSpot) o.marks.push_back(testing::mark_in_widest(runs, synth::Mark::kSpot));
+  return o;
 }
 
 class CleanDecodeTest : public ::testing::Test {
@@ -102,14 +171,21 @@ class CleanDecodeTest : public ::testing::Test {
     // ("...|") is no decode of the symbol.
     const bool partial = bc.SYMB == RSS && testing::incomplete_databar(o.text);
     o.clean = bc.SYMB != NOSYMB && bc.LLVERR == 0 && format == 0 && !partial;
+    o.passes = !partial && gradex_data()->SIP[0].COP->APP->DECODE >= 4;
     return o;
   }
 };
 
+// Noise, blur and scale at one seed, every family at 12-module quiet zones:
+// whatever one method reads cleanly the default flags read so too, and no
+// decode with another text passes.  A read inside a symbol, such as Codabar
+// "B.A" among the elements of an MSI or ITF "1666" inside a Code 128, has
+// no margin on one side: it never ends the passes, and stands, failing its
+// quiet zones, only when nothing reads the symbol whole.
 TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
   constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
   int single_decodes = 0;
-  for (const SymbolCase& s : kSymbols) {
+  for (const SymbolCase& s : kFamilies) {
     const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
     ASSERT_TRUE(symbol.ok()) << symbol.error;
     synth::Runs runs = synth::runs(symbol);
@@ -136,10 +212,10 @@ TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
               any_clean = any_clean || (single.clean && same_text(single.text, want));
             }
             const Outcome all = feed(samples, 0);
-            if (all.clean && !known_decoder_misread(all)) {
+            if (all.passes) {
               EXPECT_TRUE(same_text(all.text, want)) << "misread " << all;
             }
-            if (any_clean && !known_decoder_misread(all)) {
+            if (any_clean) {
               ++single_decodes;
               EXPECT_TRUE(all.clean && same_text(all.text, want)) << "default flags: " << all;
             }
@@ -147,6 +223,28 @@ TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
   }
   // The table is no table of failures: most sweeps decode.
   EXPECT_GT(single_decodes, 100);
+}
+
+// Heavy noise over the survey's symbols, 20 seeds each, both directions:
+// no decode with another text than zint's ever passes.  (A fragment that
+// stands when nothing reads whole fails its quiet zones.)
+TEST_F(CleanDecodeTest, NoMisreadUnderHeavyNoise) {
+  for (const SymbolCase& s : kSurveySymbols) {
+    const Encoded e = encoded(s);
+    for (double noise : {0.04, 0.08})
+      for (int seed = 1; seed <= kSeeds; ++seed)
+        for (bool reversed : {false, true}) {
+          const double x = seed % 2 == 0 ? 10 : 8;
+          synth::SweepOptions o = sweep_options(s, e.runs, x, noise, Marked::kNone, seed, reversed);
+          o.aperture = 0;
+          const Outcome all = feed(synth::sweep(e.runs, o).u8(), 0);
+          if (all.passes) {
+            EXPECT_TRUE(same_text(all.text, e.want))
+                << synth::name(s.symbology) << " " << s.data << " noise " << noise << " seed " << seed
+                << (reversed ? " reversed" : " forwards") << ": misread " << all;
+          }
+        }
+  }
 }
 
 // A damaged symbol that no pass reads cleanly: the read the first pass held

@@ -18,7 +18,9 @@
 #include "find/finder.h"
 #include "gradex.h"
 #include "support/decoder_test_support.h"
+#include "support/sweep_marks.h"
 #include "support/sweep_record.h"
+#include "support/zint_text.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
 
@@ -64,9 +66,20 @@ const SymbolCase kSymbols[] = {
      {.option_2 = 1}, 4},
     {synth::Symbology::kDataBarExpandedStacked, "[21]1234567890123456789", 10, 10, 0,
      {.option_2 = 3}, 1},
+    // With add-ons: 5 modules after the add-on.
+    {synth::Symbology::kEan13, "501234567890+12", 11, 5, 0},
+    {synth::Symbology::kEan13, "501234567890+86104", 11, 5, 0},
+    {synth::Symbology::kEan8, "9638507+12", 7, 5, 0},
+    {synth::Symbology::kEan8, "9638507+86104", 7, 5, 0},
+    {synth::Symbology::kUpcA, "03600029145+12", 9, 5, 0},
+    {synth::Symbology::kUpcA, "03600029145+12345", 9, 5, 0},
+    {synth::Symbology::kUpcE, "1234567+12", 9, 5, 0},
+    {synth::Symbology::kUpcE, "1234567+12345", 9, 5, 0},
 };
 
-enum class Condition { kIdeal, kNoise, kLowContrast, kSpot, kBlur, kGain };
+bool has_addon(const SymbolCase& s) { return std::string(s.data).find('+') != std::string::npos; }
+
+enum class Condition { kIdeal, kNoise, kLowContrast, kSpot, kBlur, kGain, kGainMinus, kVoid };
 const Condition kConditions[] = {Condition::kIdeal, Condition::kNoise, Condition::kLowContrast,
                                  Condition::kSpot};
 
@@ -77,25 +90,10 @@ synth::Runs runs_of(const SymbolCase& s) {
   return s.ratio > 0 ? synth::two_width(r, s.ratio) : r;
 }
 
-// A spot over the middle of the widest space of the row's middle third.
-synth::Mark spot_in(const synth::Runs& r) {
-  double total = 0;
-  for (double w : r.widths) total += w;
-  double at = r.light_before, best_at = 0, best = 0;
-  for (std::size_t i = 0; i < r.widths.size(); ++i) {
-    if (i % 2 == 1 && at > total / 3 && at < 2 * total / 3 && r.widths[i] > best) {
-      best = r.widths[i];
-      best_at = at;
-    }
-    at += r.widths[i];
-  }
-  return {synth::Mark::kSpot, best_at + best * 0.3, best * 0.4, 0.3};
-}
-
-std::vector<uint8_t> sweep_of(const SymbolCase& s, Condition c, bool reversed) {
+std::vector<uint8_t> sweep_of(const SymbolCase& s, Condition c, bool reversed, double x = 8) {
   const synth::Runs r = runs_of(s);
   synth::SweepOptions o;
-  o.samples_per_module = 8;
+  o.samples_per_module = x;
   o.light = 0.85 * 255;
   o.dark = 0.05 * 255;
   o.print.quiet_before = s.quiet_before;
@@ -106,9 +104,11 @@ std::vector<uint8_t> sweep_of(const SymbolCase& s, Condition c, bool reversed) {
     o.light = 0.45 * 255;
     o.dark = 0.25 * 255;
   }
-  if (c == Condition::kSpot) o.marks.push_back(spot_in(r));
+  if (c == Condition::kSpot) o.marks.push_back(testing::mark_in_widest(r, synth::Mark::kSpot));
+  if (c == Condition::kVoid) o.marks.push_back(testing::mark_in_widest(r, synth::Mark::kVoid));
   if (c == Condition::kBlur) o.aperture = 0.6;
   if (c == Condition::kGain) o.print.gain = 0.15;
+  if (c == Condition::kGainMinus) o.print.gain = -0.15;
   return synth::sweep(r, o).u8();
 }
 
@@ -244,6 +244,47 @@ TEST_F(SweepMeasureTest, MirroredSweepGradesLikeItsTwin) {
       EXPECT_EQ(reversed.rmin, forward.rmin);
       EXPECT_EQ(reversed.rmax, forward.rmax);
     }
+}
+
+// EAN/UPC with an add-on swept in reverse reads as its forward twin does,
+// add-on included, under every print and reading condition of the survey:
+// the same text, codewords and decode grade.
+TEST_F(SweepMeasureTest, ReversedAddOnSweepReadsAsItsForwardTwin) {
+  const Condition conditions[] = {Condition::kIdeal, Condition::kBlur,      Condition::kGain,
+                                  Condition::kGainMinus, Condition::kNoise, Condition::kLowContrast,
+                                  Condition::kVoid,  Condition::kSpot};
+  struct Result {
+    std::string text;
+    std::vector<uint32_t> codewords;
+    float decode = -1;
+  };
+  auto result = [] {
+    Result r;
+    const POLYSCAN_T& psp = *gradex_data();
+    if (psp.NUMSCANS == 0) return r;
+    const BARCODE_T& bc = *psp.SIP[0].BCP;
+    r.text.assign(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN);
+    r.codewords.assign(bc.RAW->CW, bc.RAW->CW + bc.RAW->COUNT);
+    r.decode = psp.SIP[0].COP->APP->DECODE;
+    return r;
+  };
+  for (const SymbolCase& s : kSymbols) {
+    if (!has_addon(s)) continue;
+    const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
+    const std::string want = testing::expected_text(s.symbology, symbol.text);
+    for (Condition c : conditions)
+      for (double x : {8.0, 10.0}) {
+        SCOPED_TRACE(label(s, c, false) + " X " + std::to_string(x));
+        feed(sweep_of(s, c, false, x));
+        const Result forward = result();
+        feed(sweep_of(s, c, true, x));
+        const Result reversed = result();
+        EXPECT_TRUE(testing::same_text(forward.text, want)) << forward.text;
+        EXPECT_EQ(reversed.text, forward.text);
+        EXPECT_EQ(reversed.codewords, forward.codewords);
+        EXPECT_EQ(reversed.decode, forward.decode);
+      }
+  }
 }
 
 // A low-contrast sweep of two sample values: the profile's extremes are

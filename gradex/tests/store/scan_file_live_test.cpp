@@ -76,7 +76,7 @@ TEST(ScanFileLive, CapturedVerificationLoadsBackIdentically) {
   const PSP live = gradex_data();
   if (live->NUMSCANS == 0) {
     release_core_for_tests();
-    GTEST_SKIP() << "live capture accepted no scan of the synthesised sweeps";
+    FAIL() << "live capture accepted no scan of the synthesised sweeps";
   }
   const std::string dir = ::testing::TempDir();
   const std::string first = dir + "live1.scn", second = dir + "live2.scn";

@@ -32,6 +32,7 @@
 #include "store/plugins.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
+#include "testsupport/test_locale.h"
 #include "verify/averaging.h"
 
 namespace gradex {
@@ -362,9 +363,20 @@ TEST(ScanFileNumbers, ReadingFollowsTheFormattedInputRules) {
   EXPECT_EQ(h[2], 0xFFFF);
 }
 
+// A German-style locale of the test's own: comma decimal, point grouping.
+constexpr const char* GERMAN_NUMBERS =
+    "escape_char /\n"
+    "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+    "END LC_NUMERIC\n";
+
 TEST_F(ScanFileTest, LocaleDoesNotChangeTheFile) {
+  const testsupport::TestLocale german(::testing::TempDir(), "de_DE", GERMAN_NUMBERS);
+  ASSERT_TRUE(german.available()) << "localedef could not build the test locale";
   const std::string old = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE"), nullptr);
+  char probe[8];
+  std::snprintf(probe, sizeof probe, "%.1f", 6.5);
+  EXPECT_STREQ(probe, "6,5");  // the locale is in force
   const std::string text = format_scan_file(*small_verification(), 0);
   Verification v = make_verification();
   const int32_t rc = load(v.get(), golden_);

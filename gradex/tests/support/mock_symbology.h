@@ -25,7 +25,7 @@ struct ReadCall {
 inline constexpr int32_t kAnyPosition = -2;
 inline constexpr int32_t kAtLimit = -3;
 
-struct MockSpec {
+struct MockBehaviour {
   // Start test: answers start_result at start_pos (any position when
   // start_pos is kAnyPosition), or, when start_width is not 0, at every
   // element of that width; 0 elsewhere.
@@ -35,6 +35,7 @@ struct MockSpec {
   // Read: succeeds when read_ok, ending end_offset elements after s (at e
   // when end_offset is kAtLimit), leaving the direction at direction_out.
   bool read_ok = true;
+  bool own_margins = false;  // the symbology's own margin rules, not the mock's
   int32_t end_offset = 10;
   int32_t direction_out = 1;
   std::vector<uint32_t> codes{1, 2, 3, 4, 5};
@@ -51,11 +52,11 @@ struct MockSpec {
   std::string text_seen_by_check;
 };
 
-inline MockSpec g_mocks[kSymbologies];
+inline MockBehaviour g_mocks[kSymbologies];
 
 template <int I>
 int32_t mock_test_start(int32_t p, int32_t) {
-  MockSpec& m = g_mocks[I];
+  MockBehaviour& m = g_mocks[I];
   m.start_tests.push_back(p);
   const bool here = m.start_width != 0 ? element_width(p) == m.start_width
                                        : (m.start_pos == kAnyPosition || m.start_pos == p);
@@ -64,7 +65,7 @@ int32_t mock_test_start(int32_t p, int32_t) {
 
 template <int I>
 int32_t mock_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
-  MockSpec& m = g_mocks[I];
+  MockBehaviour& m = g_mocks[I];
   m.reads.push_back({s, e, *direction, struc});
   if (!m.read_ok) return s;
   for (uint32_t w : m.codes)
@@ -75,7 +76,7 @@ int32_t mock_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
 
 template <int I>
 int32_t mock_build_text(TextBuffer& text, Codewords) {
-  const MockSpec& m = g_mocks[I];
+  const MockBehaviour& m = g_mocks[I];
   for (char c : m.text)
     if (!text.push(static_cast<uint8_t>(c))) return EBADCHAR;
   return m.text_error;
@@ -97,9 +98,25 @@ int32_t mock_validate(Codewords) {
   return g_mocks[I].validate_error;
 }
 
+// A mock's reads stand at once behind a quiet zone wider than the three
+// elements after it (or an edgeless stretch), whatever follows them; with
+// MockBehaviour::own_margins the symbology's own margins decide.
+template <int I>
+bool mock_margins_hold(Codewords, int32_t s, int32_t, int32_t) {
+  const uint8_t t = element_type(s);
+  return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT ||
+         element_width(s) > ring_width_sum(s + 1, 3);
+}
+
+template <int I>
+inline FinderRules g_mock_rules{nullptr, nullptr, false, nullptr};
+
 template <int I>
 SYMBDESC_T mock_descriptor() {
   SYMBDESC_T d = default_symbology(I);
+  g_mock_rules<I> = d.FINDER != nullptr ? *d.FINDER : FinderRules{nullptr, nullptr, false, nullptr};
+  if (!g_mocks[I].own_margins) g_mock_rules<I>.margins_hold = mock_margins_hold<I>;
+  d.FINDER = &g_mock_rules<I>;
   d.test_start = mock_test_start<I>;
   d.read = mock_read<I>;
   d.validate = mock_validate<I>;
@@ -120,9 +137,9 @@ SYMBDESC_T mock_for(int symb, std::index_sequence<I...>) {
   return d;
 }
 
-// Replaces symbology symb by its mock, set up as `spec` says.
-inline MockSpec& install_mock(int symb, MockSpec spec = {}) {
-  g_mocks[symb] = std::move(spec);
+// Replaces symbology symb by its mock, set up as `behaviour` says.
+inline MockBehaviour& install_mock(int symb, MockBehaviour behaviour = {}) {
+  g_mocks[symb] = std::move(behaviour);
   set_symbology_for_tests(symb, mock_for(symb, std::make_index_sequence<kSymbologies>{}));
   return g_mocks[symb];
 }
@@ -134,7 +151,7 @@ inline void reset_finding() {
   reset_element_ring_for_tests();
   reset_finder_for_tests();
   ring_marks() = RingMarks{};
-  for (MockSpec& m : g_mocks) m = MockSpec{};
+  for (MockBehaviour& m : g_mocks) m = MockBehaviour{};
   general().minbars = 3;
 }
 

@@ -4,7 +4,11 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+
+#include "gradex.h"
 
 namespace gradex::testing {
 
@@ -35,8 +39,14 @@ inline std::string upc_e_expanded(const std::string& e) {
 }
 
 // zint's text in the form the core reports it: UPC as the 13 digits of its
-// EAN-13 twin, MSI without the check digit the core strips.
+// EAN-13 twin, an EAN/UPC add-on after a blank (zint puts a '+'), MSI
+// without the check digit the core strips.
 inline std::string expected_text(synth::Symbology s, const std::string& zint_text) {
+  const bool ean = s == synth::Symbology::kEan13 || s == synth::Symbology::kEan8 ||
+                   s == synth::Symbology::kUpcA || s == synth::Symbology::kUpcE;
+  const std::size_t plus = ean ? zint_text.find('+') : std::string::npos;
+  if (plus != std::string::npos)
+    return expected_text(s, zint_text.substr(0, plus)) + " " + zint_text.substr(plus + 1);
   switch (s) {
     case synth::Symbology::kUpcA: return "0" + zint_text;
     case synth::Symbology::kUpcE: return "0" + upc_e_expanded(zint_text);
@@ -47,6 +57,13 @@ inline std::string expected_text(synth::Symbology s, const std::string& zint_tex
 
 // A GS1 DataBar text that reports an incomplete symbol ("... upper, ...|").
 inline bool incomplete_databar(const std::string& t) { return !t.empty() && t.back() == '|'; }
+
+// The text the core decoded into a scan's record.
+inline std::string decoded_text(const BARCODE_T& bc) {
+  if (bc.COOKED == nullptr) return {};
+  const size_t length = std::min<size_t>(bc.COOKED->LEN, sizeof bc.COOKED->TEXT);
+  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), length);
+}
 
 inline bool same_text(const std::string& decoded, const std::string& expected) {
   const std::string a = normalised(decoded), b = normalised(expected);

@@ -16,7 +16,7 @@
 namespace gradex {
 namespace {
 
-struct ScanSpec {
+struct ScanFields {
   SYMB_E symb;
   std::vector<uint32_t> codewords;
   uint32_t errmask = 0;
@@ -28,10 +28,10 @@ class AveragingTest : public ::testing::Test {
   void SetUp() override { reset_all_settings_for_tests(); }
   void TearDown() override { reset_all_settings_for_tests(); }
 
-  PSP make(std::initializer_list<ScanSpec> specs) {
-    v_.reset(create_verification(static_cast<int>(specs.size()) + 1, kElementCapacity));
+  PSP make(std::initializer_list<ScanFields> scans) {
+    v_.reset(create_verification(static_cast<int>(scans.size()) + 1, kElementCapacity));
     int i = 0;
-    for (const ScanSpec& s : specs) {
+    for (const ScanFields& s : scans) {
       SCANINFO_T& scan = v_->SIP[i++];
       scan.BCP->SYMB = s.symb;
       scan.BCP->RAW->COUNT = static_cast<uint32_t>(s.codewords.size());
@@ -42,7 +42,7 @@ class AveragingTest : public ::testing::Test {
       scan.COP->AIP->SC = 50000;
       scan.COP->UNITSIZE = 1.5f;
     }
-    v_->NUMSCANS = static_cast<uint16_t>(specs.size());
+    v_->NUMSCANS = static_cast<uint16_t>(scans.size());
     return v_.get();
   }
   const ANSIPARM_T& overall() const { return *v_->AVGE[0].APP; }

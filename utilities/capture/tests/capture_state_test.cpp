@@ -67,7 +67,7 @@ class ScriptedCore final : public CaptureCore {
     for (PSP p : owned_) gradex_freepolyscan(p);
   }
 
-  std::mutex& mutex() override { return mutex_; }
+  SweepGate& gate() override { return gate_; }
   int32_t getscan() override {
     if (next_ >= script_.size()) return -8;  // the stream has ended
     const Sweep& s = script_[next_++];
@@ -139,6 +139,7 @@ class ScriptedCore final : public CaptureCore {
   int ended_ = 0;
   int32_t save_answer_;
   std::mutex mutex_;
+  SweepGate gate_{mutex_, [](const uint8_t*, int32_t) { return 0; }};
   std::vector<PSP> owned_;
   PSP averaged_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "gradex.h"
 #include "testsupport/env_guard.h"
 
 namespace snapcap::testing {
@@ -38,6 +39,27 @@ struct ReaderSetup {
            "[Faults]\n" + faults;
   }
 };
+
+// Loads a captured file through the core and checks what a capture of the
+// stand-in's ideal EAN-13 must hold: `scans` scans, every one decoded whole,
+// graded 4 on average.
+inline void expect_captured_ean13(const std::string& path, int scans) {
+  ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
+  uint32_t extra = 0;
+  ASSERT_EQ(gradex_load(path.c_str(), &extra, nullptr), 0);
+  PSP psp = gradex_data();
+  EXPECT_EQ(psp->NUMSCANS, scans);
+  EXPECT_EQ(*psp->AVGE[0].SYMP, EAN);
+  const CODESTR& text = *psp->AVGE[0].COOKED;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.TEXT), text.LEN), "5901234123457");
+  EXPECT_EQ(std::string(psp->VERSION).rfind("snapcap; ", 0), 0u) << psp->VERSION;
+  EXPECT_EQ(psp->READER->SERIALNUMBER, 0x2A51);
+  EXPECT_EQ(psp->AVGE[0].APP->OVERALL, 4);
+  for (int i = 0; i < psp->NUMSCANS; ++i) {
+    EXPECT_EQ(psp->SIP[i].BCP->LLVERR, 0) << "scan " << i;
+    EXPECT_EQ(psp->SIP[i].COP->APP->OVERALL, 4) << "scan " << i;
+  }
+}
 
 // A folder of its own per test: cfg/ is the configuration home with
 // Zantor/Verifier/ in it, tmp/ the temporary folder.

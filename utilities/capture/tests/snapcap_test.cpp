@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -87,21 +88,7 @@ class SnapcapTest : public ::testing::Test {
   std::string scan_file() const { return folder_.tmp() + "/snapcap.scn"; }
   std::string opened() const { return read_text(folder_.root() + "/opened.txt"); }
 
-  // Loads the captured file through the core and checks what a capture of the
-  // stand-in's EAN-13 must hold.
-  void expect_captured_ean13(int scans) {
-    ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
-    uint32_t extra = 0;
-    ASSERT_EQ(gradex_load(scan_file().c_str(), &extra, nullptr), 0);
-    PSP psp = gradex_data();
-    EXPECT_EQ(psp->NUMSCANS, scans);
-    EXPECT_EQ(*psp->AVGE[0].SYMP, EAN);
-    const CODESTR& text = *psp->AVGE[0].COOKED;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.TEXT), text.LEN), "5901234123457");
-    EXPECT_EQ(std::string(psp->VERSION).rfind("snapcap; ", 0), 0u) << psp->VERSION;
-    EXPECT_EQ(psp->READER->SERIALNUMBER, 0x2A51);
-    EXPECT_EQ(psp->AVGE[0].APP->OVERALL, 4);
-  }
+  void expect_captured_ean13(int scans) { testing::expect_captured_ean13(scan_file(), scans); }
 
   CaptureFolder folder_;
   std::string opener_;
@@ -126,6 +113,23 @@ TEST_F(SnapcapTest, WorkerThreadDeliveryCapturesTheSame) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
   expect_captured_ean13(48);
+}
+
+// A reader that delivers sweeps on its own thread, back to back: 52 of them
+// finish the capture only when none is lost or cut; with 200 the reader goes
+// on after the capture has ended, and the program must end with no reader
+// thread inside the core (ThreadSanitizer under the test command).
+TEST_F(SnapcapTest, WorkerThreadFreeRunningDeliveryLosesNoSweep) {
+  for (const char* count : {"52", "200"}) {
+    SCOPED_TRACE(std::string("count=") + count);
+    ReaderSetup reader;
+    reader.sweeps = std::string("symbology=ean13\ndata=590123412345\nthread=2\ngap_min_us=100\n") +
+                    "gap_max_us=1000\ncount=" + count + "\n";
+    const ProgramRun r = snapcap(reader);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + scan_file() + "\nDone!\n");
+    expect_captured_ean13(48);
+  }
 }
 
 TEST_F(SnapcapTest, UndecodableSweepsAreToleratedInTheRun) {
@@ -215,6 +219,27 @@ TEST_F(SnapcapTest, ASymlinkAtTheTargetIsReplacedNotWrittenThrough) {
   struct stat st {};
   ASSERT_EQ(::lstat(scan_file().c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// Without $TMPDIR the scan file goes to the user's runtime folder, and without
+// that to the user's private folder under /tmp, never to the shared /tmp.
+TEST_F(SnapcapTest, WithoutTmpdirSavesInAFolderOfTheUsersOwn) {
+  const std::string runtime = folder_.root() + "/run";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  ProgramRun r = snapcap(ReaderSetup{}, {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", runtime}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(opened(), runtime + "/snapcap.scn");
+  testing::expect_captured_ean13(runtime + "/snapcap.scn", 48);
+
+  const std::string own = "/tmp/snapcap-" + std::to_string(::getuid());
+  r = snapcap(ReaderSetup{}, {{"TMPDIR", ""}, {"XDG_RUNTIME_DIR", ""}});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(opened(), own + "/snapcap.scn");
+  struct stat st {};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
 }
 
 // "online_gradex.ini" beside the program is the core configuration, and then

@@ -129,11 +129,13 @@ TEST(SplitOutputLinesTest, EveryLineBreakKind) {
       {"lone CR", "a\rb\r", {"a", "b"}},
       {"mixed with empty lines", "a\n\r\n\rb\n\n", {"a", "", "", "b", ""}},
       {"only a break", "\n", {""}},
-      {"UTF-8", "\xc3\xa9t\xc3\xa9\n", {QString::fromUtf8("\xc3\xa9t\xc3\xa9")}},
-      {"invalid byte replaced",
-       "a\xff"
-       "b\n",
-       {QString("a") + QChar(0xfffd) + "b"}},
+      {"windows-1252 letters",
+       "caf\xe9\n\xc9t\xe9",
+       {QString::fromUtf8("caf\u00e9"), QString::fromUtf8("\u00c9t\u00e9")}},
+      {"windows-1252 marks",
+       "\xb9\xab\xbb\x80\x99\n",
+       {QString::fromUtf8("\u00b9\u00ab\u00bb\u20ac\u2122")}},
+      {"UTF-8 is not decoded", "\xc3\xa9\n", {QString::fromUtf8("\u00c3\u00a9")}},
   };
   for (const LinesCase& c : cases) EXPECT_EQ(SplitOutputLines(c.output), c.lines) << c.name;
 }

@@ -27,10 +27,10 @@ class FakePrompts : public Prompts {
  public:
   explicit FakePrompts(std::shared_ptr<PromptLog> log) : log_(std::move(log)) {}
 
-  QStringList openFiles(QWidget*, const FileDialogSpec& spec) override {
-    log_->fileDialogTitles.push_back(spec.title);
-    log_->fileDialogFilters.push_back(spec.filters);
-    log_->fileDialogMultiple.push_back(spec.multipleFiles);
+  QStringList openFiles(QWidget*, const FileDialogSetup& setup) override {
+    log_->fileDialogTitles.push_back(setup.title);
+    log_->fileDialogFilters.push_back(setup.filters);
+    log_->fileDialogMultiple.push_back(setup.multipleFiles);
     return Take(log_->fileAnswers);
   }
   QString existingFolder(QWidget*, const QString& title) override {

@@ -36,7 +36,7 @@ struct SeenFileDialog {
   QFileDialog::ViewMode view = QFileDialog::List;
 };
 
-SeenFileDialog OpenAndCancel(const FileDialogSpec& spec, QStringList* chosen) {
+SeenFileDialog OpenAndCancel(const FileDialogSetup& setup, QStringList* chosen) {
   SeenFileDialog seen;
   WhenModalOpens([&seen](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -46,7 +46,7 @@ SeenFileDialog OpenAndCancel(const FileDialogSpec& spec, QStringList* chosen) {
     dialog->reject();
   });
   DialogPrompts prompts;
-  *chosen = prompts.openFiles(nullptr, spec);
+  *chosen = prompts.openFiles(nullptr, setup);
   return seen;
 }
 

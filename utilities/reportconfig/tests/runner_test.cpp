@@ -88,6 +88,16 @@ TEST_F(RunTest, ChildEndedBySignalIsShown) {
   EXPECT_EQ(outputLines().last(), "tallio ended by signal 15");
 }
 
+TEST_F(RunTest, OutputIsShownAsWindows1252) {
+  edit("ECommandLine")->setText("--cp1252");
+  log->fileAnswers = {{"/s/one.scn"}};
+  ASSERT_TRUE(execute());
+  const QStringList lines = outputLines();
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_EQ(lines.mid(2, 2), QStringList({QString::fromUtf8("caf\u00e9"),
+                                          QString::fromUtf8("\u00b9\u00ab\u00bb\u20ac")}));
+}
+
 TEST_F(RunTest, FolderItemsPassTheFolderAsOneArgument) {
   click(processItem(1));
   log->folderAnswers = {"/scans/my folder"};

@@ -17,7 +17,7 @@ namespace {
 
 class NoPrompts : public tallioconf::Prompts {
  public:
-  QStringList openFiles(QWidget*, const tallioconf::FileDialogSpec&) override { return {}; }
+  QStringList openFiles(QWidget*, const tallioconf::FileDialogSetup&) override { return {}; }
   QString existingFolder(QWidget*, const QString&) override { return {}; }
   void message(QWidget*, const QString&) override {}
 };

@@ -25,14 +25,14 @@ typedef void (*tlps_sink)(void *ctx, const char *data, size_t len);
 struct tlps_host {
   void *ctx;
   // TLWrite (newline 0) and TLWriteln (newline 1).  Non-zero stops the run
-  // with the text given by `limit_text` as its error.
+  // with the text at `limit_text` (read at that moment) as its error.
   int (*write)(void *ctx, const char *data, size_t len, int newline);
   // TLGetTagResult: sets *value/*value_len (valid until the next call) and
   // answers 1, or answers 0 when the tag is missing.
   int (*get_tag)(void *ctx, const char *name, size_t len, const char **value, size_t *value_len);
-  // TLAddTagResult.
-  void (*add_tag)(void *ctx, const char *tag, size_t tag_len, const char *value, size_t value_len);
-  // The error text used when `write` asks to stop.
+  // TLAddTagResult; non-zero stops the run as `write` does.
+  int (*add_tag)(void *ctx, const char *tag, size_t tag_len, const char *value, size_t value_len);
+  // The error text used when `write` or `add_tag` asks to stop.
   const char *limit_text;
 };
 
@@ -42,6 +42,9 @@ struct tlps_limits {
   int64_t max_millis;    // wall-clock time
   int64_t max_stack;     // bytes on the engine's value stack (call depth)
   int64_t max_memory;    // bytes the run may hold on the shim's heap
+  // Time already spent on this script (compiling it): the run gets
+  // max_millis less this.
+  int64_t elapsed_millis;
 };
 
 // Regional settings for the engine's conversions (StrToFloat, DateToStr...).
@@ -72,16 +75,24 @@ typedef int (*tlps_uses)(void *ctx, void *compiler, const char *name, size_t len
 // procedure (stack_level 0) or as a stack-level function.  1 on success.
 int tlps_declare(void *compiler, const char *declaration, int stack_level);
 
-// Compiles a source text.  On failure every compiler message goes to
+// Compiles a source text under the bounds of tlps_compile_limits.  A
+// compilation that passes the heap limit fails with the message "memory
+// limit of <n> bytes exceeded".  On failure every compiler message goes to
 // `messages` (one call each, the engine's wording); on success the compiled
 // code goes to `code` in one call.
 int tlps_compile(const char *source, size_t len, tlps_uses uses, tlps_sink messages,
                  tlps_sink code, void *ctx);
 
-// Loads compiled code into a fresh executer and runs its main body.
+// Loads compiled code into a fresh executer and runs its main body.  The
+// globals that loading creates count against max_memory; a load that passes
+// it fails as a run (TLPS_RUN_FAILED with the memory limit text).
 int tlps_run(const char *code, size_t len, const struct tlps_host *host,
              const struct tlps_limits *limits, const struct tlps_format *format,
              tlps_sink error, void *ctx, uint32_t *position);
+
+// The bounds later compilations keep: only max_memory is used (the
+// compiler has no place to look at the time).  Null: none.
+void tlps_compile_limits(const struct tlps_limits *limits);
 
 // Asks the running script to stop (it fails with "script stopped").
 void tlps_stop(void);

@@ -13,7 +13,11 @@
     integer division by zero becomes the engine's run-time error instead of
     ending the process; the caller's handler is restored afterwards.
   - A run is bounded by an instruction budget, a wall-clock limit, a value
-    stack limit (call depth) and a heap limit. }
+    stack limit (call depth) and a heap limit; loading its globals is
+    bounded by the heap limit too, and so is a compilation by the heap limit
+    that tlps_compile_limits sets.
+  - Large blocks freed are kept for the next block of about their size, so
+    that the value stacks each run reserves are mapped once per process. }
 library tlpascalscript;
 
 {$MODE DELPHI}{$H+}
@@ -35,6 +39,11 @@ const
   MAX_STACK_RESERVE = 1024 * 1024 * 1024;
   { Blocks above this size grow geometrically. }
   GROWTH_THRESHOLD = 4096;
+  { Freed blocks of at least this size are kept for reuse, up to KEPT_BLOCKS
+    of them; a kept block serves a request of at least half its size. }
+  KEPT_BLOCK_SIZE = 256 * 1024;
+  KEPT_BLOCKS = 3;
+  KEPT_BLOCK_MAX = 16 * 1024 * 1024;
 
 type
   TSink = procedure(Ctx: Pointer; Data: PAnsiChar; Len: SizeUInt); cdecl;
@@ -42,8 +51,8 @@ type
   TWriteFn = function(Ctx: Pointer; Data: PAnsiChar; Len: SizeUInt; NewLine: Integer): Integer; cdecl;
   TGetTagFn = function(Ctx: Pointer; Name: PAnsiChar; Len: SizeUInt; var Value: PAnsiChar;
     var ValueLen: SizeUInt): Integer; cdecl;
-  TAddTagFn = procedure(Ctx: Pointer; Tag: PAnsiChar; TagLen: SizeUInt; Value: PAnsiChar;
-    ValueLen: SizeUInt); cdecl;
+  TAddTagFn = function(Ctx: Pointer; Tag: PAnsiChar; TagLen: SizeUInt; Value: PAnsiChar;
+    ValueLen: SizeUInt): Integer; cdecl;
 
   PHost = ^THost;
   THost = record
@@ -56,7 +65,7 @@ type
 
   PLimits = ^TLimits;
   TLimits = record
-    MaxSteps, MaxMillis, MaxStack, MaxMemory: Int64;
+    MaxSteps, MaxMillis, MaxStack, MaxMemory, ElapsedMillis: Int64;
   end;
 
   PFormat = ^TFormat;
@@ -99,6 +108,8 @@ var
   HeapBase: Int64;
   HeapCap: Int64;      { 0: no cap }
   HeapOver: Boolean;
+  CompileLimits: TLimits;
+  KeptBlocks: array[0..KEPT_BLOCKS - 1] of Pointer;
 
 function TLimitedExec.StackBytes: Longint;
 begin
@@ -152,28 +163,82 @@ begin
     Dec(HeapUsed, BaseMM.MemSize(P));
 end;
 
+{ A kept block of Size to twice Size bytes, taken out of the kept ones; nil
+  when there is none. }
+function TakeKeptBlock(Size: PtrUInt): Pointer;
+var
+  I: Integer;
+  Held: PtrUInt;
+begin
+  Result := nil;
+  if Size < KEPT_BLOCK_SIZE div 2 then
+    Exit;
+  for I := 0 to KEPT_BLOCKS - 1 do
+    if KeptBlocks[I] <> nil then
+    begin
+      Held := BaseMM.MemSize(KeptBlocks[I]);
+      if (Held >= Size) and (Held div 2 <= Size) then
+      begin
+        Result := KeptBlocks[I];
+        KeptBlocks[I] := nil;
+        Exit;
+      end;
+    end;
+end;
+
+{ Keeps a large block for reuse; false when it is small or no place is free. }
+function KeepBlock(P: Pointer): Boolean;
+var
+  I: Integer;
+begin
+  Result := False;
+  if (P = nil) or (BaseMM.MemSize(P) < KEPT_BLOCK_SIZE) or
+     (BaseMM.MemSize(P) > KEPT_BLOCK_MAX) then
+    Exit;
+  for I := 0 to KEPT_BLOCKS - 1 do
+    if KeptBlocks[I] = nil then
+    begin
+      KeptBlocks[I] := P;
+      Exit(True);
+    end;
+end;
+
 function CountedGetMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := Counted(BaseMM.GetMem(Size));
+  Result := TakeKeptBlock(Size);
+  if Result = nil then
+    Result := BaseMM.GetMem(Size);
+  Result := Counted(Result);
 end;
 
 function CountedAllocMem(Size: PtrUInt): Pointer;
 begin
   CheckHeap(Size);
-  Result := Counted(BaseMM.AllocMem(Size));
+  Result := TakeKeptBlock(Size);
+  if Result <> nil then
+    FillChar(Result^, BaseMM.MemSize(Result), 0)
+  else
+    Result := BaseMM.AllocMem(Size);
+  Result := Counted(Result);
 end;
 
 function CountedFreeMem(P: Pointer): PtrUInt;
 begin
   Uncount(P);
-  Result := BaseMM.FreeMem(P);
+  if KeepBlock(P) then
+    Result := 0
+  else
+    Result := BaseMM.FreeMem(P);
 end;
 
 function CountedFreeMemSize(P: Pointer; Size: PtrUInt): PtrUInt;
 begin
   Uncount(P);
-  Result := BaseMM.FreeMemSize(P, Size);
+  if KeepBlock(P) then
+    Result := 0
+  else
+    Result := BaseMM.FreeMemSize(P, Size);
 end;
 
 { A growing block gets half its size again as room, so that the engine's
@@ -183,9 +248,20 @@ function CountedReAllocMem(var P: Pointer; Size: PtrUInt): Pointer;
 var
   OldSize: Int64;
 begin
-  OldSize := 0;
-  if P <> nil then
-    OldSize := BaseMM.MemSize(P);
+  if P = nil then
+  begin
+    if Size = 0 then
+      Exit(nil);
+    P := CountedGetMem(Size);
+    Exit(P);
+  end;
+  if Size = 0 then
+  begin
+    CountedFreeMem(P);
+    P := nil;
+    Exit(nil);
+  end;
+  OldSize := BaseMM.MemSize(P);
   if (P <> nil) and (Int64(Size) <= OldSize) and (Int64(Size) > OldSize div 2) then
     Exit(P);
   if (P <> nil) and (Int64(Size) > OldSize) and (Size > GROWTH_THRESHOLD) and
@@ -273,7 +349,8 @@ end;
 
 procedure TLAddTagResult(const ATag, AResult: AnsiString);
 begin
-  Host.AddTag(Host.Ctx, PAnsiChar(ATag), Length(ATag), PAnsiChar(AResult), Length(AResult));
+  if Host.AddTag(Host.Ctx, PAnsiChar(ATag), Length(ATag), PAnsiChar(AResult), Length(AResult)) <> 0 then
+    RequestStop(AnsiString(Host.LimitText));
 end;
 
 { Stack-level: the argument is the second entry from the top, the result the top. }
@@ -369,7 +446,10 @@ begin
   Steps := 0;
   StopReason := '';
   StopRequested := False;
-  Deadline := Millis + QWord(Limits.MaxMillis);
+  { The run's clock starts where the caller's time before it ended. }
+  Deadline := Millis + QWord(Limits.MaxMillis) - QWord(Limits.ElapsedMillis);
+  if Limits.ElapsedMillis >= Limits.MaxMillis then
+    Deadline := Millis;
   HeapOver := False;
   HeapBase := HeapUsed;
   if Limits.MaxMemory > 0 then
@@ -435,15 +515,19 @@ begin
       SetString(Src, Source, Len);
       UsesFn := AUses;
       UsesCtx := Ctx;
+      Limits := CompileLimits;
+      StartLimits;
       Comp := TPSPascalCompiler.Create;
       try
         Comp.OnUses := CompilerOnUses;
         Output := '';
-        if Comp.Compile(Src) and Comp.GetOutput(Output) then
+        if Comp.Compile(Src) and Comp.GetOutput(Output) and not HeapOver then
         begin
           Send(Code, Ctx, Output);
           Result := TLPS_OK;
         end
+        else if HeapOver then
+          Send(Messages, Ctx, MemoryLimitText)
         else
           for I := 0 to Comp.MsgCount - 1 do
             Send(Messages, Ctx, Comp.Msg[I].MessageToString);
@@ -455,10 +539,14 @@ begin
       on E: Exception do
       begin
         Result := TLPS_COMPILE_FAILED;
-        Send(Messages, Ctx, AnsiString(E.Message));
+        if HeapOver then
+          Send(Messages, Ctx, MemoryLimitText)
+        else
+          Send(Messages, Ctx, AnsiString(E.Message));
       end;
     end;
   finally
+    EndLimits;
     LeaveEngine(State);
   end;
 end;
@@ -467,7 +555,6 @@ function RunLoaded(Exec: TLimitedExec; var Text: AnsiString; var Position: Cardi
 var
   Ok: Boolean;
 begin
-  StartLimits;
   CurrentExec := Exec;
   try
     Ok := Exec.RunScript;
@@ -509,6 +596,7 @@ var
   Exec: TLimitedExec;
   Data, Text: AnsiString;
   Position: Cardinal;
+  Before, Cap: Int64;
 begin
   Result := TLPS_RUN_FAILED;
   Text := '';
@@ -519,6 +607,8 @@ begin
       Host := AHost^;
       Limits := ALimits^;
       ApplyFormat(AFormat);
+      { The globals that loading creates count against the heap limit. }
+      StartLimits;
       SetString(Data, Code, Len);
       Exec := TLimitedExec.Create;
       try
@@ -532,11 +622,22 @@ begin
         Exec.OnRunLine := RunLineHook;
         if Exec.LoadData(Data) then
         begin
+          { The stacks are bounded by the stack limit, not the heap limit. }
+          Before := HeapUsed;
+          Cap := HeapCap;
+          HeapCap := 0;
           if Limits.MaxStack > 0 then
             Exec.ReserveStacks(Limits.MaxStack + STACK_MARGIN)
           else
             Exec.ReserveStacks(MAX_STACK_RESERVE div 16);
+          HeapCap := Cap;
+          Inc(HeapBase, HeapUsed - Before);
           Result := RunLoaded(Exec, Text, Position);
+        end
+        else if HeapOver then
+        begin
+          Text := MemoryLimitText;
+          Result := TLPS_RUN_FAILED;
         end
         else
           Result := TLPS_LOAD_FAILED;
@@ -572,9 +673,17 @@ begin
   StopRequested := True;
 end;
 
+procedure tlps_compile_limits(ALimits: PLimits); cdecl;
+begin
+  FillChar(CompileLimits, SizeOf(CompileLimits), 0);
+  if ALimits <> nil then
+    CompileLimits.MaxMemory := ALimits^.MaxMemory;
+end;
+
 exports
   tlps_declare,
   tlps_compile,
+  tlps_compile_limits,
   tlps_run,
   tlps_stop;
 
@@ -582,5 +691,9 @@ begin
   { Keep the runtime's own FPU resets from unmasking exceptions. }
   Default8087CW := Default8087CW or $3F;
   DefaultMXCSR := DefaultMXCSR or $1F80;
+  { The runtime's heap formats a new chunk from the system for small blocks
+    unless it holds this many free ones: kept at 4, every run faulted in
+    fresh pages for the small blocks it freed again at its end. }
+  MaxKeptOSChunks := 64;
   InstallCountingHeap;
 end.

@@ -352,12 +352,13 @@ int32_t code39_validate(Codewords codes) {
 int32_t code39_build_text(TextBuffer& text, Codewords codes) {
   // Every codeword as a character, without the leading and then the
   // trailing '*'; '$' framing characters stay.
-  uint32_t first = 0;
-  uint32_t end = std::min<uint32_t>(codes.count, kTextCapacity);
-  if (end > first && codes[first] == '*') ++first;
-  if (end > first && codes[end - 1] == '*') --end;
-  for (uint32_t i = first; i < end; ++i) {
-    if (!text.push(static_cast<uint8_t>(codes[i]))) break;
+  CODESTR t{};
+  const uint32_t n = std::min<uint32_t>(codes.count, kTextCapacity);
+  for (uint32_t i = 0; i < n; ++i) codestr_append(t, static_cast<uint8_t>(codes[i]));
+  if (t.LEN > 0 && t.TEXT[0] == '*') codestr_pop_first(t);
+  if (t.LEN > 0 && t.TEXT[t.LEN - 1] == '*') codestr_pop_last(t);
+  for (uint8_t i = 0; i < t.LEN; ++i) {
+    if (!text.push(t.TEXT[i])) break;
   }
   return 0;
 }

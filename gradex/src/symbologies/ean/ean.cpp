@@ -48,15 +48,91 @@ bool ean_read_stands(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
   return !upce || upce_quiet_zones_hold(codes, text, s, r, direction);
 }
 
-constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr};
+// Codewords of a read with an add-on.
+constexpr uint32_t kWithAddon = 16;
+
+// The main symbol of a read: its elements and modules.
+struct MainLayout {
+  int32_t elements;
+  uint32_t modules;
+};
+
+MainLayout main_layout(Codewords codes) {
+  if (codes.count >= 8 && codes[7] == ean::kCentreGuard) return {59, 95};   // EAN-13
+  if (codes.count >= 8 && codes[7] == ean::kUpceEndGuard) return {33, 51};  // UPC-E
+  return {43, 67};                                                          // EAN-8
+}
+
+// An add-on lies 7 to 12 modules from its main symbol.
+constexpr uint32_t kWidestAddonGap = 12;
+
+// Whether the gap element beside a main symbol read without an add-on, on
+// the add-on's side (step +1 after it, -1 before it), is no wider than an
+// add-on's gap and has bars and spaces beyond it: the symbol may go on with
+// an add-on that was not read.  (`width` over `modules` is the module.)
+bool addon_may_follow(int32_t gap, int32_t step, uint64_t width, uint32_t modules) {
+  if (uint64_t{element_width(gap)} * modules > kWidestAddonGap * width) return false;
+  // An add-on's guard and first digit.
+  constexpr int32_t kGuardAndDigit = 7;
+  // They are bars and spaces of the gap's own stretch (a frame element, or
+  // an entry never written, ends it).
+  for (int32_t k = 1; k <= kGuardAndDigit; ++k) {
+    const uint8_t t = element_type(gap + step * k);
+    if ((t != ELEM_DARK && t != ELEM_LIGHT) || element_width(gap + step * k) == 0) return false;
+  }
+  return true;
+}
+
+// The main symbol of a read and its module, as a width over a count.
+struct MainModule {
+  MainLayout main;
+  uint64_t width;  // of the main symbol's elements
+};
+
+MainModule main_module(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+  const MainLayout main = main_layout(codes);
+  const int32_t first = direction == 1 ? s + 1 : r - main.elements;
+  return {main, ring_width_total(first, main.elements)};
+}
+
+// Whether a main symbol read without an add-on may have left one unread
+// beside it.  Such a read does not stand at once, and when it stands at the
+// end for want of a better one, it stands with an add-on error.
+bool addon_left_unread(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+  if (codes.count >= kWithAddon) return false;
+  const MainModule m = main_module(codes, s, r, direction);
+  return direction == 1 ? addon_may_follow(r, 1, m.width, m.main.modules)
+                        : addon_may_follow(s, -1, m.width, m.main.modules);
+}
+
+int32_t ean_standing_error(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+  return addon_left_unread(codes, s, r, direction) ? EADDELIM : 0;
+}
+
+// An EAN/UPC symbol needs 7 modules or more on either side, an add-on 5
+// after it (before it when swept in reverse); margins of 5 modules, 3.5
+// beside an add-on, tell them from the elements inside a symbol.  The
+// module is the main symbol's own (its width over its modules).  A main
+// symbol read without an add-on that may follow it is only a part of the
+// symbol (a better pass may read the add-on too).
+bool ean_margins_hold(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+  constexpr uint32_t kMainTenths = 50, kAddonTenths = 35;
+  const bool addon = codes.count >= kWithAddon;
+  if (addon_left_unread(codes, s, r, direction)) return false;
+  const MainModule m = main_module(codes, s, r, direction);
+  const uint32_t before = addon && direction != 1 ? kAddonTenths : kMainTenths;
+  const uint32_t after = addon && direction == 1 ? kAddonTenths : kMainTenths;
+  return margin_holds(s, -1, m.width, m.main.modules, before) &&
+         margin_holds(r, 1, m.width, m.main.modules, after);
+}
+
+constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr, ean_margins_hold,
+                                      ean_standing_error};
 
 bool codewords_agree_over_shorter(Codewords a, Codewords b) {
   const uint32_t n = std::min(a.count, b.count);
   return std::equal(a.words, a.words + n, b.words);
 }
-
-// Codewords of a read with an add-on.
-constexpr uint32_t kWithAddon = 16;
 
 // A decode with an add-on wins unless the add-on was seen once and the
 // plain symbol more often; the plain one then counts as agreeing beside it.

@@ -25,11 +25,13 @@ namespace {
 // consecutive entries.
 struct RingAt {
   const uint16_t* at(int32_t q) const { return ring_widths(q); }
+  int32_t ring_position(int32_t q) const { return q; }
 };
 struct WindowAt {
   const uint16_t* from;
   int32_t pos;  // the start test's ring position
   const uint16_t* at(int32_t q) const { return from + q; }
+  int32_t ring_position(int32_t q) const { return pos + q; }
 };
 constexpr RingAt kRing{};
 
@@ -172,7 +174,7 @@ int32_t ink_correction_at(A a, int32_t q, int32_t k1, int32_t k2, int32_t k3, in
 template <class A>
 [[gnu::always_inline]] inline bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
   const int32_t w = W(a, q);
-  if (w >= general().timeout) return true;
+  if (w >= general().timeout || cut_by_sweep_edge(a.ring_position(q))) return true;
   switch (mode) {
     case 0:
       return true;

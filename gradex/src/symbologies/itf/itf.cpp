@@ -193,7 +193,7 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 // elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
 // of the pair's width.
 [[gnu::always_inline]] inline bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
-  if (mode == 0 || timed_out(z)) return true;
+  if (mode == 0 || timed_out(z) || cut_by_sweep_edge(z)) return true;
   const uint32_t qw = element_width(z);
   switch (mode) {
     case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;

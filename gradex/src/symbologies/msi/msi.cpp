@@ -86,6 +86,11 @@ int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
 }
 
 int32_t msi_start_stop(int32_t p, int32_t direction) {
+  // Read backwards, a stop pattern ends in a bar where a start pattern is
+  // followed by its quiet zone: the light the sweep ends in is no bar, however
+  // narrow the sweep left it.
+  if (direction == 2 && cut_by_sweep_edge(p + 2))
+    return msi_pair_class(ring_widths(p), 2) == 1 ? kStart : kBadChar;
   return msi_start_stop(ring_widths(p), direction);
 }
 
@@ -94,7 +99,7 @@ int32_t msi_start_stop(int32_t p, int32_t direction) {
 // first digit is the measure.
 bool msi_quiet_zone(int32_t z, int32_t q, int32_t k, int32_t mode) {
   const uint32_t qw = element_width(z);
-  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2) return true;
+  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2 || cut_by_sweep_edge(z)) return true;
   const int32_t digits = std::max(k, 1);
   const uint16_t bit = static_cast<uint16_t>(ring_width_sum(q, kDigitElements * digits) / (4 * digits));
   if (mode == 2) return qw >= static_cast<uint16_t>(3 * bit) / 2u;

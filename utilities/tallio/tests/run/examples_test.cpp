@@ -11,9 +11,10 @@
 #include "tallio_process.h"
 #include "tllines.h"
 
-#ifdef MAKE_EXAMPLES
 namespace tallio {
 namespace {
+
+#ifdef MAKE_EXAMPLES
 
 TEST(Examples, GeneratorMakesTheShippedScanFiles) {
   const std::string dir = ::testing::TempDir() + "tallio_examples_" + std::to_string(::getpid());
@@ -32,7 +33,13 @@ TEST(Examples, GeneratorMakesTheShippedScanFiles) {
   }
   std::filesystem::remove_all(dir);
 }
+#else
+// Without the synthesiser there is no generator to compare with; the run
+// shows the comparison as skipped rather than leaving it out unseen.
+TEST(Examples, GeneratorMakesTheShippedScanFiles) {
+  GTEST_SKIP() << "built without the synthesiser: make_examples was not built";
+}
+#endif
 
 }  // namespace
 }  // namespace tallio
-#endif

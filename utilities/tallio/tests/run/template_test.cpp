@@ -180,6 +180,30 @@ TEST(IncludeScript, FileBesideTheTemplateRuns) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(IncludeScript, FileOverTheLimitIsTooLarge) {
+  const std::string dir = ::testing::TempDir() + "tallio_include_big_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  // The text run is the file's line and a line break.
+  for (const std::size_t size : {SCRIPT_FILE_LIMIT - 2, SCRIPT_FILE_LIMIT + 1}) {
+    std::ofstream(dir + "big.pas", std::ios::binary)
+        << "begin TLWrite('x'); end." << std::string(size - 24, ' ');
+    TTagResultArray tr;
+    const TScriptTagsBinding bound(tr);
+    ::testing::internal::CaptureStderr();
+    const std::string out = PROCESSSTR(tr, "%IncludeScript big.pas%", -1, nullptr, dir, "\n", false);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (size < SCRIPT_FILE_LIMIT) {
+      EXPECT_EQ(out, "x");
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(err, "%IncludeScript big.pas%: script big.pas is too large (1048577 bytes, limit "
+                     "1048576)!\n");
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(IncludeScript, PluginNameIsNotPutIntoTheFileName) {
   TTagResultArray tr;
   const std::string plugin = "../x";

@@ -36,7 +36,7 @@ int stop_on_write(void* ctx, const char* data, size_t len, int) {
   return 0;
 }
 int no_tag(void*, const char*, size_t, const char**, size_t*) { return 0; }
-void drop_tag(void*, const char*, size_t, const char*, size_t) {}
+int drop_tag(void*, const char*, size_t, const char*, size_t) { return 0; }
 
 TEST(PascalScriptShim, HostRoutineCanStopTheRun) {
   const Compiled c = compile("begin while True do TLWrite('x'); end.", declare_host_routines);
@@ -44,7 +44,7 @@ TEST(PascalScriptShim, HostRoutineCanStopTheRun) {
   ASSERT_FALSE(code.empty()) << c.messages;
   std::string written, error;
   const tlps_host host{&written, stop_on_write, no_tag, drop_tag, "unused"};
-  const tlps_limits limits{1'000'000, 2'000, 0, 0};
+  const tlps_limits limits{1'000'000, 2'000, 0, 0, 0};
   uint32_t position = 0;
   EXPECT_EQ(tlps_run(code.data(), code.size(), &host, &limits, nullptr, append, &error, &position),
             TLPS_RUN_FAILED);

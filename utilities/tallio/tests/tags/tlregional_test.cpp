@@ -4,10 +4,11 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <utility>
+
+#include "testsupport/test_locale.h"
 
 // glibc's newlocale keeps the search path it builds from LOCPATH, which
 // only these tests set; the leak checker is told it is not ours.
@@ -50,9 +51,6 @@ TEST(RegionalSettings, LocaleThatIsNotInstalledGivesTheDefaults) {
 // LOCPATH names: comma decimal, "07.03.2024" dates, "03.04.05 nm" times.
 // Only its LC_NUMERIC and LC_TIME are defined; the process locale stays "C"
 // throughout.
-constexpr const char* TEST_CHARMAP =
-    "<code_set_name> TALLIO-ASCII\n<escape_char> /\n<mb_cur_max> 1\n<mb_cur_min> 1\n"
-    "CHARMAP\n<U0000>..<U007F> /x00\nEND CHARMAP\n";
 constexpr const char* TEST_LOCALE =
     "escape_char /\n"
     "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
@@ -69,33 +67,13 @@ constexpr const char* TEST_LOCALE =
 class UserLocaleTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = ::testing::TempDir() + "tallio_locales_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder_ + "/out");
-    write(folder_ + "/charmap", TEST_CHARMAP);
-    write(folder_ + "/tt_TT", TEST_LOCALE);
-    // -c writes the locale although the categories it does not need are
-    // missing; whether it is there tells the outcome.
-    const std::string command = "localedef -c -i " + folder_ + "/tt_TT -f " + folder_ +
-                                "/charmap " + folder_ + "/out/tt_TT >/dev/null 2>&1";
-    (void)std::system(command.c_str());
-    available_ = std::filesystem::exists(folder_ + "/out/tt_TT/LC_TIME");
-    setenv("LOCPATH", (folder_ + "/out").c_str(), 1);
+    locale_ = std::make_unique<testsupport::TestLocale>(::testing::TempDir(), "tt_TT", TEST_LOCALE);
   }
-  static void TearDownTestSuite() {
-    unsetenv("LOCPATH");
-    std::filesystem::remove_all(folder_);
-  }
-  static void write(const std::string& path, const char* text) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
-    std::fclose(f);
-  }
+  static void TearDownTestSuite() { locale_.reset(); }
   void SetUp() override {
-    if (!available_) GTEST_SKIP() << "localedef could not build the test locale";
+    if (!locale_->available()) GTEST_SKIP() << "localedef could not build the test locale";
   }
-  static inline std::string folder_;
-  static inline bool available_ = false;
+  static inline std::unique_ptr<testsupport::TestLocale> locale_;
 };
 
 TEST_F(UserLocaleTest, LocaleGivesItsSeparatorAndForms) {

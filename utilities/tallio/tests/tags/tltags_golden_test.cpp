@@ -2,7 +2,7 @@
 // synthesised sweeps of one EAN-13 symbol (forwards and in reverse), saved
 // to a scan file and loaded again as the report generator loads it, checked
 // line by line against a listing kept with the tests.  Setting
-// TALLIO_UPDATE_GOLDEN=1 rewrites the kept listing instead.
+// TALLIO_UPDATE_GOLDEN=1 rewrites the kept listing instead and fails the run.
 #include <gtest/gtest.h>
 #include <synth/synth.h>
 
@@ -102,8 +102,10 @@ TEST(GoldenListing, Ean13VerificationFromTwoSweeps) {
 
   const std::string golden_path = TALLIO_TAGS_TEST_DATA "/ean13_listing.txt";
   if (std::getenv("TALLIO_UPDATE_GOLDEN") != nullptr) {
+    // The run that rewrote the listing checked nothing: it fails, so that an
+    // update left switched on cannot pass for a comparison.
     std::ofstream(golden_path, std::ios::binary) << made;
-    GTEST_SKIP() << "listing written to " << golden_path;
+    FAIL() << "listing written to " << golden_path << "; run again without TALLIO_UPDATE_GOLDEN";
   }
   const std::vector<std::string> expected = lines_of(read_file(golden_path));
   const std::vector<std::string> actual = lines_of(made);

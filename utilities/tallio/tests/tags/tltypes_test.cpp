@@ -108,12 +108,6 @@ TEST(RunSettings, ChosenLineEndIsNeverTakenForTheDefault) {
   EXPECT_EQ(settings.EOL, "=<br>");
 }
 
-TEST(RunSettings, OptionArgumentsAreHeldInTheirFirst255Bytes) {
-  const std::string long_argument(300, 'x');
-  EXPECT_EQ(LIMITOPTIONARG(long_argument), std::string(255, 'x'));
-  EXPECT_EQ(LIMITOPTIONARG("short"), "short");
-}
-
 TEST(RunSettings, TextFilesCloseOwnedFilesAndOnlyFlushAttachedStreams) {
   TTextFile file;
   EXPECT_FALSE(file.open("/nonexistent-folder/x.txt", "w"));

@@ -1,0 +1,25 @@
+// SIGINT and SIGTERM held back while a HeldSignals lives: one that arrives
+// meanwhile, on whatever thread, is only noted, and raised again when the
+// HeldSignals ends.  Work that goes through temporary files (the save) thus
+// finishes and removes them before the signal ends the process.  A signal
+// the process ignores stays ignored.
+#pragma once
+
+#include <signal.h>
+
+namespace snapcap {
+
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM};
+  struct sigaction previous_[2] = {};
+  bool held_[2] = {};
+};
+
+}  // namespace snapcap
