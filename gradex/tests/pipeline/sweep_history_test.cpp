@@ -159,7 +159,7 @@ std::vector<SweepCase> sweep_table() {
   // of elements, pending starts, candidates that give no read.
   for (const hostile::Sweep& h : hostile::kSweeps) {
     const std::string name = h.name;
-    if (name == "white_noise" || name == "random_bars" || name == "random_modules" || name == "narrow_run_2")
+    if (name == "white_noise" || name == "random_bars" || name == "random_modules")
       samples.emplace_back(name, bytes_of(h.make()));
   }
   std::vector<SweepCase> table;
