@@ -87,6 +87,15 @@ bool merge_narrow(uint16_t width, uint8_t type) {
 
 }  // namespace ring_detail
 
+void begin_streamed_sweep_entries(int32_t first_sample) {
+  ring_detail::begin_pass();
+  ElementRing& r = g_ring;
+  const int32_t before = ring_pos(r.write - 1);
+  r.sample[before] = first_sample;
+  r.emptied_at = before;  // so that the next emptying clears it again
+  r.stored_since_empty = 1;
+}
+
 void reverse_words(uint32_t* first, uint32_t* last) {
   if (first == nullptr || last == nullptr) return;
   while (first < last) std::swap(*first++, *last--);

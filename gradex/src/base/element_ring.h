@@ -243,6 +243,13 @@ void save_ring_span(RingSpan& span, int32_t first, int32_t count);
 // Writes the saved entries back; the write position and serial stay.
 void restore_ring_span(const RingSpan& span);
 
+// A streamed sweep has no scan-start element; it begins as a pass does
+// all the same: the ring and its merge state are emptied, and the entry
+// before the write position holds the sweep's first sample as a pass's
+// scan-start element does, so that the sweep's first element is bounded
+// alike (nothing of the samples before it belongs to it).
+void begin_streamed_sweep_entries(int32_t first_sample);
+
 // Empties the ring (write position 0, marks and merge state cleared); tests only.
 void reset_element_ring_for_tests();
 

@@ -59,6 +59,7 @@ int32_t run_passes(int32_t flags, const SweepSpan& sweep) {
   const MethodList list = methods_to_run(flags);
   PassRecord pass{list.count, flags, 0};
   int32_t answer = -1;
+  begin_sweep();
   for (int32_t i = 0; i < list.count; ++i) {
     const int32_t m = list.method[i];
     --pass.passes_left;
@@ -86,15 +87,17 @@ int32_t streaming_method_bit(int32_t flags) {
   return method_bit(1);
 }
 
-// A streamed sweep starts like a buffered pass: its edges are measured
-// from its first sample, and the derivative window is primed with that
-// sample so that nothing of the previous sweep is left in it.
+// A streamed sweep starts like a buffered pass: the element ring and the
+// finder begin afresh at its first sample, its edges are measured from
+// that sample, and the derivative window is primed with it, so that
+// nothing of the previous sweep is left in them.
 void start_streamed_sweep(const PassRecord& pass) {
+  const SampleRing& ring = sample_ring();
+  const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
+  begin_streamed_sweep(at);
   begin_edge_positions(pass.method_bit);
   if (pass.method_bit != method_bit(1)) return;
-  const SampleRing& ring = sample_ring();
   const int32_t first = ring.at_number(ring.read);
-  const auto at = static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
   for (int i = 0; i < 7; ++i) derivative_step(first, at, pass, derivative_threshold(1), false);
 }
 

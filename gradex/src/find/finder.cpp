@@ -333,7 +333,10 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   uint16_t flags = 0;
   if (element_type(s) == ELEM_DARK && !polarity_flags(c, flags)) return kNone;
   if (!symbology_lets_stand(c, text, s, r)) return kNone;
-  CHKDIGIT_T checks[MAX_CDFUNC] = {bc->CHKDIGIT[0], bc->CHKDIGIT[1]};
+  // The check records start as a new slot's: what an earlier sweep's decode
+  // left in the slot (a text method that is not evaluated keeps ISASCII)
+  // has no part in this read.
+  CHKDIGIT_T checks[MAX_CDFUNC] = {};
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
 
@@ -646,6 +649,15 @@ int32_t take_salvage(BARCODE_T* bc) {
   bc->COOKED->LEN = 0;
   rec = SalvageRecord{};
   return 0;
+}
+
+void begin_sweep_finding() {
+  g_finder.start_pending = false;
+  g_finder.locked = false;
+  g_finder.salvage = SalvageRecord{};
+  g_held.held = false;
+  g_held_pass.count = 0;
+  move_finder_to(element_write_position());
 }
 
 void reset_finder_for_tests() {

@@ -76,6 +76,11 @@ int32_t read_symbol(BARCODE_T* barcode, int32_t s, int32_t e);
 // try order, other than GS1 DataBar, with a start result; NOSYMB if none.
 SYMB_E salvage_symbology();
 
+// A sweep begins: nothing of an earlier sweep carries over.  The finder
+// goes on from the ring's write position with no start pending, not
+// locked, no read held and the salvage record empty.
+void begin_sweep_finding();
+
 // Back to the library-load state (nothing pending, not locked, salvage
 // record empty, start results 0), the finder at the ring's write position
 // (entry 0 of an emptied ring); tests only.

@@ -3,6 +3,7 @@
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "base/error_codes.h"
+#include "base/records.h"
 #include "find/accept.h"
 #include "find/finder.h"
 
@@ -44,13 +45,26 @@ void take_first_scan_decode(PSP psp, int slot, BARCODE_T* bc) {
   *bc->COOKED = *first->COOKED;
 }
 
+// A salvaged scan lies in sweep order and has no text and no check
+// characters: nothing of an earlier decode into its slot stays.
+void clear_earlier_decode(BARCODE_T* bc) {
+  bc->FLAGS = 0;
+  bc->FORMERR = 0;
+  for (CHKDIGIT_T& cd : bc->CHKDIGIT) {
+    cd.CDR = cd.CDC = CDNOCHK;
+    cd.ISASCII = 0;
+  }
+}
+
 // Case B: the last pass ended without a decode; the scan spans the pass
 // from the element after its scan-start element to its scan-end element.
 void salvage_pass(PSP psp, int slot, BARCODE_T* bc) {
   const RingMarks& m = ring_marks();
+  // In the first slot the scan is the first of its run and carries no
+  // decode: what an earlier sweep decoded into the slot is cleared.
+  if (slot == 0) reset_slot_for_decode(psp->SIP[0]);
   take_first_scan_decode(psp, slot, bc);
   bc->RAW->COUNT = 0;
-  for (CHKDIGIT_T& cd : bc->CHKDIGIT) cd.CDR = cd.CDC = CDNOCHK;
   bc->BARCODE_START = ring_pos(m.scan_start + 1);
   bc->BARCODE_END = m.scan_end;
   bc->BC = static_cast<uint16_t>(ring_gap(bc->BARCODE_END, bc->BARCODE_START));
@@ -118,6 +132,7 @@ void hand_over(int slot, BARCODE_T* bc) {
   }
 
   if (salvaged) {
+    clear_earlier_decode(bc);
     if (call_misscan(bc) == 0) {
       st.input_enabled = true;
       return -1;
@@ -135,6 +150,16 @@ void hand_over(int slot, BARCODE_T* bc) {
 }
 
 }  // namespace
+
+void begin_sweep() {
+  empty_marks();
+  begin_sweep_finding();
+}
+
+void begin_streamed_sweep(int32_t first_sample) {
+  begin_streamed_sweep_entries(first_sample);
+  begin_sweep();
+}
 
 int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
   CoreState& st = core();

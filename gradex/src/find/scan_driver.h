@@ -12,6 +12,15 @@ struct PassRecord {
   int32_t method_bit = 0;   // 1 << the running method's number
 };
 
+// Called by detection before the first element of every sweep: a sweep's
+// result depends on its own samples only.  The marks are emptied and the
+// finder starts afresh.
+void begin_sweep();
+// The same for a streamed sweep, whose first sample is at first_sample:
+// having no scan-start element, it also begins the ring's entries as a
+// pass does.
+void begin_streamed_sweep(int32_t first_sample);
+
 // Stores the element and runs the finder and, for a decode or a salvaged
 // scan, the host callbacks.  Answers -1 no current verification / input
 // frozen / salvaged scan dropped; 5 merged; else the finder's answer

@@ -288,15 +288,29 @@ TEST_F(ScanDriverTest, ASweepWithoutADecodeIsSalvagedFromItsLastPass) {
   EXPECT_EQ(ring_marks().scan_start, kNoPosition);
 }
 
-TEST_F(ScanDriverTest, ASalvagedScanInSlotZeroKeepsItsOwnDecode) {
+// The first scan of a run has no decode to take: what an earlier sweep
+// decoded into slot 0 is not handed on as the salvaged scan's.
+TEST_F(ScanDriverTest, ASalvagedScanInSlotZeroCarriesNoEarlierDecode) {
   BARCODE_T& bc = *psp->SIP[0].BCP;
   bc.SYMB = ITF;
+  bc.FLAGS = BARCODE_REVERSED;
+  bc.FORMERR = ESUBOPTIMALPACK;
   bc.COOKED->LEN = 3;
   std::memcpy(bc.COOKED->TEXT, "OWN", 3);
+  bc.RAW->COUNT = 1;
+  bc.CHKDIGIT[0] = CHKDIGIT_T{'7', '7', 1};
   EXPECT_EQ(run_pass(), 1);
   ASSERT_FALSE(g_host.calls.empty());
-  EXPECT_EQ(g_host.at_misscan.SYMB, ITF);
-  EXPECT_EQ(g_host.text_at_misscan, "OWN");
+  EXPECT_EQ(g_host.at_misscan.SYMB, NOSYMB);
+  EXPECT_EQ(g_host.text_at_misscan, "");
+  EXPECT_EQ(g_host.at_misscan.FLAGS, 0);
+  EXPECT_EQ(g_host.at_misscan.FORMERR, 0);
+  EXPECT_EQ(g_host.at_misscan.RAW->COUNT, 0u);
+  for (const CHKDIGIT_T& cd : g_host.at_misscan.CHKDIGIT) {
+    EXPECT_EQ(cd.CDR, CDNOCHK);
+    EXPECT_EQ(cd.CDC, CDNOCHK);
+    EXPECT_EQ(cd.ISASCII, 0);
+  }
 }
 
 TEST_F(ScanDriverTest, EveryBufferedSweepWithoutADecodeGoesToMisscan) {

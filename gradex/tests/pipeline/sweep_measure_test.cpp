@@ -19,6 +19,7 @@
 #include "gradex.h"
 #include "support/decoder_test_support.h"
 #include "support/sweep_marks.h"
+#include "support/sweep_record.h"
 #include "support/zint_text.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
@@ -27,6 +28,7 @@ namespace gradex {
 namespace {
 
 using testing::EndToEndHost;
+using testing::result_record;
 
 struct SymbolCase {
   synth::Symbology symbology;
@@ -119,17 +121,9 @@ class SweepMeasureTest : public ::testing::Test {
   }
   // A library as a new process has it.
   static void fresh_library() {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    reset_detection_for_tests();
-    reset_element_ring_for_tests();
-    reset_finder_for_tests();
-    ring_marks() = RingMarks{};
     EndToEndHost::reader = testing::graded_reader();
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
+    testing::start_fresh_library(EndToEndHost::decode, EndToEndHost::analyse,
+                                 EndToEndHost::average, EndToEndHost::misscan);
   }
   static void feed(const std::vector<uint8_t>& samples) {
     gradex_scanupto(1);
@@ -139,40 +133,6 @@ class SweepMeasureTest : public ::testing::Test {
     gradex_thaw();
   }
 };
-
-// Everything the verification holds about its one scan, as text.
-std::string result_record() {
-  const POLYSCAN_T& psp = *gradex_data();
-  std::ostringstream out;
-  out << "scans " << psp.NUMSCANS << "\n";
-  if (psp.NUMSCANS == 0) return out.str();
-  const SCANINFO_T& s = psp.SIP[0];
-  const BARCODE_T& bc = *s.BCP;
-  out << "symb " << bc.SYMB << " flags " << bc.FLAGS << " llverr " << bc.LLVERR << " formerr "
-      << bc.FORMERR << " mask " << bc.ERRMASK << " dmask " << bc.DMASK << " dtype " << bc.DTYPE
-      << "\ntext " << std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), bc.COOKED->LEN)
-      << "\ncodewords";
-  for (uint32_t i = 0; i < bc.RAW->COUNT; ++i) out << ' ' << bc.RAW->CW[i];
-  out << "\nbars";
-  for (int i = 0; i <= bc.BC && bc.BC > 0; ++i) out << ' ' << bc.BARS[i];
-  const ANALOGUE_T& a = *s.ANP;
-  out << "\nprofile " << a.ANALOGUE_COUNT << ' ' << a.FIRST_BAR_OFFSET << ' ' << a.LAST_BAR_OFFSET
-      << ':';
-  for (int32_t i = 0; i < a.ANALOGUE_COUNT; ++i) out << ' ' << a.MEM[i];
-  const ANSIINFO_T& ai = *s.COP->AIP;
-  out << "\nansi " << ai.RMIN << ' ' << ai.RMAX << ' ' << ai.SC << ' ' << ai.EC << ' ' << ai.TH << ' '
-      << ai.MODULATION << ' ' << ai.DEF << ' ' << ai.DEC;
-  out << "\nelements";
-  for (int i = 0; i <= s.ASP->BC; ++i) out << ' ' << s.ASP->BIP[i].WIDTH;
-  const TRADSCAN_T& ts = *s.TSP;
-  out << "\nquiet " << ts.LMAR.ACTUAL << ' ' << ts.LMAR.VALIDITY << ' ' << ts.RMAR.ACTUAL << ' '
-      << ts.RMAR.VALIDITY << " aperture " << s.COP->APERTURE << ' ' << psp.AVGE[0].APERTURE;
-  for (const ANSIPARM_T* g : {s.COP->APP, psp.AVGE[0].APP})
-    out << "\ngrades " << g->RMIN << ' ' << g->SYMBOLCONTRAST << ' ' << g->EDGECONTRAST << ' '
-        << g->MODULATION << ' ' << g->DECODABILITY << ' ' << g->DEFECTS << ' ' << g->DECODE << ' '
-        << g->OVERALL;
-  return out.str();
-}
 
 std::string label(const SymbolCase& s, Condition c, bool reversed) {
   return std::string(synth::name(s.symbology)) + " " + s.data + " row " + std::to_string(s.row) +
