@@ -16,6 +16,7 @@
 #include "gradex.h"
 #include "grade/quiet_zones.h"
 #include "support/decoder_test_support.h"
+#include "support/sweep_record.h"
 #include "support/table_sample.h"
 #include "support/zint_text.h"
 #include "symbologies/symbology.h"
@@ -89,17 +90,9 @@ std::string name_of(const Family& f) {
 class SweepQuietZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
-    reset_detection_for_tests();
-    reset_element_ring_for_tests();
-    reset_finder_for_tests();
-    ring_marks() = RingMarks{};
     EndToEndHost::reader = testing::graded_reader();
-    ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
-                          EndToEndHost::analyse, EndToEndHost::average, EndToEndHost::misscan),
-              0);
+    testing::start_fresh_library(EndToEndHost::decode, EndToEndHost::analyse, EndToEndHost::average,
+                                 EndToEndHost::misscan);
   }
   void TearDown() override {
     release_core_for_tests();
