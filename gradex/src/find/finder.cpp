@@ -39,6 +39,8 @@ struct HeldRead {
   int32_t start = 0;          // candidate and limit of the read
   int32_t limit = 0;
   int32_t start_result = 0;   // the symbology's start result then
+  bool clean = false;         // its validation and check characters found nothing wrong
+  int32_t elements = 0;       // the elements it spans
 };
 
 // The pass of the held read as it ended, when a later pass has begun since:
@@ -278,11 +280,22 @@ bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& t
   return !partial || spans_its_stretch(s, r, e);
 }
 
-// Keeps the first rejected or unframed read aside.
-void hold_read(int32_t c, int32_t s, int32_t e) {
-  if (g_held.held) return;
+// Whether a read, clean or not, spanning `elements` elements is a better
+// one to hold than the read held so far: the one spanning more elements
+// covers more of the symbol (a fragment read inside it covers only a
+// part), and of two as long a clean read beats a rejected one.
+bool better_to_hold(bool clean, int32_t elements) {
+  if (!g_held.held) return true;
+  if (elements != g_held.elements) return elements > g_held.elements;
+  return clean && !g_held.clean;
+}
+
+// Keeps the best rejected or unframed read aside.
+void hold_read(int32_t c, int32_t s, int32_t r, int32_t e, bool clean) {
+  const int32_t elements = ring_gap(r, s) - 1;
+  if (!better_to_hold(clean, elements)) return;
   g_held = HeldRead{true, entry_serial(s), g_finder.pass, g_method_bit, c, s, e,
-                    symbconf(c).START_RESULT};
+                    symbconf(c).START_RESULT, clean, elements};
   g_held_pass.count = 0;
 }
 
@@ -337,9 +350,12 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
 
-  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, r, e, text))) {
-    hold_read(c, s, e);
-    return ReadOutcome::kRejected;
+  if (hold_unclean) {
+    const bool clean = reads_cleanly(c, checks);
+    if (!(clean && stands_at_once(c, s, r, e, text))) {
+      hold_read(c, s, r, e, clean);
+      return ReadOutcome::kRejected;
+    }
   }
   store_read(bc, c, hold_unclean ? err : standing_error(c, err, s, r), flags, text, checks, s, r);
   end = r;
@@ -442,13 +458,14 @@ uint32_t enabled_start_tests(int32_t q) {
 // as they are while the finder examines positions (reads change neither).
 class StartCandidates {
  public:
-  // Once a read is held, another read can only take its place by standing
-  // at once, which needs a quiet zone at its candidate (GS1 DataBar aside):
-  // the other candidates are not worth reading.  This keeps the cost of a
+  // Once a clean read is held, another read can only take its place by
+  // standing at once, which needs a quiet zone at its candidate (GS1
+  // DataBar aside): the other candidates are not worth reading.  A rejected
+  // read held gives way to a longer one found anywhere.  This keeps the cost of a
   // sweep of noise or random bars, where nearly every element starts
   // something, from growing with every pass.
   uint32_t tests_worth_running(int32_t q) {
-    if (!g_held.held || quiet_zone_beside(q)) return enabled_start_tests(q);
+    if (!g_held.held || !g_held.clean || quiet_zone_beside(q)) return enabled_start_tests(q);
     if (!known_) {
       unframed_ = unframed_symbologies();
       known_ = true;
