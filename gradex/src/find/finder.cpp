@@ -266,6 +266,30 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
   return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
 }
 
+// Whether the pass that read s to r (r at most the limit e) split the
+// elements there: two elements of one shade side by side (an edge that
+// noise repeated) within the read or among the few beyond either margin
+// in its stretch (one beside a margin is a part of it, as margin_holds
+// measures it).  A pass whose edges come that close to the noise cuts
+// a symbol's elements into sub-module pieces, and a read of some of them
+// (its module as small as they are, so that any element of the symbol
+// around it passes for a margin) is as likely as not a fragment of it.
+bool split_by_noise(int32_t s, int32_t r, int32_t e) {
+  constexpr int32_t kNear = 6;
+  const auto shade = [](int32_t at) {
+    const uint8_t t = element_type(at);
+    return t == ELEM_DARK || t == ELEM_LIGHT ? int{t} : -1;
+  };
+  int32_t first = s;
+  for (int32_t k = 0; k < kNear && shade(first - 1) >= 0; ++k) --first;
+  const int32_t last = ring_pos(r + std::min(kNear, ring_gap(e, r)));
+  for (int32_t at = first; at != last; at = ring_pos(at + 1)) {
+    const bool margin_split = ring_pos(at + 1) == s || at == r;  // margin_holds spans those
+    if (!margin_split && shade(at) >= 0 && shade(at) == shade(at + 1)) return true;
+  }
+  return false;
+}
+
 // A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
 // that reports itself incomplete stands at once only when it spans its
 // stretch, as a row of a stacked symbol does, which is all one sweep of it
@@ -275,7 +299,8 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
   if (ends_in_a_bar(s, r)) return false;
-  if (!self_framed(desc)) return quiet_zone_beside(s) && read_has_margins(c, s, r);
+  if (!self_framed(desc))
+    return quiet_zone_beside(s) && read_has_margins(c, s, r) && !split_by_noise(s, r, e);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
 }

@@ -259,7 +259,8 @@ class WholeReadTest : public CleanDecodeTest, public ::testing::WithParamInterfa
 // zone or up to an end pattern its characters happen to form, never ends
 // the passes; nor is anything read cleanly with another text.
 TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
-  GTEST_SKIP() << "open: fragments read among sub-module noise pieces still end the passes";
+  GTEST_SKIP() << "open: 9 sweeps still lose their whole read (a whole read held behind a "
+                  "noise-split quiet zone, 2-digit add-on misreads)";
   constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
   struct Condition {
     double noise;
