@@ -430,16 +430,6 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The enabled symbologies whose reads need no quiet zone to stand (see
-// stands_at_once), bit c for symbology c: the only start tests worth
-// running behind a held read without a quiet zone.
-uint32_t unframed_symbologies() {
-  uint32_t set = 0;
-  for (int i = 0; i < kSymbologies; ++i)
-    if (symbconf(i).ENABLE && self_framed(symbology(i))) set |= 1u << i;
-  return set;
-}
-
 // The start tests at q of the symbologies is_candidate(i, conf) picks, in
 // table order, each result stored as its symbology's START_RESULT (0 for
 // those not tested); answers the set of symbologies that found a start
@@ -465,43 +455,12 @@ uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
   return started;
 }
 
-// The start tests of a set of candidates (bit c for symbology c).
-uint32_t start_tests(uint32_t candidates, int32_t q) {
-  return start_tests_of([candidates](int i, const SYMBCONF_T&) { return (candidates >> i & 1u) != 0; },
-                        q);
-}
-
 // The start tests of the enabled symbologies, each ENABLE looked at as its
 // test comes (no start test or read changes a setting, so this is the set
 // drawn up once per finder call).
 uint32_t enabled_start_tests(int32_t q) {
   return start_tests_of([](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
 }
-
-// The start candidates of one finder call, the set behind a held read
-// drawn up when first needed: the settings and the descriptor table stay
-// as they are while the finder examines positions (reads change neither).
-class StartCandidates {
- public:
-  // Once a clean read is held, another read can only take its place by
-  // standing at once, which needs a quiet zone at its candidate (GS1
-  // DataBar aside): the other candidates are not worth reading.  A rejected
-  // read held gives way to a longer one found anywhere.  This keeps the cost of a
-  // sweep of noise or random bars, where nearly every element starts
-  // something, from growing with every pass.
-  uint32_t tests_worth_running(int32_t q) {
-    if (!g_held.held || !g_held.clean || quiet_zone_beside(q)) return enabled_start_tests(q);
-    if (!known_) {
-      unframed_ = unframed_symbologies();
-      known_ = true;
-    }
-    return start_tests(unframed_, q);
-  }
-
- private:
-  bool known_ = false;
-  uint32_t unframed_ = 0;
-};
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
@@ -573,14 +532,13 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   const uint64_t least = minbars();
   // (A call at a bar or space ends there with nothing found.)
   if (ahead < least) return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
-  StartCandidates candidates;
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
     bool tested = false;
     uint32_t started = 0;
     if (!g_finder.start_pending) {
-      started = candidates.tests_worth_running(g_finder.position);
+      started = enabled_start_tests(g_finder.position);
       tested = true;
       if (started != 0) g_finder.start_pending = true;
     }
@@ -615,9 +573,8 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   const uint64_t least = minbars();
   if (ahead < least) return FIND_NOTHING;
   if (g_finder.start_pending) return FIND_PENDING;
-  StartCandidates candidates;
   for (; ahead >= least; --ahead) {
-    if (candidates.tests_worth_running(g_finder.position) != 0) {
+    if (enabled_start_tests(g_finder.position) != 0) {
       g_finder.start_pending = true;
       return FIND_PENDING;
     }
