@@ -305,21 +305,27 @@ bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& t
   return !partial || spans_its_stretch(s, r, e);
 }
 
-// Whether a read, clean or not, spanning `elements` elements is a better
-// one to hold than the read held so far: the one spanning more elements
-// covers more of the symbol (a fragment read inside it covers only a
-// part), and of two as long a clean read beats a rejected one.
-bool better_to_hold(bool clean, int32_t elements) {
+// Whether a read, clean or not, of `elements` elements after the one of
+// serial number `first` is a better one to hold than the read held so far.
+// Of two reads among the same elements the longer covers more of the
+// symbol (a fragment read inside it covers only a part, even a clean part
+// of a symbol whose whole read its validation rejects), and of two as long
+// the clean one is better; of two apart a clean read beats a rejected one.
+bool better_to_hold(bool clean, uint64_t first, int32_t elements) {
   if (!g_held.held) return true;
-  if (elements != g_held.elements) return elements > g_held.elements;
-  return clean && !g_held.clean;
+  const uint64_t held_first = g_held.start_serial;
+  const bool overlap = first <= held_first + g_held.elements && held_first <= first + elements;
+  if (overlap && elements != g_held.elements) return elements > g_held.elements;
+  if (clean != g_held.clean) return clean;
+  return elements > g_held.elements;
 }
 
 // Keeps the best rejected or unframed read aside.
 void hold_read(int32_t c, int32_t s, int32_t r, int32_t e, bool clean) {
   const int32_t elements = ring_gap(r, s) - 1;
-  if (!better_to_hold(clean, elements)) return;
-  g_held = HeldRead{true, entry_serial(s), g_finder.pass, g_method_bit, c, s, e,
+  const uint64_t first = entry_serial(s);
+  if (!better_to_hold(clean, first, elements)) return;
+  g_held = HeldRead{true, first, g_finder.pass, g_method_bit, c, s, e,
                     symbconf(c).START_RESULT, clean, elements};
   g_held_pass.count = 0;
 }

@@ -259,8 +259,8 @@ class WholeReadTest : public CleanDecodeTest, public ::testing::WithParamInterfa
 // zone or up to an end pattern its characters happen to form, never ends
 // the passes; nor is anything read cleanly with another text.
 TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
-  GTEST_SKIP() << "open: 2 sweeps still lose their whole read (UPC-E+12 reads another add-on; "
-                  "a Code 39 fragment stands over ITF 5612)";
+  GTEST_SKIP() << "open: UPC-E 1234567+12, noise 0.04, X 6, seed 8, reversed: method 5 reads "
+                  "the add-on as 17 (its parity check holds) and stands at once";
   constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
   struct Condition {
     double noise;
