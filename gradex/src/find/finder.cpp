@@ -310,7 +310,9 @@ bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& t
 // Of two reads among the same elements the longer covers more of the
 // symbol (a fragment read inside it covers only a part, even a clean part
 // of a symbol whose whole read its validation rejects), and of two as long
-// the clean one is better; of two apart a clean read beats a rejected one.
+// the clean one is better; of two apart (each pass has elements of its
+// own, so reads in two passes are apart too) a clean read beats a
+// rejected one.
 bool better_to_hold(bool clean, uint64_t first, int32_t elements) {
   if (!g_held.held) return true;
   const uint64_t held_first = g_held.start_serial;
