@@ -39,6 +39,8 @@ struct HeldRead {
   int32_t start = 0;          // candidate and limit of the read
   int32_t limit = 0;
   int32_t start_result = 0;   // the symbology's start result then
+  bool clean = false;         // its validation and check characters found nothing wrong
+  int32_t elements = 0;       // the elements it spans
 };
 
 // The pass of the held read as it ended, when a later pass has begun since:
@@ -264,6 +266,30 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
   return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
 }
 
+// Whether the pass that read s to r (r at most the limit e) split the
+// elements there: two elements of one shade side by side (an edge that
+// noise repeated) within the read or among the few beyond either margin
+// in its stretch (one beside a margin is a part of it, as margin_holds
+// measures it).  A pass whose edges come that close to the noise cuts
+// a symbol's elements into sub-module pieces, and a read of some of them
+// (its module as small as they are, so that any element of the symbol
+// around it passes for a margin) is as likely as not a fragment of it.
+bool split_by_noise(int32_t s, int32_t r, int32_t e) {
+  constexpr int32_t kNear = 6;
+  const auto shade = [](int32_t at) {
+    const uint8_t t = element_type(at);
+    return t == ELEM_DARK || t == ELEM_LIGHT ? int{t} : -1;
+  };
+  int32_t first = s;
+  for (int32_t k = 0; k < kNear && shade(first - 1) >= 0; ++k) --first;
+  const int32_t last = ring_pos(r + std::min(kNear, ring_gap(e, r)));
+  for (int32_t at = first; at != last; at = ring_pos(at + 1)) {
+    const bool margin_split = ring_pos(at + 1) == s || at == r;  // margin_holds spans those
+    if (!margin_split && shade(at) >= 0 && shade(at) == shade(at + 1)) return true;
+  }
+  return false;
+}
+
 // A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
 // that reports itself incomplete stands at once only when it spans its
 // stretch, as a row of a stacked symbol does, which is all one sweep of it
@@ -273,16 +299,36 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
 bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
   const SYMBDESC_T& desc = symbology(c);
   if (ends_in_a_bar(s, r)) return false;
-  if (!self_framed(desc)) return quiet_zone_beside(s) && read_has_margins(c, s, r);
+  if (!self_framed(desc))
+    return quiet_zone_beside(s) && read_has_margins(c, s, r) && !split_by_noise(s, r, e);
   const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
   return !partial || spans_its_stretch(s, r, e);
 }
 
-// Keeps the first rejected or unframed read aside.
-void hold_read(int32_t c, int32_t s, int32_t e) {
-  if (g_held.held) return;
-  g_held = HeldRead{true, entry_serial(s), g_finder.pass, g_method_bit, c, s, e,
-                    symbconf(c).START_RESULT};
+// Whether a read, clean or not, of `elements` elements after the one of
+// serial number `first` is a better one to hold than the read held so far.
+// Of two reads among the same elements the longer covers more of the
+// symbol (a fragment read inside it covers only a part, even a clean part
+// of a symbol whose whole read its validation rejects), and of two as long
+// the clean one is better; of two apart (each pass has elements of its
+// own, so reads in two passes are apart too) a clean read beats a
+// rejected one.
+bool better_to_hold(bool clean, uint64_t first, int32_t elements) {
+  if (!g_held.held) return true;
+  const uint64_t held_first = g_held.start_serial;
+  const bool overlap = first <= held_first + g_held.elements && held_first <= first + elements;
+  if (overlap && elements != g_held.elements) return elements > g_held.elements;
+  if (clean != g_held.clean) return clean;
+  return elements > g_held.elements;
+}
+
+// Keeps the best rejected or unframed read aside.
+void hold_read(int32_t c, int32_t s, int32_t r, int32_t e, bool clean) {
+  const int32_t elements = ring_gap(r, s) - 1;
+  const uint64_t first = entry_serial(s);
+  if (!better_to_hold(clean, first, elements)) return;
+  g_held = HeldRead{true, first, g_finder.pass, g_method_bit, c, s, e,
+                    symbconf(c).START_RESULT, clean, elements};
   g_held_pass.count = 0;
 }
 
@@ -340,9 +386,12 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
 
-  if (hold_unclean && !(reads_cleanly(c, checks) && stands_at_once(c, s, r, e, text))) {
-    hold_read(c, s, e);
-    return ReadOutcome::kRejected;
+  if (hold_unclean) {
+    const bool clean = reads_cleanly(c, checks);
+    if (!(clean && stands_at_once(c, s, r, e, text))) {
+      hold_read(c, s, r, e, clean);
+      return ReadOutcome::kRejected;
+    }
   }
   store_read(bc, c, hold_unclean ? err : standing_error(c, err, s, r), flags, text, checks, s, r);
   end = r;
@@ -392,16 +441,6 @@ const FinderState& finder_state() { return g_finder; }
 
 namespace {
 
-// The enabled symbologies whose reads need no quiet zone to stand (see
-// stands_at_once), bit c for symbology c: the only start tests worth
-// running behind a held read without a quiet zone.
-uint32_t unframed_symbologies() {
-  uint32_t set = 0;
-  for (int i = 0; i < kSymbologies; ++i)
-    if (symbconf(i).ENABLE && self_framed(symbology(i))) set |= 1u << i;
-  return set;
-}
-
 // The start tests at q of the symbologies is_candidate(i, conf) picks, in
 // table order, each result stored as its symbology's START_RESULT (0 for
 // those not tested); answers the set of symbologies that found a start
@@ -427,42 +466,12 @@ uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
   return started;
 }
 
-// The start tests of a set of candidates (bit c for symbology c).
-uint32_t start_tests(uint32_t candidates, int32_t q) {
-  return start_tests_of([candidates](int i, const SYMBCONF_T&) { return (candidates >> i & 1u) != 0; },
-                        q);
-}
-
 // The start tests of the enabled symbologies, each ENABLE looked at as its
 // test comes (no start test or read changes a setting, so this is the set
 // drawn up once per finder call).
 uint32_t enabled_start_tests(int32_t q) {
   return start_tests_of([](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
 }
-
-// The start candidates of one finder call, the set behind a held read
-// drawn up when first needed: the settings and the descriptor table stay
-// as they are while the finder examines positions (reads change neither).
-class StartCandidates {
- public:
-  // Once a read is held, another read can only take its place by standing
-  // at once, which needs a quiet zone at its candidate (GS1 DataBar aside):
-  // the other candidates are not worth reading.  This keeps the cost of a
-  // sweep of noise or random bars, where nearly every element starts
-  // something, from growing with every pass.
-  uint32_t tests_worth_running(int32_t q) {
-    if (!g_held.held || quiet_zone_beside(q)) return enabled_start_tests(q);
-    if (!known_) {
-      unframed_ = unframed_symbologies();
-      known_ = true;
-    }
-    return start_tests(unframed_, q);
-  }
-
- private:
-  bool known_ = false;
-  uint32_t unframed_ = 0;
-};
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
@@ -534,14 +543,13 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   const uint64_t least = minbars();
   // (A call at a bar or space ends there with nothing found.)
   if (ahead < least) return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
-  StartCandidates candidates;
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
     bool tested = false;
     uint32_t started = 0;
     if (!g_finder.start_pending) {
-      started = candidates.tests_worth_running(g_finder.position);
+      started = enabled_start_tests(g_finder.position);
       tested = true;
       if (started != 0) g_finder.start_pending = true;
     }
@@ -576,9 +584,8 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
   const uint64_t least = minbars();
   if (ahead < least) return FIND_NOTHING;
   if (g_finder.start_pending) return FIND_PENDING;
-  StartCandidates candidates;
   for (; ahead >= least; --ahead) {
-    if (candidates.tests_worth_running(g_finder.position) != 0) {
+    if (enabled_start_tests(g_finder.position) != 0) {
       g_finder.start_pending = true;
       return FIND_PENDING;
     }

@@ -240,7 +240,6 @@ struct FinderRules {
   bool (*read_stands)(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
                       int32_t direction);
   // The symbology's own patterns frame it: its reads need no quiet zone to
-  // stand, its start tests run even where nothing behind a quiet zone could
   // stand, and no incomplete scan is salvaged as one of it.  Its reads whose
   // text `partial` calls incomplete (one row or half of a multi-row symbol)
   // stand at once only when they span their stretch of elements.
