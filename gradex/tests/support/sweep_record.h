@@ -61,6 +61,10 @@ inline std::string result_record() {
   const TRADSCAN_T& ts = *s.TSP;
   out << "\nquiet " << ts.LMAR.ACTUAL << ' ' << ts.LMAR.VALIDITY << ' ' << ts.RMAR.ACTUAL << ' '
       << ts.RMAR.VALIDITY << " aperture " << s.COP->APERTURE << ' ' << psp.AVGE[0].APERTURE;
+  const CODEINFO_T& avg = psp.AVGE[0];
+  out << "\nverification unique " << psp.NOUNIQUE << " flags " << psp.FLAGS << " text "
+      << std::string(reinterpret_cast<const char*>(avg.COOKED->TEXT), avg.COOKED->LEN) << " codewords";
+  for (uint32_t i = 0; i < avg.RAW->COUNT; ++i) out << ' ' << avg.RAW->CW[i];
   for (const ANSIPARM_T* g : {s.COP->APP, psp.AVGE[0].APP})
     out << "\ngrades " << g->RMIN << ' ' << g->SYMBOLCONTRAST << ' ' << g->EDGECONTRAST << ' '
         << g->MODULATION << ' ' << g->DECODABILITY << ' ' << g->DEFECTS << ' ' << g->DECODE << ' '

@@ -512,6 +512,9 @@ void rss_analysis_reset() {
 int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   ANSISCAN_T& as = *asp;
   CHARINFO_T* cip = as.CIP;
+  // The two-width measures do not apply to GS1 DataBar: none left by the
+  // slot's earlier scan of another symbology may stand.
+  aip->N = aip->G = aip->Z = aip->S = 0;
   const int32_t n = as.BC >= 2 ? build_edges(as, *aip) : 0;
   bool limited_backwards = false;
   int32_t count = n > 0 ? rss_profile_omni(&cip[1], g_edges, n) : 0;
