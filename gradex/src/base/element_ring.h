@@ -30,25 +30,6 @@ inline constexpr int32_t kNoPosition = -1;
 // Wraps any position, negative offsets included, into 0..4095.
 constexpr int32_t ring_pos(int32_t p) { return p & (kRingSize - 1); }
 
-// Stores an element; answers the ring position written, or -1 when the
-// element was merged (smallbar) and nothing was stored.
-//
-// Merging: with `smallbar` > 0, a dark or light element narrower than
-// `smallbar` takes back the element stored before it; both widths are
-// carried into the next stored element, which has the same type as the
-// one taken back, so dark and light keep alternating and no width is lost
-// (widths added up saturate at the time-out).
-// The element after a merge is always stored (it absorbs the carry, however
-// narrow), a time-out or scan-end element absorbs a pending carry too, and
-// nothing merges into a time-out, scan-start or scan-end element.
-//
-// A scan-start element begins a detection pass: the ring is emptied first
-// (every entry width 0, no sample pointer, type scan start), so that the
-// entries around a pass hold nothing of earlier passes or sweeps.
-// (Defined below the ring: it is inline, since every detected element is
-// pushed.)
-inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type);
-
 // The current pass's scan-start and scan-end elements (kNoPosition when
 // not set); kept by the scan driver for salvaging incomplete scans.
 struct RingMarks {
@@ -75,55 +56,54 @@ struct ElementRing {
   // emptying the ring for a pass only rewrites what the last passes wrote.
   int32_t emptied_at = 0;
   int32_t stored_since_empty = kRingSize;
+  // Counts every change of the ring's entries (pushes, merges, restores),
+  // never going back: work derived from the ring alone stays valid while
+  // this count stays the same.
+  uint64_t edits = 0;
+  // Counts the changes of entries already stored: emptying for a pass,
+  // merging, restoring.  Storing an element at the write position changes
+  // no entry stored before it, so work derived from stored entries alone
+  // holds while this count stays the same and those entries are still in
+  // the ring (see EntryStamp).
+  uint64_t rewrites = 0;
 };
-extern ElementRing g_element_ring;
 
-inline uint16_t element_width(int32_t pos) { return g_element_ring.width[ring_pos(pos)]; }
-inline uint8_t element_type(int32_t pos) { return g_element_ring.type[ring_pos(pos)]; }
-inline int32_t element_sample(int32_t pos) { return g_element_ring.sample[ring_pos(pos)]; }
+inline uint16_t element_width(const ElementRing& r, int32_t pos) { return r.width[ring_pos(pos)]; }
+inline uint8_t element_type(const ElementRing& r, int32_t pos) { return r.type[ring_pos(pos)]; }
+inline int32_t element_sample(const ElementRing& r, int32_t pos) { return r.sample[ring_pos(pos)]; }
 // Position the next element goes to.
-inline int32_t element_write_position() { return g_element_ring.write; }
-// Number of elements stored since the library was loaded, less those a
-// merge took back: the write position is this count modulo 4096.  Counting
-// from it tells a position that has been overwritten (4096 or more
-// elements stored after it) from a recent one.
-inline uint64_t ring_serial() { return g_element_ring.serial; }
-// Counts every change of the ring's entries (pushes, merges, restores,
-// resets), never going back: work derived from the ring alone stays valid
-// while this count stays the same.
-extern uint64_t g_ring_edits;
-inline uint64_t ring_edits() { return g_ring_edits; }
-// Counts the changes of entries already stored: emptying for a pass,
-// merging, restoring, resets.  Storing an element at the write position
-// changes no entry stored before it, so work derived from stored entries
-// alone holds while this count stays the same and those entries are still
-// in the ring (see EntryStamp).
-extern uint64_t g_ring_rewrites;
-inline uint64_t ring_rewrites() { return g_ring_rewrites; }
+inline int32_t element_write_position(const ElementRing& r) { return r.write; }
+// Number of elements stored since the ring was made, less those a merge
+// took back: the write position is this count modulo 4096.  Counting from
+// it tells a position that has been overwritten (4096 or more elements
+// stored after it) from a recent one.
+inline uint64_t ring_serial(const ElementRing& r) { return r.serial; }
+inline uint64_t ring_edits(const ElementRing& r) { return r.edits; }
+inline uint64_t ring_rewrites(const ElementRing& r) { return r.rewrites; }
 // The widths and types of the kRingWindow entries from pos on, in order
 // (wrapping at the ring's end is done by the repeated entries).
-inline const uint16_t* ring_widths(int32_t pos) { return g_element_ring.width + ring_pos(pos); }
-inline const uint8_t* ring_types(int32_t pos) { return g_element_ring.type + ring_pos(pos); }
+inline const uint16_t* ring_widths(const ElementRing& r, int32_t pos) { return r.width + ring_pos(pos); }
+inline const uint8_t* ring_types(const ElementRing& r, int32_t pos) { return r.type + ring_pos(pos); }
 // (a - b) modulo 4096: entries from b up to a.
 inline int32_t ring_gap(int32_t a, int32_t b) { return ring_pos(a - b); }
 // Entries from pos up to the write position.
-inline int32_t elements_since(int32_t pos) { return ring_gap(g_element_ring.write, pos); }
+inline int32_t elements_since(const ElementRing& r, int32_t pos) { return ring_gap(r.write, pos); }
 // Whether the element at pos is a quiet zone cut by the edge of the sweep:
 // the scan-start or scan-end element of a pass, or a light element the
 // sweep began or ended in (next to one of them).  How wide such a zone
 // really was is not known, so it counts as wide enough, as a time-out does.
-inline bool cut_by_sweep_edge(int32_t pos) {
-  const uint8_t t = element_type(pos);
+inline bool cut_by_sweep_edge(const ElementRing& r, int32_t pos) {
+  const uint8_t t = element_type(r, pos);
   if (t == ELEM_SCAN_START || t == ELEM_SCAN_END) return true;
   if (t != ELEM_LIGHT) return false;
-  return element_type(pos - 1) == ELEM_SCAN_START ||
-         (elements_since(pos) > 1 && element_type(pos + 1) == ELEM_SCAN_END);
+  return element_type(r, pos - 1) == ELEM_SCAN_START ||
+         (elements_since(r, pos) > 1 && element_type(r, pos + 1) == ELEM_SCAN_END);
 }
 
 // The serial number of the element at pos: ring_serial() counts the
 // elements stored before the one at the write position.
-inline uint64_t entry_serial(int32_t pos) {
-  return ring_serial() - static_cast<uint64_t>(elements_since(pos));
+inline uint64_t entry_serial(const ElementRing& r, int32_t pos) {
+  return ring_serial(r) - static_cast<uint64_t>(elements_since(r, pos));
 }
 
 // Where, and over which entries, a result carried from one call to a later
@@ -135,19 +115,19 @@ inline uint64_t entry_serial(int32_t pos) {
 // later entries of the span are younger, so they are still there too).
 class EntryStamp {
  public:
-  bool holds(int32_t pos) const {
-    return rewrites_ == ring_rewrites() && serial_ == entry_serial(pos);
+  bool holds(const ElementRing& r, int32_t pos) const {
+    return rewrites_ == ring_rewrites(r) && serial_ == entry_serial(r, pos);
   }
   // Records the span from pos; answers false, and holds nothing, when some
   // of its entries are not stored yet.
-  bool set(int32_t pos, int32_t span) {
-    const uint64_t serial = entry_serial(pos);
-    if (serial + static_cast<uint64_t>(span) > ring_serial()) {
+  bool set(const ElementRing& r, int32_t pos, int32_t span) {
+    const uint64_t serial = entry_serial(r, pos);
+    if (serial + static_cast<uint64_t>(span) > ring_serial(r)) {
       serial_ = kNone;
       return false;
     }
     serial_ = serial;
-    rewrites_ = ring_rewrites();
+    rewrites_ = ring_rewrites(r);
     return true;
   }
 
@@ -161,8 +141,8 @@ namespace ring_detail {
 // The out-of-line steps of push_element: emptying the ring for a new pass
 // (with its merge state), and taking back the element before a narrow one
 // when smallbar merging applies (true: merged, nothing is to be stored).
-void begin_pass();
-bool merge_narrow(uint16_t width, uint8_t type);
+void begin_pass(ElementRing& r);
+bool merge_narrow(ElementRing& r, uint16_t width, uint8_t type);
 // Widths added up by merging, saturated at the time-out: no element lasts
 // longer than the time-out that would have ended it, and the 16-bit width
 // cannot wrap however large the time-out is set.
@@ -171,8 +151,7 @@ inline uint16_t merged_width(uint32_t sum) {
   return static_cast<uint16_t>(std::min(sum, limit));
 }
 // Entry pos (0 .. kRingSize - 1) set, with its repeat past the ring's end.
-inline void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
-  ElementRing& r = g_element_ring;
+inline void store_entry(ElementRing& r, int32_t pos, uint16_t width, int32_t sample, uint8_t type) {
   r.width[pos] = width;
   r.sample[pos] = sample;
   r.type[pos] = type;
@@ -183,18 +162,33 @@ inline void store_entry(int32_t pos, uint16_t width, int32_t sample, uint8_t typ
 }
 }  // namespace ring_detail
 
-inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
-  ElementRing& r = g_element_ring;
-  ++g_ring_edits;
+// Stores an element; answers the ring position written, or -1 when the
+// element was merged (smallbar) and nothing was stored.
+//
+// Merging: with `smallbar` > 0, a dark or light element narrower than
+// `smallbar` takes back the element stored before it; both widths are
+// carried into the next stored element, which has the same type as the
+// one taken back, so dark and light keep alternating and no width is lost
+// (widths added up saturate at the time-out).
+// The element after a merge is always stored (it absorbs the carry, however
+// narrow), a time-out or scan-end element absorbs a pending carry too, and
+// nothing merges into a time-out, scan-start or scan-end element.
+//
+// A scan-start element begins a detection pass: the ring is emptied first
+// (every entry width 0, no sample pointer, type scan start), so that the
+// entries around a pass hold nothing of earlier passes or sweeps.
+// (Inline: every detected element is pushed.)
+inline int32_t push_element(ElementRing& r, uint16_t width, int32_t sample, uint8_t type) {
+  ++r.edits;
   if (type == ELEM_SCAN_START) {
-    ring_detail::begin_pass();
-  } else if (general().smallbar > 0 && ring_detail::merge_narrow(width, type)) {
+    ring_detail::begin_pass(r);
+  } else if (general().smallbar > 0 && ring_detail::merge_narrow(r, width, type)) {
     return -1;
   }
   const int32_t pos = r.write;
   const uint16_t stored =
       r.merge_carry == 0 ? width : ring_detail::merged_width(uint32_t{width} + r.merge_carry);
-  ring_detail::store_entry(pos, stored, sample, type);
+  ring_detail::store_entry(r, pos, stored, sample, type);
   r.write = ring_pos(pos + 1);
   ++r.serial;
   if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
@@ -205,32 +199,28 @@ inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
 
 // Sum of k widths from pos, wrapping at the ring's end, modulo 65536
 // (0 for k <= 0).
-inline uint16_t ring_width_sum(int32_t pos, int32_t k) {
+inline uint16_t ring_width_sum(const ElementRing& r, int32_t pos, int32_t k) {
   uint16_t sum = 0;
   if (k <= kRingWindow) {  // read from the window, which needs no wrapping
-    const uint16_t* w = ring_widths(pos);
+    const uint16_t* w = ring_widths(r, pos);
     for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + w[i]);
     return sum;
   }
-  for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(pos + i));
+  for (int32_t i = 0; i < k; ++i) sum = static_cast<uint16_t>(sum + element_width(r, pos + i));
   return sum;
 }
 // Sum of k widths from pos, wrapping at the ring's end, without the 16-bit
 // cut (0 for k <= 0).
-inline uint64_t ring_width_total(int32_t pos, int32_t k) {
+inline uint64_t ring_width_total(const ElementRing& r, int32_t pos, int32_t k) {
   uint64_t sum = 0;
-  for (int32_t i = 0; i < k; ++i) sum += element_width(pos + i);
+  for (int32_t i = 0; i < k; ++i) sum += element_width(r, pos + i);
   return sum;
 }
 // Reverses the 32-bit values from `first` up to and including `last` in
 // place; nothing when last is not after first.
 void reverse_words(uint32_t* first, uint32_t* last);
 
-inline RingMarks& ring_marks() { return g_element_ring.marks; }
-
-// A copy of consecutive ring entries, put back later at the same positions:
-// the finder keeps the pass of a read it holds this way, since the next
-// pass may empty the ring.
+// A copy of consecutive ring entries, put back later at the same positions.
 struct RingSpan {
   int32_t first = 0;
   int32_t count = 0;  // 0: nothing saved
@@ -239,18 +229,28 @@ struct RingSpan {
   uint8_t type[kRingSize] = {};
 };
 // Saves count entries (at most the ring's size) from first.
-void save_ring_span(RingSpan& span, int32_t first, int32_t count);
+void save_ring_span(const ElementRing& r, RingSpan& span, int32_t first, int32_t count);
 // Writes the saved entries back; the write position and serial stay.
-void restore_ring_span(const RingSpan& span);
+void restore_ring_span(ElementRing& r, const RingSpan& span);
 
 // A streamed sweep has no scan-start element; it begins as a pass does
 // all the same: the ring and its merge state are emptied, and the entry
 // before the write position holds the sweep's first sample as a pass's
 // scan-start element does, so that the sweep's first element is bounded
 // alike (nothing of the samples before it belongs to it).
-void begin_streamed_sweep_entries(int32_t first_sample);
+void begin_streamed_sweep_entries(ElementRing& r, int32_t first_sample);
 
-// Empties the ring (write position 0, marks and merge state cleared); tests only.
-void reset_element_ring_for_tests();
+// A ring that holds the given widths as one pass, as detection stores them:
+// a scan-start element, then `widths` alternately light and dark from
+// `first_type`, then a scan-end element of width `end_width` (the trailing
+// zone).  The first width is the leading quiet zone's.  Decoders are
+// tested on such rings; answers the scan-start element's position (0) in
+// `start` and the scan-end element's in `end`.
+struct PassOfWidths {
+  int32_t start = 0;
+  int32_t end = 0;
+};
+PassOfWidths store_pass_of_widths(ElementRing& r, const uint16_t* widths, int32_t count,
+                                  uint8_t first_type, uint16_t end_width);
 
 }  // namespace gradex

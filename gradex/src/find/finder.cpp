@@ -6,6 +6,7 @@
 
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
+#include "symbologies/legacy_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -123,7 +124,7 @@ bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc
 bool symbology_lets_stand(int32_t c, const CODESTR& text, int32_t s, int32_t r) {
   const FinderRules* rules = symbology(c).FINDER;
   return rules == nullptr || rules->read_stands == nullptr ||
-         rules->read_stands(view(g_work_list), text, s, r, g_finder.read_direction);
+         rules->read_stands(g_element_ring, view(g_work_list), text, s, r, g_finder.read_direction);
 }
 
 void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
@@ -237,11 +238,11 @@ constexpr uint32_t kSharedMarginTenths = 90;
 bool read_has_margins(int32_t c, int32_t s, int32_t r) {
   const FinderRules* rules = symbology(c).FINDER;
   if (rules != nullptr && rules->margins_hold != nullptr)
-    return rules->margins_hold(view(g_work_list), s, r, g_finder.read_direction);
+    return rules->margins_hold(g_element_ring, view(g_work_list), s, r, g_finder.read_direction);
   if (!wider_than_next_three(s)) return false;
   const NarrowModule m = narrow_module(s, r);
-  return margin_holds(s, -1, m.sum, m.count, kSharedMarginTenths) &&
-         margin_holds(r, 1, m.sum, m.count, kSharedMarginTenths);
+  return margin_holds(g_element_ring, s, -1, m.sum, m.count, kSharedMarginTenths) &&
+         margin_holds(g_element_ring, r, 1, m.sum, m.count, kSharedMarginTenths);
 }
 
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
@@ -352,7 +353,7 @@ bool held_read_stands(uint8_t type) {
 int32_t standing_error(int32_t c, int32_t err, int32_t s, int32_t r) {
   const FinderRules* rules = symbology(c).FINDER;
   if (err != 0 || rules == nullptr || rules->standing_error == nullptr) return err;
-  return rules->standing_error(view(g_work_list), s, r, g_finder.read_direction);
+  return rules->standing_error(g_element_ring, view(g_work_list), s, r, g_finder.read_direction);
 }
 
 // One symbology's attempt at the symbol from s: a clean read goes into bc
@@ -365,7 +366,7 @@ ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& en
   g_work_text.clear();
   g_finder.read_direction = conf.START_RESULT;
 
-  const int32_t r = ring_pos(desc.read(g_work_list, s, e, &g_finder.read_direction, conf.STRUC));
+  const int32_t r = ring_pos(desc.read(SweepInput{g_element_ring, g_decoder_memos}, g_work_list, s, e, &g_finder.read_direction, conf.STRUC));
   constexpr ReadOutcome kNone = ReadOutcome::kNone;
   if (r == s) return kNone;
   if (g_work_list.count > g_work_list.capacity) return kNone;
@@ -460,7 +461,7 @@ uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
       if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    conf[i].START_RESULT = desc[i].test_start(q, conf[i].START);
+    conf[i].START_RESULT = desc[i].test_start(SweepInput{g_element_ring, g_decoder_memos}, q, conf[i].START);
     if (conf[i].START_RESULT > 0) started |= 1u << i;
   }
   return started;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "gradex.h"
 
 namespace gradex {

@@ -2,6 +2,7 @@
 
 #include "base/core_state.h"
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/error_codes.h"
 #include "base/records.h"
 #include "find/accept.h"

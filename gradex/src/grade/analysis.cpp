@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
 #include "grade/aperture.h"

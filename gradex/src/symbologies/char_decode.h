@@ -49,11 +49,11 @@ struct ElementWidths {
 };
 
 template <int32_t N>
-[[gnu::always_inline]] inline ElementWidths<N> element_widths(int32_t p) {
+[[gnu::always_inline]] inline ElementWidths<N> element_widths(const ElementRing& ring, int32_t p) {
   ElementWidths<N> e{};
 #pragma GCC unroll 16
   for (int32_t i = 0; i < N; ++i) {
-    e.w[i] = element_width(p + i);
+    e.w[i] = element_width(ring, p + i);
     e.sum = static_cast<uint16_t>(e.sum + e.w[i]);
   }
   return e;

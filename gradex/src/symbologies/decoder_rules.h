@@ -46,7 +46,7 @@ bool any_inner(Codewords codes, Predicate is) {
 // in the mode of STRUC bits 4-5: an element that timed out always passes;
 // mode 1 asks for it to be no narrower than the two elements before it,
 // modes 2 and 3 for what `too_small` (the zone's width, h, mode) allows.
-bool trailing_zone_passes(int32_t q, uint32_t h, int32_t struc,
+bool trailing_zone_passes(const ElementRing& ring, int32_t q, uint32_t h, int32_t struc,
                           bool (*too_small)(uint32_t q, uint32_t w, int32_t mode));
 
 // Ends a successful read in direction `dir` (1 read forwards, 2 swept in

@@ -75,8 +75,17 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "gradex.h"
+#include "symbologies/decoder_memos.h"
 
 namespace gradex {
+
+// What a decoder reads: the sweep's element ring, and the decoders' memos
+// of work already done on that ring (each decoder keeps its own part).
+// A test makes both afresh and hands them to a decoder directly.
+struct SweepInput {
+  const ElementRing& ring;
+  DecoderMemos& memos;
+};
 
 // The finder's work buffers, sized for the longest read the ring can hold.
 inline constexpr uint32_t kWorkCodewords = kRingSize;
@@ -202,24 +211,25 @@ enum class DarkLead {
 // to a frame element of its own stretch, whose width it takes too.  An element's shade comes
 // from the edges around it: the one that ends it for the elements before
 // the read, the one that ends the element before it for those after.
-inline bool margin_holds(int32_t q, int32_t step, uint64_t sum, uint64_t count, uint32_t tenths) {
-  const auto frames = [](int32_t at) {
-    const uint8_t t = element_type(at);
+inline bool margin_holds(const ElementRing& ring, int32_t q, int32_t step, uint64_t sum,
+                         uint64_t count, uint32_t tenths) {
+  const auto frames = [&ring](int32_t at) {
+    const uint8_t t = element_type(ring, at);
     return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT;
   };
-  const auto dark = [step](int32_t at) {
-    return step > 0 ? element_type(at - 1) == ELEM_LIGHT : element_type(at) == ELEM_DARK;
+  const auto dark = [&ring, step](int32_t at) {
+    return step > 0 ? element_type(ring, at - 1) == ELEM_LIGHT : element_type(ring, at) == ELEM_DARK;
   };
-  if (frames(q) || cut_by_sweep_edge(q)) return true;  // an edgeless or cut zone
+  if (frames(q) || cut_by_sweep_edge(ring, q)) return true;  // an edgeless or cut zone
   if (count == 0) return false;
   constexpr int32_t kMostElements = 8;
   const uint64_t need = uint64_t{tenths} * sum;  // the margin's width times 10 count
   const bool shade = dark(q);
-  uint64_t width = element_width(q);
+  uint64_t width = element_width(ring, q);
   for (int32_t k = 1; k <= kMostElements && width * count * 10 < need; ++k) {
     const int32_t at = q + step * k;
-    const uint64_t w = element_width(at);
-    const uint8_t t = element_type(at);
+    const uint64_t w = element_width(ring, at);
+    const uint8_t t = element_type(ring, at);
     // The end of the pass or sweep before, or the start of the next one.
     if (step < 0 ? t == ELEM_SCAN_END : t == ELEM_SCAN_START) break;
     const bool frame = frames(at);
@@ -237,8 +247,8 @@ struct FinderRules {
   DarkLead (*dark_lead)(Codewords codes);
   // A read from s to r (read in `direction`) that passed the shared checks
   // stands only when this answers true (null: always).
-  bool (*read_stands)(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
-                      int32_t direction);
+  bool (*read_stands)(const ElementRing& ring, Codewords codes, const CODESTR& text, int32_t s,
+                      int32_t r, int32_t direction);
   // The symbology's own patterns frame it: its reads need no quiet zone to
   // stand, and no incomplete scan is salvaged as one of it.  Its reads whose
   // text `partial` calls incomplete (one row or half of a multi-row symbol)
@@ -250,11 +260,13 @@ struct FinderRules {
   // sweep order) and after it (at r), and is no part of a longer symbol
   // that goes on beyond one of them; only then does it stand at once (null:
   // the finder's shared rule).
-  bool (*margins_hold)(Codewords codes, int32_t s, int32_t r, int32_t direction) = nullptr;
+  bool (*margins_hold)(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
+                       int32_t direction) = nullptr;
   // The decoder error code a read that did not stand at once carries when
   // it stands at the end for want of a better one, as the part of a symbol
   // it is (null, or 0: none beyond its own).
-  int32_t (*standing_error)(Codewords codes, int32_t s, int32_t r, int32_t direction) = nullptr;
+  int32_t (*standing_error)(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
+                            int32_t direction) = nullptr;
 };
 
 // The decode a verification takes: scan `winner`'s, and scan `plain`
@@ -290,9 +302,9 @@ struct SYMBDESC_T {
   int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
   int32_t (*init)();                                           // 1
   void (*exit)();                                              // 2
-  int32_t (*test_start)(int32_t p, int32_t start);             // 3
-  int32_t (*read)(CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
-                  int32_t struc);                               // 4
+  int32_t (*test_start)(SweepInput in, int32_t p, int32_t start);  // 3
+  int32_t (*read)(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                  int32_t struc);                                   // 4
   int32_t (*validate)(Codewords codes);                         // 5
   int32_t (*build_text)(TextBuffer& text, Codewords codes);     // 6
   uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7

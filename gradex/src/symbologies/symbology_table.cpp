@@ -21,8 +21,8 @@ namespace {
 int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*, const BARCODE_T*) { return 0; }
 int32_t ready() { return 0; }
 void nothing() {}
-int32_t no_start(int32_t, int32_t) { return 0; }
-int32_t no_read(CodewordList&, int32_t s, int32_t, int32_t*, int32_t) { return s; }
+int32_t no_start(SweepInput, int32_t, int32_t) { return 0; }
+int32_t no_read(SweepInput, CodewordList&, int32_t s, int32_t, int32_t*, int32_t) { return s; }
 int32_t no_error(Codewords) { return 0; }
 int32_t no_text(TextBuffer&, Codewords) { return 0; }
 uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {

@@ -1,4 +1,5 @@
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -294,11 +295,11 @@ TEST_F(ElementRingTest, EntryStampHoldsOnlyWhileItsEntriesStayAsTheyWere) {
     SetUp();
     for (int32_t i = 0; i < 12; ++i) push_element(40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
     EntryStamp stamp;
-    EXPECT_FALSE(stamp.holds(2));
-    const bool kept = stamp.set(2, c.span);
+    EXPECT_FALSE(stamp.holds(g_element_ring, 2));
+    const bool kept = stamp.set(g_element_ring, 2, c.span);
     c.then();
-    EXPECT_EQ(kept && stamp.holds(2), c.holds);
-    EXPECT_FALSE(stamp.holds(3));
+    EXPECT_EQ(kept && stamp.holds(g_element_ring, 2), c.holds);
+    EXPECT_FALSE(stamp.holds(g_element_ring, 3));
   }
 }
 

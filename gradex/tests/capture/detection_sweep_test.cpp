@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "support/detection_recorder.h"
 
 namespace gradex::testing {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "capture/detection_methods.h"
 #include "support/detection_recorder.h"

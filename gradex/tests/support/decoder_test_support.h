@@ -15,6 +15,7 @@
 
 #include "base/core_state.h"
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "find/finder.h"
 #include "gradex.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "find/finder.h"
 #include "symbologies/symbology.h"
@@ -55,7 +56,7 @@ struct MockBehaviour {
 inline MockBehaviour g_mocks[kSymbologies];
 
 template <int I>
-int32_t mock_test_start(int32_t p, int32_t) {
+int32_t mock_test_start(SweepInput, int32_t p, int32_t) {
   MockBehaviour& m = g_mocks[I];
   m.start_tests.push_back(p);
   const bool here = m.start_width != 0 ? element_width(p) == m.start_width
@@ -64,7 +65,7 @@ int32_t mock_test_start(int32_t p, int32_t) {
 }
 
 template <int I>
-int32_t mock_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t mock_read(SweepInput, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   MockBehaviour& m = g_mocks[I];
   m.reads.push_back({s, e, *direction, struc});
   if (!m.read_ok) return s;
@@ -102,7 +103,7 @@ int32_t mock_validate(Codewords) {
 // elements after it (or an edgeless stretch), whatever follows them; with
 // MockBehaviour::own_margins the symbology's own margins decide.
 template <int I>
-bool mock_margins_hold(Codewords, int32_t s, int32_t, int32_t) {
+bool mock_margins_hold(const ElementRing&, Codewords, int32_t s, int32_t, int32_t) {
   const uint8_t t = element_type(s);
   return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT ||
          element_width(s) > ring_width_sum(s + 1, 3);

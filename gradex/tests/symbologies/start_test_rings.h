@@ -11,6 +11,7 @@
 #include <random>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 
 namespace gradex::testing {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 
 namespace gradex::testing {

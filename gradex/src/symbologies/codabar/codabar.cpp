@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -225,12 +226,12 @@ namespace {
 // With modes 2 and 3 the first character must decode one way or the
 // other, and most candidates fail it by their bars alone: those are turned
 // away before the test proper sets up.
-int32_t codabar_test_start(int32_t p, int32_t start) {
+int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
   if (((start >> 2) & 3) >= 2 && !bar_shape_fits(bar_bits(ring_widths(p + 1)))) return 0;
   return start_test(p, start);
 }
 
-int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // A start, a gap, a stop and the trailing element take 16 elements; a
   // shorter stretch holds no symbol and is not read past its limit.
@@ -261,7 +262,7 @@ int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directi
     return s;
   }
   const int32_t q = c + codabar::kElements;  // the trailing quiet zone
-  if (!trailing_zone_passes(q, char_width(c), struc, quiet_zone_too_small)) return s;
+  if (!trailing_zone_passes(reading_ring(), q, char_width(c), struc, quiet_zone_too_small)) return s;
   return finish_read(codes, dir, direction, q);
 }
 

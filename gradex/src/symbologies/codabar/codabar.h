@@ -20,8 +20,8 @@ namespace gradex {
 // widths form no character.
 int32_t decode_codabar_char(int32_t p, int32_t direction);
 
-int32_t codabar_test_start(int32_t p, int32_t start);
-int32_t codabar_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t codabar_validate(Codewords codes);
 int32_t codabar_build_text(TextBuffer& text, Codewords codes);
 int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

@@ -6,6 +6,7 @@
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -438,7 +439,7 @@ namespace {
 
 }  // namespace
 
-int32_t c128_test_start(int32_t p, int32_t start) {
+int32_t c128_test_start(SweepInput in, int32_t p, int32_t start) {
   if (symbconf(C128).FLAGS & kC128FlagSpecialMode) return special_or_normal_start(p, start);
   // In test mode 3 nearly every element fails the first character, and the
   // quiet-zone test, which comes first otherwise, answers 0 alone as well.
@@ -446,7 +447,7 @@ int32_t c128_test_start(int32_t p, int32_t start) {
   return normal_start(p, start);
 }
 
-int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t d = *direction;
   const bool special = d == kSpecialForwards || d == kSpecialReversed;
   codes.count = 0;

@@ -37,8 +37,8 @@ bool c128_width_mismatch(uint16_t c, uint16_t p);
 // Start test of the special short mode: 5, 6 or 0.
 int32_t c128_special_start(int32_t p, int32_t start);
 
-int32_t c128_test_start(int32_t p, int32_t start);
-int32_t c128_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t c128_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t c128_validate(Codewords codes);
 int32_t c128_build_text(TextBuffer& text, Codewords codes);
 uint32_t c128_char_modules(CHARGAIN_T& cg, uint32_t codeword);

@@ -7,6 +7,7 @@
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -267,12 +268,12 @@ namespace {
 
 }  // namespace
 
-int32_t code39_test_start(int32_t p, int32_t start) {
+int32_t code39_test_start(SweepInput in, int32_t p, int32_t start) {
   if (((start >> 2) & 3) == 3 && !may_open_strictly(p + 1)) return 0;
   return shaped_start(p, start);
 }
 
-int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // The first two characters are read before any limit test: both must lie
   // before e (a start, a stop and the trailing element take 20 elements).
@@ -308,7 +309,7 @@ int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* directio
     return s;
   }
   const int32_t q = c + code39::kElements;  // the trailing quiet zone
-  if (!trailing_zone_passes(q, char_width(c), struc, quiet_zone_too_small)) return s;
+  if (!trailing_zone_passes(reading_ring(), q, char_width(c), struc, quiet_zone_too_small)) return s;
   return finish_read(codes, dir, direction, q);
 }
 

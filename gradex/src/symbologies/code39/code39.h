@@ -24,12 +24,12 @@ int32_t decode_code39_char(int32_t p, int32_t direction);
 
 // Start-pattern test at the candidate element p (normally the leading
 // quiet zone): 0 nothing, 1 a symbol read forwards, 2 one swept in reverse.
-int32_t code39_test_start(int32_t p, int32_t start);
+int32_t code39_test_start(SweepInput in, int32_t p, int32_t start);
 // How strongly the characters after p look like a symbol read in the given
 // direction; 0 when they do not.
 int32_t code39_start_score(int32_t p, int32_t start, int32_t direction);
 
-int32_t code39_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t code39_validate(Codewords codes);
 int32_t code39_build_text(TextBuffer& text, Codewords codes);
 int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -209,14 +210,14 @@ namespace {
 
 }  // namespace
 
-int32_t code93_test_start(int32_t p, int32_t start) {
+int32_t code93_test_start(SweepInput in, int32_t p, int32_t start) {
   // In test mode 3 nearly every element fails the first character's first
   // class, and the quiet-zone test before it answers 0 alone as well.
   if (((start >> 2) & 3) == 3 && !may_be_frame(p + 1)) return 0;
   return tested_start(p, start);
 }
 
-int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // Start, one data character, C, K, stop, the termination bar and the
   // trailing element: 32 elements at least.

@@ -19,8 +19,8 @@ namespace gradex {
 // the widths form no character.
 int32_t decode_code93_char(int32_t p, int32_t direction);
 
-int32_t code93_test_start(int32_t p, int32_t start);
-int32_t code93_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t code93_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t code93_validate(Codewords codes);
 int32_t code93_build_text(TextBuffer& text, Codewords codes);
 int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/databar/rss_join.h"
@@ -440,9 +441,9 @@ class FinderStartMemo {
  public:
   // finder_start_bits at q, w and t the widths and types from q on.
   int32_t at(int32_t q, const uint16_t* w, const uint8_t* t) {
-    if (!stamp_.holds(q)) {
+    if (!stamp_.holds(reading_ring(), q)) {
       bits_ = finder_start_bits(w, t);
-      stamp_.set(q, kFinderStartSpan);
+      stamp_.set(reading_ring(), q, kFinderStartSpan);
     }
     return bits_;
   }
@@ -555,7 +556,7 @@ int32_t limited_start_bits(const uint16_t* w) {
 
 }  // namespace
 
-int32_t rss_test_start(int32_t p, int32_t) {
+int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
   const uint16_t* w = ring_widths(p);
   const uint8_t* t = ring_types(p);
   int32_t r = g_finder_start.at(p, w, t);
@@ -617,7 +618,7 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
 
 }  // namespace
 
-int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t start = *direction;
   const int32_t r = read_at(codes, s, e, direction, struc);
   if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;

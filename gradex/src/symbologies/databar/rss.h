@@ -103,10 +103,10 @@ struct RingStamp {
   bool valid = false;
   uint64_t edits = 0;
   int32_t pos = 0;
-  bool same_ring() const { return valid && edits == ring_edits(); }
-  void set(int32_t p) {
+  bool same_ring(const ElementRing& ring) const { return valid && edits == ring_edits(ring); }
+  void set(const ElementRing& ring, int32_t p) {
     valid = true;
-    edits = ring_edits();
+    edits = ring_edits(ring);
     pos = p;
   }
 };
@@ -150,8 +150,8 @@ bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n
 
 int32_t rss_init();
 void rss_exit();
-int32_t rss_test_start(int32_t p, int32_t start);
-int32_t rss_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t rss_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t rss_validate(Codewords codes);
 int32_t rss_build_text(TextBuffer& text, Codewords codes);
 int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

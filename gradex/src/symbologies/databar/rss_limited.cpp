@@ -2,6 +2,7 @@
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
@@ -132,7 +133,7 @@ class BlockSums {
   const int64_t* at(int32_t x) {
     x = ring_pos(x);
     const int32_t steps = ring_gap(x, stamp_.pos);
-    if (stamp_.same_ring() && steps <= kMostCarried) {
+    if (stamp_.same_ring(reading_ring()) && steps <= kMostCarried) {
       const uint16_t* w = ring_widths(stamp_.pos);
       int64_t left = sums_[0], check = sums_[1], right = sums_[2];
       for (int32_t i = 0; i < steps; ++i) {
@@ -151,7 +152,7 @@ class BlockSums {
         sums_[k] = sum;
       }
     }
-    stamp_.set(x);
+    stamp_.set(reading_ring(), x);
     return sums_;
   }
 

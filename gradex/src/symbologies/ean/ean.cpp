@@ -5,6 +5,7 @@
 
 #include "base/config.h"
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/ean/ean_tables.h"
@@ -41,7 +42,7 @@ bool upce_quiet_zones_hold(Codewords codes, const CODESTR& text, int32_t s, int3
   return static_cast<int8_t>(cd.CALC(codes, text)) == static_cast<int8_t>(cd.READ(codes, text));
 }
 
-bool ean_read_stands(Codewords codes, const CODESTR& text, int32_t s, int32_t r,
+bool ean_read_stands(const ElementRing&, Codewords codes, const CODESTR& text, int32_t s, int32_t r,
                      int32_t direction) {
   const bool upce = (symbconf(EAN).FLAGS & kEanFlagUpceWithoutQuietTest) == 0 && codes.count == 8 &&
                     codes[7] == ean::kUpceEndGuard;
@@ -105,7 +106,7 @@ bool addon_left_unread(Codewords codes, int32_t s, int32_t r, int32_t direction)
                         : addon_may_follow(s, -1, m.width, m.main.modules);
 }
 
-int32_t ean_standing_error(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+int32_t ean_standing_error(const ElementRing&, Codewords codes, int32_t s, int32_t r, int32_t direction) {
   return addon_left_unread(codes, s, r, direction) ? EADDELIM : 0;
 }
 
@@ -115,15 +116,15 @@ int32_t ean_standing_error(Codewords codes, int32_t s, int32_t r, int32_t direct
 // module is the main symbol's own (its width over its modules).  A main
 // symbol read without an add-on that may follow it is only a part of the
 // symbol (a better pass may read the add-on too).
-bool ean_margins_hold(Codewords codes, int32_t s, int32_t r, int32_t direction) {
+bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
   constexpr uint32_t kMainTenths = 50, kAddonTenths = 35;
   const bool addon = codes.count >= kWithAddon;
   if (addon_left_unread(codes, s, r, direction)) return false;
   const MainModule m = main_module(codes, s, r, direction);
   const uint32_t before = addon && direction != 1 ? kAddonTenths : kMainTenths;
   const uint32_t after = addon && direction == 1 ? kAddonTenths : kMainTenths;
-  return margin_holds(s, -1, m.width, m.main.modules, before) &&
-         margin_holds(r, 1, m.width, m.main.modules, after);
+  return margin_holds(ring, s, -1, m.width, m.main.modules, before) &&
+         margin_holds(ring, r, 1, m.width, m.main.modules, after);
 }
 
 constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr, ean_margins_hold,

@@ -35,8 +35,8 @@ void ean_exit();
 // Start result bits: 0x03 EAN-8/EAN-13, 0x04 EAN-13, 0x08 UPC-E forwards,
 // 0x10 / 0x20 / 0x40 add-on first (2 digits before UPC-E / before EAN-8 or
 // EAN-13 / 5 digits before any), 0x80 UPC-E swept from its end guard.
-int32_t ean_test_start(int32_t p, int32_t start);
-int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t ean_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t ean_validate(Codewords codes);
 int32_t ean_build_text(TextBuffer& text, Codewords codes);
 uint32_t ean_char_modules(CHARGAIN_T& cg, uint32_t codeword);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_tables.h"
@@ -693,7 +694,7 @@ namespace {
 
 }  // namespace
 
-int32_t ean_test_start(int32_t p, int32_t start) {
+int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
   const StartSettings st(start);
   const int32_t pos = ring_pos(p);
   const WindowAt a{ring_widths(pos), pos};
@@ -701,7 +702,7 @@ int32_t ean_test_start(int32_t p, int32_t start) {
   return all_start_tests(pos, start);
 }
 
-int32_t ean_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   s = ring_pos(s);
   e = ring_pos(e);
   const uint32_t candidates = ean_candidates(*direction, s, e, struc);

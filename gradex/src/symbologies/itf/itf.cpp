@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -427,7 +428,7 @@ int32_t decode_itf_pair(int32_t p, int32_t direction) {
   return decode_pair(RingWidths(p), 0, direction);
 }
 
-int32_t itf_test_start(int32_t p, int32_t start) {
+int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
   if (((start >> 4) & 7) > kFollowingInWindow) {
     const RingWidths w(p);
     return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
@@ -436,7 +437,7 @@ int32_t itf_test_start(int32_t p, int32_t start) {
   return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
 }
 
-int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t dir = (*direction == 2) ? 2 : 1;
   const int32_t trailing_mode = (struc >> 4) & 3;
   // A start, one pair, a stop and the trailing element take 18 elements.

@@ -27,8 +27,8 @@ inline constexpr int32_t kItfFlagNoLengthVote = 16;
 // form no pair.
 int32_t decode_itf_pair(int32_t p, int32_t direction);
 
-int32_t itf_test_start(int32_t p, int32_t start);
-int32_t itf_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t itf_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t itf_validate(Codewords codes);
 int32_t itf_build_text(TextBuffer& text, Codewords codes);
 int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -277,12 +278,12 @@ int32_t decode_msi_digit(int32_t p, int32_t direction) {
 
 // Most candidates are turned away by their type alone, before the test
 // proper sets up.
-int32_t msi_test_start(int32_t p, int32_t start) {
+int32_t msi_test_start(SweepInput in, int32_t p, int32_t start) {
   if (element_type(p) != ELEM_LIGHT) return 0;
   return light_start(p, start);
 }
 
-int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // A start, one digit, a stop and the trailing element take 14 elements.
   if (ring_gap(e, s) < 14) return s;

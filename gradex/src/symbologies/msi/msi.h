@@ -19,8 +19,8 @@ namespace gradex {
 // the widths form no digit.
 int32_t decode_msi_digit(int32_t p, int32_t direction);
 
-int32_t msi_test_start(int32_t p, int32_t start);
-int32_t msi_read(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t msi_test_start(SweepInput in, int32_t p, int32_t start);
+int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t msi_validate(Codewords codes);
 int32_t msi_build_text(TextBuffer& text, Codewords codes);
 int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/codabar/codabar.h"
 #include "symbologies/start_test_rings.h"
@@ -93,7 +94,7 @@ int32_t expected_start(int32_t p, int32_t start) {
 
 TEST(CodabarStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(
-      codabar_test_start, expected_start, {100, 160, 30, 240}, [](int32_t p) {
+      [](int32_t p, int32_t st) { return codabar_test_start(legacy_input(), p, st); }, expected_start, {100, 160, 30, 240}, [](int32_t p) {
         for (const int32_t direction : {1, 2}) {
           ASSERT_EQ(decode_codabar_char(p, direction), char_at(p, direction)) << "position " << p;
         }

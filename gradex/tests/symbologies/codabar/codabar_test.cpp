@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -191,14 +192,14 @@ TEST_F(CodabarTest, StartTestModes) {
   synth::Runs from_data = sym.runs;  // the symbol without its start character
   from_data.widths.erase(from_data.widths.begin(), from_data.widths.begin() + kPitch);
   testing::load_elements(synth::elements(from_data, {.x = kX}));
-  EXPECT_EQ(codabar_test_start(0, pack_start(0, 3, 2)), 0);
-  EXPECT_EQ(codabar_test_start(0, pack_start(0, 2, 2)), 1);
+  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 3, 2)), 0);
+  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 2, 2)), 1);
   // Only the first character is decoded: damage the second.
   sym.runs.widths[1 * kPitch + 6] = 2.5;
   testing::load_elements(synth::elements(sym.runs, {.x = kX}));
-  EXPECT_EQ(codabar_test_start(0, pack_start(0, 0, 1)), 1);
-  EXPECT_EQ(codabar_test_start(0, pack_start(0, 0, 0)), 1);
-  EXPECT_EQ(codabar_test_start(0, pack_start(0, 3, 1)), 0);
+  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 0, 1)), 1);
+  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 0, 0)), 1);
+  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 3, 1)), 0);
 }
 
 // Widths whose 5/8 would not fit 16 bits still decode.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../wrapped_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "symbologies/code128/code128.h"
 
 namespace gradex {
@@ -35,7 +36,7 @@ TEST_F(Code128RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
         ASSERT_EQ(c, c128_decode_char(earlier, direction)) << "element " << k;
         if (c >= 0 && k < kRingSize && k + kCharElements > kRingSize) ++decoded_across_the_end;
       }
-      ASSERT_TRUE(testing::same_start_tests(c128_test_start, p, earlier))
+      ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return c128_test_start(legacy_input(), p, st); }, p, earlier))
           << "element " << k << (special ? " special" : "");
     });
   }
@@ -47,10 +48,10 @@ TEST_F(Code128RingTest, TheSpecialModeChangesNoStartTestWithoutASpecialStart) {
   testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       symbconf(C128).FLAGS = 0;
-      const int32_t normal = c128_test_start(p, start);
+      const int32_t normal = c128_test_start(legacy_input(), p, start);
       symbconf(C128).FLAGS = kC128FlagSpecialMode;
       const int32_t special = c128_special_start(p, start);
-      ASSERT_EQ(c128_test_start(p, start), special != 0 ? special : normal)
+      ASSERT_EQ(c128_test_start(legacy_input(), p, start), special != 0 ? special : normal)
           << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3 && normal <= 2) ++found[normal];
     }

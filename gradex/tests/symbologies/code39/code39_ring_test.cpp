@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../wrapped_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "symbologies/code39/code39.h"
 #include "symbologies/code39/code39_tables.h"
 
@@ -71,7 +72,7 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
       const int32_t f = code39_start_score(p, start, 1);
       const int32_t b = code39_start_score(p, start, 2);
       const int32_t expected = b > f ? 2 : f > b ? 1 : f == 0 ? 0 : 1;
-      const int32_t answer = code39_test_start(p, start);
+      const int32_t answer = code39_test_start(legacy_input(), p, start);
       ASSERT_EQ(answer, expected) << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3) ++found[answer];
     }
@@ -83,7 +84,7 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
 TEST_F(Code39RingTest, TheSameWidthsStartTheSameAcrossTheRingsEnd) {
   general().timeout = 20000;  // some random widths time out, others do not
   testing::for_each_repeated_window(kStartSpan, [](int32_t p, int32_t earlier, int32_t k) {
-    ASSERT_TRUE(testing::same_start_tests(code39_test_start, p, earlier)) << "element " << k;
+    ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return code39_test_start(legacy_input(), p, st); }, p, earlier)) << "element " << k;
   });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -236,8 +237,8 @@ TEST_F(Code39Test, TheReadStaysBeforeItsLimit) {
   std::vector<uint32_t> words(kWorkCodewords);
   CodewordList list{0, kWorkCodewords, words.data()};
   int32_t direction = 1;
-  EXPECT_EQ(code39_read(list, 0, 19, &direction, 9), 0);
-  EXPECT_EQ(code39_read(list, 0, 81, &direction, 9), 80);
+  EXPECT_EQ(code39_read(legacy_input(), list, 0, 19, &direction, 9), 0);
+  EXPECT_EQ(code39_read(legacy_input(), list, 0, 81, &direction, 9), 80);
   EXPECT_EQ(list.count, 8u);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../wrapped_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "symbologies/code93/code93.h"
 
 namespace gradex {
@@ -37,7 +38,7 @@ TEST_F(Code93RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
       ASSERT_EQ(c, decode_code93_char(earlier, direction)) << "element " << k;
       if (c >= 0 && k < kRingSize && k + kPitch > kRingSize) ++decoded_across_the_end;
     }
-    ASSERT_TRUE(testing::same_start_tests(code93_test_start, p, earlier)) << "element " << k;
+    ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return code93_test_start(legacy_input(), p, st); }, p, earlier)) << "element " << k;
   });
   EXPECT_GT(decoded_across_the_end, 0);
 }
@@ -49,8 +50,8 @@ TEST_F(Code93RingTest, OnlyTheStartStopCharacterBeginsInTestMode3) {
     const bool frame = first == kStartStop || first == kReversedStop;
     for (int32_t quiet = 0; quiet < 4; ++quiet) {
       for (int32_t following = 0; following < 8; ++following) {
-        const int32_t any_first = code93_test_start(p, pack_start(quiet, 2, following));
-        const int32_t answer = code93_test_start(p, pack_start(quiet, 3, following));
+        const int32_t any_first = code93_test_start(legacy_input(), p, pack_start(quiet, 2, following));
+        const int32_t answer = code93_test_start(legacy_input(), p, pack_start(quiet, 3, following));
         ASSERT_EQ(answer, frame ? any_first : 0)
             << "element " << k << " quiet " << quiet << " following " << following;
         ++found[answer];

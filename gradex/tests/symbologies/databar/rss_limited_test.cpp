@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "rss_test_support.h"
 #include "symbologies/databar/rss.h"
@@ -107,8 +108,8 @@ class RssCarriedSums : public ::testing::Test {
   // The answers at p taken one after another, and each after a call
   // elsewhere, which leaves nothing to carry.
   static int32_t start_on_its_own(int32_t p) {
-    rss_test_start(p + 200, 0);
-    return rss_test_start(p, 0);
+    rss_test_start(legacy_input(), p + 200, 0);
+    return rss_test_start(legacy_input(), p, 0);
   }
   struct Read {
     int32_t end = 0, direction = 0;
@@ -143,7 +144,7 @@ TEST_F(RssCarriedSums, StartTestsAnswerAsOnTheirOwn) {
   int32_t limited = 0;
   for (int32_t p = 1; p < kElements - 20; ++p) {
     if (p == kTimeoutChange) general().timeout = 8192;
-    const int32_t in_order = rss_test_start(p, 0);
+    const int32_t in_order = rss_test_start(legacy_input(), p, 0);
     ASSERT_EQ(in_order, alone[p]) << p;
     limited += (in_order & (rss::kStartLimitedForward | rss::kStartLimitedReversed)) != 0;
   }
@@ -151,7 +152,7 @@ TEST_F(RssCarriedSums, StartTestsAnswerAsOnTheirOwn) {
 }
 
 TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
-  for (int32_t p = 100; p < 110; ++p) rss_test_start(p, 0);
+  for (int32_t p = 100; p < 110; ++p) rss_test_start(legacy_input(), p, 0);
   for (int32_t s = 100; s < 110; ++s) read(s, 1);
   // The widths inside the carried windows change, the write position stays.
   static RingSpan span;
@@ -159,7 +160,7 @@ TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
   for (int32_t i = 0; i < span.count; ++i) span.width[i] = static_cast<uint16_t>(5 - span.width[i]);
   restore_ring_span(span);
   std::vector<int32_t> starts;
-  for (int32_t p = 110; p < 130; ++p) starts.push_back(rss_test_start(p, 0));
+  for (int32_t p = 110; p < 130; ++p) starts.push_back(rss_test_start(legacy_input(), p, 0));
   for (int32_t p = 110; p < 130; ++p) ASSERT_EQ(starts[p - 110], start_on_its_own(p)) << p;
 
   // The same for the reads, carried up to the rewrite.
@@ -234,7 +235,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
     general().timeout = c.timeout;
     for (int32_t p = 0; p < 2980; ++p) {
       const int32_t bits =
-          rss_test_start(p, 0) & (rss::kStartLimitedForward | rss::kStartLimitedReversed);
+          rss_test_start(legacy_input(), p, 0) & (rss::kStartLimitedForward | rss::kStartLimitedReversed);
       ASSERT_EQ(bits, limited_start_rule(p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
       passed += bits != 0;
     }
@@ -284,9 +285,9 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
       if (push_element(widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT) < 0)
         continue;
       const int32_t q = element_write_position() - behind;
-      const int32_t carried = rss_test_start(q, 0);
-      rss_test_start(q + 100, 0);  // nothing carried for q from here
-      ASSERT_EQ(carried, rss_test_start(q, 0)) << behind << " " << i;
+      const int32_t carried = rss_test_start(legacy_input(), q, 0);
+      rss_test_start(legacy_input(), q + 100, 0);  // nothing carried for q from here
+      ASSERT_EQ(carried, rss_test_start(legacy_input(), q, 0)) << behind << " " << i;
       carrying = (carried & rss::kStartAfterBar) != 0;
     }
   }

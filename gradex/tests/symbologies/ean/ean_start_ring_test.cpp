@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_start_definition.h"
@@ -103,7 +104,7 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
       if (HasFatalFailure()) return;
       for (int32_t start = 0; start < 128; ++start) {
         const int32_t want = expected_start(p, start);
-        ASSERT_EQ(ean_test_start(p, start), want)
+        ASSERT_EQ(ean_test_start(legacy_input(), p, start), want)
             << "seed " << ring.seed << " position " << p << " start " << start;
         if (start == kDefault) seen |= want;
       }
@@ -163,7 +164,7 @@ TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
         }
         for (const int32_t start : starts) {
           const int32_t want = expected_start(p, start);
-          ASSERT_EQ(ean_test_start(p, start), want)
+          ASSERT_EQ(ean_test_start(legacy_input(), p, start), want)
               << "element " << i << " width " << w << " start " << start;
           seen |= want;
         }

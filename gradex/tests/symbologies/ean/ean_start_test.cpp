@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "symbologies/ean/ean.h"
+#include "symbologies/legacy_ring.h"
 #include "symbologies/ean/ean_start_definition.h"
 #include "symbologies/start_test_rings.h"
 
@@ -28,7 +29,7 @@ TEST(EanStartTest, AgreesWithThePlainDefinitionForEverySettingOnRandomRings) {
   for (size_t n = 0; n < sets; ++n) {
     const testing::RandomWidths& widths = kWidths[n];
     SCOPED_TRACE(widths.wide);
-    testing::expect_start_tests_agree(ean_test_start, expected_start, widths, expect_digits_agree);
+    testing::expect_start_tests_agree([](int32_t p, int32_t st) { return ean_test_start(legacy_input(), p, st); }, expected_start, widths, expect_digits_agree);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -165,13 +166,13 @@ void load(const std::vector<synth::Element>& elements) { testing::load_elements(
 ReadResult read_loaded(int32_t limit, int32_t struc = kStruc, int32_t start = 0x4C) {
   ReadResult r;
   r.limit = limit;
-  r.start = ean_test_start(0, start);
+  r.start = ean_test_start(legacy_input(), 0, start);
   r.candidates = ean_candidates(r.start, 0, limit, struc);
   static uint32_t words[kWorkCodewords];
   CodewordList list{0, kWorkCodewords, words};
   list.clear();
   r.direction = r.start;
-  r.end = ean_read(list, 0, limit, &r.direction, struc);
+  r.end = ean_read(legacy_input(), list, 0, limit, &r.direction, struc);
   r.codes.assign(words, words + list.count);
   return r;
 }
@@ -298,7 +299,7 @@ TEST_F(EanTest, StartResultTellsTheVariantsApart) {
     SCOPED_TRACE(std::string(c.kind->label) + (c.reversed ? " reversed +" : " forward +") + c.addon);
     const Expected x = expect(*c.kind, c.addon);
     load(elements_of(x.runs, c.reversed));
-    const int32_t start = ean_test_start(0, 0x4C);
+    const int32_t start = ean_test_start(legacy_input(), 0, 0x4C);
     if (c.forward >= 0) {
       EXPECT_EQ(start & 0x0F, c.forward);
     }
@@ -470,7 +471,7 @@ TEST_F(EanTest, QuietZoneModesOfTheStartTestAndTheRead) {
     o.print.quiet_before = c.quiet;
     o.last = synth::Last::kTimeout;
     load(synth::elements(x.runs, o));
-    EXPECT_EQ((ean_test_start(0, pack_start(c.mode, 3, 4)) & 0x0F) != 0, c.passes);
+    EXPECT_EQ((ean_test_start(legacy_input(), 0, pack_start(c.mode, 3, 4)) & 0x0F) != 0, c.passes);
   }
   // After the symbol (STRUC bits 4-5): n 7 for an EAN-13 read forwards, 11
   // for the leading zone of an EAN-13 swept in reverse.
@@ -556,7 +557,7 @@ TEST_F(EanTest, StartTestsDoNotDependOnEarlierOnes) {
     load(el);
     std::vector<int32_t> a;
     for (int32_t start : {0x4C, 0x7D})
-      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(p, start));
+      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(legacy_input(), p, start));
     return a;
   };
   std::vector<std::vector<int32_t>> in_order;
@@ -579,12 +580,12 @@ TEST_F(EanTest, SymbolAcrossTheRingsEndReadsAsFromTheStart) {
   const auto outcome = [&](int32_t first, int32_t limit) {
     Outcome o;
     for (int32_t start : kStarts)
-      for (int32_t p = 0; p <= limit; ++p) o.starts.push_back(ean_test_start(first + p, start));
+      for (int32_t p = 0; p <= limit; ++p) o.starts.push_back(ean_test_start(legacy_input(), first + p, start));
     static uint32_t words[kWorkCodewords];
     for (int32_t struc : kStrucs) {
       CodewordList list{0, kWorkCodewords, words};
-      int32_t direction = ean_test_start(first, 0x4C);
-      const int32_t end = ean_read(list, first, ring_pos(first + limit), &direction, struc);
+      int32_t direction = ean_test_start(legacy_input(), first, 0x4C);
+      const int32_t end = ean_read(legacy_input(), list, first, ring_pos(first + limit), &direction, struc);
       o.ends.push_back(ring_gap(end, first));
       o.ends.push_back(direction);
       o.codes.insert(o.codes.end(), words, words + list.count);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/itf/itf.h"
 #include "symbologies/start_test_rings.h"
@@ -63,7 +64,7 @@ int32_t expected_start(int32_t p, int32_t start) {
 }
 
 TEST(ItfStartTest, AgreesWithThePlainDefinitionForEverySetting) {
-  testing::expect_start_tests_agree(itf_test_start, expected_start, {100, 250, 40, 240});
+  testing::expect_start_tests_agree([](int32_t p, int32_t st) { return itf_test_start(legacy_input(), p, st); }, expected_start, {100, 250, 40, 240});
 }
 
 }  // namespace

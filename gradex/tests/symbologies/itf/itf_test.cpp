@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -152,7 +153,7 @@ TEST_F(ItfTest, AnUndecodablePairFailsTheReadWithStrucBit0) {
     std::vector<uint32_t> words(kWorkCodewords);
     CodewordList list{0, kWorkCodewords, words.data()};
     int32_t direction = reversed ? 2 : 1;
-    EXPECT_EQ(itf_read(list, 0, last_, &direction, symbconf(ITF).STRUC), 0);
+    EXPECT_EQ(itf_read(legacy_input(), list, 0, last_, &direction, symbconf(ITF).STRUC), 0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
+#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/msi/msi.h"
 #include "symbologies/start_test_rings.h"
@@ -85,7 +86,7 @@ int32_t expected_start(int32_t p, int32_t start) {
 
 TEST(MsiStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(
-      msi_test_start, expected_start, {100, 200, 49, 250}, [](int32_t p) {
+      [](int32_t p, int32_t st) { return msi_test_start(legacy_input(), p, st); }, expected_start, {100, 200, 49, 250}, [](int32_t p) {
         for (const int32_t direction : {1, 2}) {
           ASSERT_EQ(decode_msi_digit(p, direction), digit_at(p, direction)) << "position " << p;
         }

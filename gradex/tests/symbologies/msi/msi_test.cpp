@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/core_state.h"
+#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -79,7 +80,7 @@ class MsiTest : public testing::SingleSymbologyTest {
   int32_t read_from_quiet_zone(int32_t direction = 1) {
     std::vector<uint32_t> words(kWorkCodewords);
     CodewordList list{0, kWorkCodewords, words.data()};
-    return msi_read(list, 0, last_, &direction, symbconf(MSI).STRUC);
+    return msi_read(legacy_input(), list, 0, last_, &direction, symbconf(MSI).STRUC);
   }
 
 };
@@ -210,12 +211,12 @@ TEST_F(MsiTest, ASymbolMustEndRightBeforeTheTimeOut) {
 TEST_F(MsiTest, ATimeOutCandidateNeverStartsASymbol) {
   const Encoded sym = encode_msi("1234", 1);
   testing::load_elements(synth::elements(sym.runs, {.x = kX}));
-  EXPECT_EQ(msi_test_start(0, symbconf(MSI).START), 1);
+  EXPECT_EQ(msi_test_start(legacy_input(), 0, symbconf(MSI).START), 1);
   std::vector<synth::Element> after_timeout = {{8192, ELEM_TIMEOUT}};
   for (const synth::Element& el : synth::elements(sym.runs, {.x = kX, .print = {.quiet_before = 0}}))
     after_timeout.push_back(el);
   testing::load_elements(after_timeout);
-  EXPECT_EQ(msi_test_start(0, symbconf(MSI).START), 0);
+  EXPECT_EQ(msi_test_start(legacy_input(), 0, symbconf(MSI).START), 0);
 }
 
 using testing::QuietCase;
@@ -257,7 +258,7 @@ TEST_F(MsiTest, NoFollowingDigitsMeasureTheQuietZoneAgainstTheFirst) {
     synth::ElementOptions o{.x = kX};
     o.print.quiet_before = quiet;
     for (const synth::Element& el : synth::elements(sym.runs, o)) push_element(el.width, 0, el.type);
-    EXPECT_EQ(msi_test_start(0, pack_start(2, 3, 0)), quiet < 4.5 ? 0 : 1) << quiet;
+    EXPECT_EQ(msi_test_start(legacy_input(), 0, pack_start(2, 3, 0)), quiet < 4.5 ? 0 : 1) << quiet;
   }
 }
 
