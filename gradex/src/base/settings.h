@@ -71,6 +71,27 @@ constexpr uint8_t pack_struc(int32_t a, int32_t b, int32_t c, int32_t d, int32_t
   return static_cast<uint8_t>((a & 1) + 2 * (b & 1) + 4 * (c & 1) + 8 * (d & 1) + 16 * (e & 3));
 }
 
+// The three values of a packed `start` byte, as pack_start took them.
+struct StartValues {
+  int32_t quiet_mode;  // bits 0-1: the quiet-zone test of the start test
+  int32_t second;      // bits 2-3: the symbology's own start option
+  int32_t third;       // bits 4-6: the symbology's own second start option
+};
+constexpr StartValues unpack_start(int32_t start) {
+  return {start & 3, (start >> 2) & 3, (start >> 4) & 7};
+}
+// The five values of a packed `struc` byte, as pack_struc took them.
+struct StrucValues {
+  bool first;         // bit 0
+  bool second;        // bit 1
+  bool third;         // bit 2
+  bool fourth;        // bit 3
+  int32_t zone_mode;  // bits 4-5: the trailing quiet-zone test
+};
+constexpr StrucValues unpack_struc(int32_t struc) {
+  return {(struc & 1) != 0, (struc & 2) != 0, (struc & 4) != 0, (struc & 8) != 0, (struc >> 4) & 3};
+}
+
 // The library-wide settings; the accessors are inline because detection
 // reads them for every sample.
 extern GeneralSettings g_general_settings;

@@ -28,12 +28,12 @@ inline constexpr int32_t kDefaultDetectionFlags = 114;  // methods 1, 4, 5 and 6
 constexpr int32_t method_bit(int32_t method) { return 1 << method; }
 
 // Where detection hands its elements: the scan driver, or a test's recorder.
-using ElementSink = int32_t (*)(uint16_t width, int32_t sample, uint8_t type,
+using ElementSinkFn = int32_t (*)(uint16_t width, int32_t sample, uint8_t type,
                                 const PassRecord& pass);
 // nullptr restores scan_element.  Only in the tests' build of the core
 // (symgrade_internal); the shared library hands every element straight to
 // scan_element.
-void set_element_sink_for_tests(ElementSink sink);
+void set_element_sink_for_tests(ElementSinkFn sink);
 // Puts the sample ring (absent, empty) and all detection state back as they
 // are when the library is loaded.
 void reset_detection_for_tests();

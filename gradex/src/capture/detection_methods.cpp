@@ -15,7 +15,7 @@ uint16_t clamp_width(int64_t width) {
 }
 
 #ifdef GRADEX_ELEMENT_SINK_SEAM
-ElementSink g_sink = &scan_element;
+ElementSinkFn g_sink = &scan_element;
 int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
   return g_sink(width, sample, type, pass);
 }
@@ -30,7 +30,7 @@ int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord
 DetectorState g_detector_state;
 
 #ifdef GRADEX_ELEMENT_SINK_SEAM
-void set_element_sink_for_tests(ElementSink sink) { g_sink = sink ? sink : &scan_element; }
+void set_element_sink_for_tests(ElementSinkFn sink) { g_sink = sink ? sink : &scan_element; }
 #endif
 
 int64_t edge_delay(int32_t bit) {

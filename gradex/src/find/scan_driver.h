@@ -3,14 +3,9 @@
 
 #include <cstdint>
 
-namespace gradex {
+#include "capture/element_sink.h"
 
-// What detection tells the driver about the pass an element belongs to.
-struct PassRecord {
-  int32_t passes_left = 0;  // passes still to run after this one (0 while streaming)
-  int32_t flags = 0;        // detection flags (bit 0 streaming)
-  int32_t method_bit = 0;   // 1 << the running method's number
-};
+namespace gradex {
 
 // Called by detection before the first element of every sweep: a sweep's
 // result depends on its own samples only.  The marks are emptied and the
