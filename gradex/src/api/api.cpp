@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "base/config.h"
-#include "base/core_state.h"
+#include "api/library.h"
+#include "find/scan_driver.h"
 #include "base/error_codes.h"
 #include "base/records.h"
 #include "base/settings.h"
@@ -16,6 +17,25 @@
 #include "verify/averaging.h"
 
 using namespace gradex;
+
+namespace gradex {
+
+Library::Library() : coordinator(core, sweep, sample_ring()) {}
+
+Library& library() {
+  static Library instance;
+  return instance;
+}
+
+void begin_sweep() { library().coordinator.begin_sweep(); }
+void begin_streamed_sweep(int32_t first_sample) {
+  library().coordinator.begin_streamed_sweep(first_sample);
+}
+int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
+  return library().coordinator.take_element(width, sample, type, pass);
+}
+
+}  // namespace gradex
 
 namespace {
 
@@ -75,7 +95,8 @@ int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t optio
 namespace gradex {
 void release_core_for_tests() {
   at_process_end();
-  core() = CoreState{};
+  library().core = CoreState{};
+  library().sweep.reset();
   reset_detection_for_tests();
 }
 }  // namespace gradex

@@ -2,19 +2,17 @@
 
 namespace gradex {
 
-constinit CoreState g_core_state;
-
-TREADERINFOPTR call_decode(BARCODE_T* bc) {
-  return core().callbacks.decode ? core().callbacks.decode(bc) : nullptr;
+TREADERINFOPTR call_decode(const Callbacks& c, BARCODE_T* bc) {
+  return c.decode ? c.decode(bc) : nullptr;
 }
-int32_t call_analyse(char* version) {
-  return core().callbacks.analyse ? core().callbacks.analyse(version) : -1;
+int32_t call_analyse(const Callbacks& c, char* version) {
+  return c.analyse ? c.analyse(version) : -1;
 }
-int32_t call_average(int32_t mismatch) {
-  return core().callbacks.average ? core().callbacks.average(mismatch) : -1;
+int32_t call_average(const Callbacks& c, int32_t mismatch) {
+  return c.average ? c.average(mismatch) : -1;
 }
-int32_t call_misscan(BARCODE_T* bc) {
-  return core().callbacks.misscan ? core().callbacks.misscan(bc) : 0;
+int32_t call_misscan(const Callbacks& c, BARCODE_T* bc) {
+  return c.misscan ? c.misscan(bc) : 0;
 }
 
 }  // namespace gradex

@@ -1,5 +1,6 @@
-// Library-wide state behind the gradex_ exports.  The core keeps one
-// instance per process and must not be entered from two threads at once.
+// The state behind the gradex_ exports: the current verification, the
+// input switch and the host callbacks.  The library keeps one (api/), and
+// must not be entered from two threads at once.
 #pragma once
 
 #include "gradex.h"
@@ -20,19 +21,10 @@ struct CoreState {
   Callbacks callbacks;
 };
 
-// Called for every detected element, so it is inline; the state is
-// constant-initialised, so it is ready before any constructor runs.
-extern CoreState g_core_state;
-inline CoreState& core() { return g_core_state; }
-
 // The answers a missing callback stands for are the dropping ones.
-TREADERINFOPTR call_decode(BARCODE_T* bc);
-int32_t call_analyse(char* version);
-int32_t call_average(int32_t mismatch);
-int32_t call_misscan(BARCODE_T* bc);
-
-// Frees the own verification and runs the symbologies' exit operations;
-// registered once, runs at process end.  Tests may call it to start afresh.
-void release_core_for_tests();
+TREADERINFOPTR call_decode(const Callbacks& c, BARCODE_T* bc);
+int32_t call_analyse(const Callbacks& c, char* version);
+int32_t call_average(const Callbacks& c, int32_t mismatch);
+int32_t call_misscan(const Callbacks& c, BARCODE_T* bc);
 
 }  // namespace gradex

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
 #include "capture/detection_methods.h"

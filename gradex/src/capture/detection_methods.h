@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
 #include "capture/detection.h"

@@ -6,162 +6,23 @@
 
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
-#include "symbologies/legacy_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
 
 namespace {
 
-FinderState g_finder;
-
-// The work buffers of a read attempt, sized for the longest read the ring
-// can hold; the cut to what a scan stores happens on accept.
-uint32_t g_work_words[kWorkCodewords];
-uint8_t g_work_chars[kWorkText];
-CodewordList g_work_list{0, kWorkCodewords, g_work_words};
-TextBuffer g_work_text{0, kWorkText, g_work_chars};
-
 constexpr uint32_t kStoredMax = CODESIZE - 1;  // codewords / characters a scan holds
-
-// A read that passed the finder's checks but not its symbology's
-// validation (or a check character the symbology always carries is wrong),
-// or a clean read without a quiet zone at its candidate: kept aside while
-// the finder looks on (see find_symbol).  What is kept is where and how it
-// was read; reads depend only on the ring and the settings, so it is read
-// again when it stands, which also leaves the decoder's own state (that its
-// analysis of the scan uses) as that read sets it.
-struct HeldRead {
-  bool held = false;
-  uint64_t start_serial = 0;  // ring_serial() number of its first element
-  uint64_t pass = 0;          // the pass it was read in
-  int32_t method_bit = 0;     // that pass's detection method
-  int32_t symb = NOSYMB;
-  int32_t start = 0;          // candidate and limit of the read
-  int32_t limit = 0;
-  int32_t start_result = 0;   // the symbology's start result then
-  bool clean = false;         // its validation and check characters found nothing wrong
-  int32_t elements = 0;       // the elements it spans
-};
-
-// The pass of the held read as it ended, when a later pass has begun since:
-// put back into the ring before the read is read again.
-RingSpan g_held_pass;
-
-HeldRead g_held;
-
-int32_t g_method_bit = 0;  // the running pass's method
-
-enum class ReadOutcome { kNone, kClean, kRejected };
 
 bool in_table(int32_t c) { return c >= 0 && c < kSymbologies; }
 
 bool is_end_element(uint8_t t) { return t == ELEM_TIMEOUT || t == ELEM_SCAN_END; }
 
-
-// Elements from the finder position up to the write position, both the
-// finder position and the element just pushed included.
-uint64_t elements_ahead() {
-  const uint64_t now = ring_serial();
-  return now > g_finder.position_serial ? now - g_finder.position_serial : 0;
-}
-
-void move_finder_to(int32_t pos) {
-  g_finder.position = ring_pos(pos);
-  g_finder.position_serial = entry_serial(pos);
-}
-
-// A finder position whose element has been overwritten (4096 or more
-// elements stored after it, e.g. a start pending without a time-out) is
-// given up: the finder goes on from the oldest element the ring holds.
-// Answers the elements ahead of the finder position then.
-uint64_t drop_overwritten_position() {
-  const uint64_t ahead = elements_ahead();
-  if (ahead <= static_cast<uint64_t>(kRingSize)) return ahead;
-  g_finder.start_pending = false;
-  g_finder.position_serial = ring_serial() - kRingSize;
-  g_finder.position = ring_pos(static_cast<int32_t>(g_finder.position_serial % kRingSize));
-  return elements_ahead();
-}
-
-void advance_finder() {
-  g_finder.position = ring_pos(g_finder.position + 1);
-  ++g_finder.position_serial;
-}
-
 // The quiet-zone precondition of the start tests: the candidate is at least
 // as wide as the next two elements together, or ends a stretch without edges.
-bool quiet_zone_candidate(int32_t q) {
-  const uint16_t next_two = ring_width_sum(q + 1, 2);
-  return element_width(q) >= next_two || is_end_element(element_type(q));
-}
-
-// The work text as a scan stores it: at most 99 characters.
-CODESTR stored_text(const TextBuffer& text) {
-  CODESTR out{};
-  const uint32_t n = std::min(text.length, kStoredMax);
-  out.LEN = static_cast<uint8_t>(n);
-  std::memcpy(out.TEXT, text.chars, n);
-  return out;
-}
-
-// Polarity of a read whose leading element is dark, as its symbology
-// tells it; false rejects it.
-bool polarity_flags(int32_t c, uint16_t& flags) {
-  const FinderRules* rules = symbology(c).FINDER;
-  const DarkLead lead = rules != nullptr && rules->dark_lead != nullptr
-                            ? rules->dark_lead(view(g_work_list))
-                            : DarkLead::kRefusableNegative;
-  if (lead == DarkLead::kRefusableNegative && general().failnegs != 0) return false;
-  if (lead != DarkLead::kPositive) flags |= BARCODE_NEGATIVE;
-  flags |= BARCODE_LMDARK;
-  return true;
-}
-
-bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
-
-// The symbology's own verdict on a read that passed the shared checks.
-bool symbology_lets_stand(int32_t c, const CODESTR& text, int32_t s, int32_t r) {
-  const FinderRules* rules = symbology(c).FINDER;
-  return rules == nullptr || rules->read_stands == nullptr ||
-         rules->read_stands(g_element_ring, view(g_work_list), text, s, r, g_finder.read_direction);
-}
-
-void store_read(BARCODE_T* bc, int32_t c, int32_t err, uint16_t flags, const CODESTR& text,
-                const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s, int32_t r) {
-  for (int j = 0; j < MAX_CDFUNC; ++j) bc->CHKDIGIT[j] = checks[j];
-  bc->FORMERR = err;
-  bc->SYMB = c;
-  const uint32_t n = std::min(g_work_list.count, kStoredMax);
-  std::memset(bc->RAW, 0, sizeof(RAWARRAY));
-  bc->RAW->COUNT = n;
-  std::memcpy(bc->RAW->CW, g_work_words, n * sizeof(uint32_t));
-  *bc->COOKED = text;
-  bc->BC = static_cast<uint16_t>(ring_gap(r, s));
-  if (g_finder.read_direction == 1) {
-    flags &= ~BARCODE_REVERSED;
-    bc->BARCODE_START = s;
-    bc->BARCODE_END = r;
-  } else {
-    flags |= BARCODE_REVERSED;
-    bc->BARCODE_START = r;
-    bc->BARCODE_END = s;
-    if (bc->BC & 1) flags ^= BARCODE_LMDARK;
-  }
-  bc->FLAGS = flags;
-}
-
-// A read is clean when the symbology's validation finds nothing wrong with
-// the codewords a scan keeps and every check character the symbology always
-// carries is right.  (A text error is the read's own verdict and stays with
-// it, as the configuration's `fmterr` decides.)
-bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) {
-  const SYMBDESC_T& desc = symbology(c);
-  const Codewords stored{g_work_words, std::min(g_work_list.count, kStoredMax)};
-  if (desc.validate(stored) != 0) return false;
-  for (int j = 0; j < MAX_CDFUNC; ++j)
-    if ((desc.CD[j].FLAGS & 1) && checks[j].CDR != checks[j].CDC) return false;
-  return true;
+bool quiet_zone_candidate(const ElementRing& ring, int32_t q) {
+  const uint16_t next_two = ring_width_sum(ring, q + 1, 2);
+  return element_width(ring, q) >= next_two || is_end_element(element_type(ring, q));
 }
 
 // A pass that begins with a bar: a symbol read from its scan-start element
@@ -177,9 +38,9 @@ bool pass_begins_with_bar(const uint8_t* t) {
 // The element at q (its type and the next ones at t) frames a read of its
 // stretch: an edgeless stretch, the scan-start element of a pass that
 // begins with a bar, or the light the sweep began in.
-bool frames_by_stretch(int32_t q, const uint8_t* t) {
+bool frames_by_stretch(const ElementRing& ring, int32_t q, const uint8_t* t) {
   return is_end_element(t[0]) || pass_begins_with_bar(t) ||
-         (t[0] == ELEM_LIGHT && element_type(q - 1) == ELEM_SCAN_START);
+         (t[0] == ELEM_LIGHT && element_type(ring, q - 1) == ELEM_SCAN_START);
 }
 
 // A read stands at once only behind a quiet zone where the finder found it:
@@ -190,16 +51,16 @@ bool frames_by_stretch(int32_t q, const uint8_t* t) {
 // them, and a better read may still follow in a later pass.
 // (Read from the ring's window, which needs no wrapping: the three widths
 // are summed modulo 65536, as ring_width_sum does.)
-[[gnu::always_inline]] inline bool quiet_zone_beside(int32_t q) {
-  const uint8_t* t = ring_types(q);
-  const uint16_t* w = ring_widths(q);
-  return frames_by_stretch(q, t) || 2 * uint32_t{w[0]} > static_cast<uint16_t>(w[1] + w[2] + w[3]);
+[[gnu::always_inline]] inline bool quiet_zone_beside(const ElementRing& ring, int32_t q) {
+  const uint8_t* t = ring_types(ring, q);
+  const uint16_t* w = ring_widths(ring, q);
+  return frames_by_stretch(ring, q, t) || 2 * uint32_t{w[0]} > static_cast<uint16_t>(w[1] + w[2] + w[3]);
 }
 
 // The shared rule's quiet zone at the candidate: wider than the three
 // symbol elements after it together, or a frame of its stretch.
-bool wider_than_next_three(int32_t q) {
-  return frames_by_stretch(q, ring_types(q)) || element_width(q) > ring_width_sum(q + 1, 3);
+bool wider_than_next_three(const ElementRing& ring, int32_t q) {
+  return frames_by_stretch(ring, q, ring_types(ring, q)) || element_width(ring, q) > ring_width_sum(ring, q + 1, 3);
 }
 
 // The narrow module of a read, from its own elements (those between s and
@@ -211,12 +72,12 @@ struct NarrowModule {
   uint64_t count = 0;
 };
 
-NarrowModule narrow_module(int32_t s, int32_t r) {
+NarrowModule narrow_module(const ElementRing& ring, int32_t s, int32_t r) {
   const int32_t n = ring_gap(r, s) - 1;
-  const uint64_t total = ring_width_total(s + 1, n);
+  const uint64_t total = ring_width_total(ring, s + 1, n);
   NarrowModule m;
   for (int32_t i = 1; i <= n; ++i) {
-    const uint64_t w = element_width(s + i);
+    const uint64_t w = element_width(ring, s + i);
     if (w * static_cast<uint64_t>(n) < total) {
       m.sum += w;
       ++m.count;
@@ -231,29 +92,15 @@ NarrowModule narrow_module(int32_t s, int32_t r) {
 // DataBar's of up to eight modules included.
 constexpr uint32_t kSharedMarginTenths = 90;
 
-// A read from s to r has the margins its symbology asks for on both sides.
-// A fragment read inside a symbol (from a wide element that passes for a
-// quiet zone, or up to an end pattern that the symbol's characters happen
-// to form) lacks one of them.
-bool read_has_margins(int32_t c, int32_t s, int32_t r) {
-  const FinderRules* rules = symbology(c).FINDER;
-  if (rules != nullptr && rules->margins_hold != nullptr)
-    return rules->margins_hold(g_element_ring, view(g_work_list), s, r, g_finder.read_direction);
-  if (!wider_than_next_three(s)) return false;
-  const NarrowModule m = narrow_module(s, r);
-  return margin_holds(g_element_ring, s, -1, m.sum, m.count, kSharedMarginTenths) &&
-         margin_holds(g_element_ring, r, 1, m.sum, m.count, kSharedMarginTenths);
-}
-
 bool begins_stretch(uint8_t t) { return t == ELEM_SCAN_START || t == ELEM_TIMEOUT; }
 
 // A read from s to r (sweep order; r at most the limit e) that spans its
 // stretch of elements: at most a light element (its quiet zone) lies
 // between the scan-start or time-out element before it and s, and at most
 // the limit follows r.
-bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
-  const bool leading = begins_stretch(element_type(s)) || begins_stretch(element_type(s - 1)) ||
-                       (element_type(s - 1) == ELEM_LIGHT && begins_stretch(element_type(s - 2)));
+bool spans_its_stretch(const ElementRing& ring, int32_t s, int32_t r, int32_t e) {
+  const bool leading = begins_stretch(element_type(ring, s)) || begins_stretch(element_type(ring, s - 1)) ||
+                       (element_type(ring, s - 1) == ELEM_LIGHT && begins_stretch(element_type(ring, s - 2)));
   return leading && ring_gap(e, r) <= 1;
 }
 
@@ -263,8 +110,8 @@ bool spans_its_stretch(int32_t s, int32_t r, int32_t e) {
 // quiet zone: the bar ran into the end with too little margin after it for
 // an edge.  Another pass may still find that edge and read the symbol with
 // all its elements.
-bool ends_in_a_bar(int32_t s, int32_t r) {
-  return is_end_element(element_type(r)) && element_type(r - 1) != element_type(s + 1);
+bool ends_in_a_bar(const ElementRing& ring, int32_t s, int32_t r) {
+  return is_end_element(element_type(ring, r)) && element_type(ring, r - 1) != element_type(ring, s + 1);
 }
 
 // Whether the pass that read s to r (r at most the limit e) split the
@@ -275,10 +122,10 @@ bool ends_in_a_bar(int32_t s, int32_t r) {
 // a symbol's elements into sub-module pieces, and a read of some of them
 // (its module as small as they are, so that any element of the symbol
 // around it passes for a margin) is as likely as not a fragment of it.
-bool split_by_noise(int32_t s, int32_t r, int32_t e) {
+bool split_by_noise(const ElementRing& ring, int32_t s, int32_t r, int32_t e) {
   constexpr int32_t kNear = 6;
-  const auto shade = [](int32_t at) {
-    const uint8_t t = element_type(at);
+  const auto shade = [&ring](int32_t at) {
+    const uint8_t t = element_type(ring, at);
     return t == ELEM_DARK || t == ELEM_LIGHT ? int{t} : -1;
   };
   int32_t first = s;
@@ -291,19 +138,168 @@ bool split_by_noise(int32_t s, int32_t r, int32_t e) {
   return false;
 }
 
+// The work text as a scan stores it: at most 99 characters.
+CODESTR stored_text(const TextBuffer& text) {
+  CODESTR out{};
+  const uint32_t n = std::min(text.length, kStoredMax);
+  out.LEN = static_cast<uint8_t>(n);
+  std::memcpy(out.TEXT, text.chars, n);
+  return out;
+}
+
+bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
+
+uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
+
+// The direction a read was made in, from its flags.
+int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED) ? 2 : 1; }
+
+}  // namespace
+
+Finder::Finder() {
+  for (int i = 0; i < kSymbologies; ++i) desc_[i] = &symbology(i);
+  begin_sweep(ElementRing{});
+}
+
+Finder::Finder(const SYMBDESC_T* const (&desc)[kSymbologies]) {
+  for (int i = 0; i < kSymbologies; ++i) desc_[i] = desc[i];
+  begin_sweep(ElementRing{});
+}
+
+void Finder::reset() {
+  state_ = FinderState{};
+  held_ = HeldRead{};
+  held_pass_saved_ = false;
+  method_bit_ = 0;
+  for (int32_t& r : start_result_) r = 0;
+  work_list_.count = 0;
+  work_list_.dirty = UINT32_MAX;
+  work_text_.length = 0;
+  work_text_.dirty = UINT32_MAX;
+}
+
+// Elements from the finder position up to the write position, both the
+// finder position and the element just pushed included.
+uint64_t Finder::elements_ahead(const ElementRing& ring) const {
+  const uint64_t now = ring_serial(ring);
+  return now > state_.position_serial ? now - state_.position_serial : 0;
+}
+
+void Finder::move_to(const ElementRing& ring, int32_t pos) {
+  state_.position = ring_pos(pos);
+  state_.position_serial = entry_serial(ring, pos);
+}
+
+// A finder position whose element has been overwritten (4096 or more
+// elements stored after it, e.g. a start pending without a time-out) is
+// given up: the finder goes on from the oldest element the ring holds.
+// Answers the elements ahead of the finder position then.
+uint64_t Finder::drop_overwritten_position(const ElementRing& ring) {
+  const uint64_t ahead = elements_ahead(ring);
+  if (ahead <= static_cast<uint64_t>(kRingSize)) return ahead;
+  state_.start_pending = false;
+  state_.position_serial = ring_serial(ring) - kRingSize;
+  state_.position = ring_pos(static_cast<int32_t>(state_.position_serial % kRingSize));
+  return elements_ahead(ring);
+}
+
+void Finder::advance() {
+  state_.position = ring_pos(state_.position + 1);
+  ++state_.position_serial;
+}
+
+// Polarity of a read whose leading element is dark, as its symbology
+// tells it; false rejects it.
+bool Finder::polarity_flags(int32_t c, uint16_t& flags) const {
+  const FinderRules* rules = desc(c).FINDER;
+  const DarkLead lead = rules != nullptr && rules->dark_lead != nullptr
+                            ? rules->dark_lead(view(work_list_))
+                            : DarkLead::kRefusableNegative;
+  if (lead == DarkLead::kRefusableNegative && general().failnegs != 0) return false;
+  if (lead != DarkLead::kPositive) flags |= BARCODE_NEGATIVE;
+  flags |= BARCODE_LMDARK;
+  return true;
+}
+
+// The symbology's own verdict on a read that passed the shared checks.
+bool Finder::symbology_lets_stand(const ElementRing& ring, int32_t c, const CODESTR& text,
+                                  int32_t s, int32_t r) const {
+  const FinderRules* rules = desc(c).FINDER;
+  return rules == nullptr || rules->read_stands == nullptr ||
+         rules->read_stands(ring, view(work_list_), text, s, r, state_.read_direction);
+}
+
+void Finder::fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err,
+                       uint16_t flags, const CODESTR& text,
+                       const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s, int32_t r) const {
+  for (int j = 0; j < MAX_CDFUNC; ++j) read.checks[j] = checks[j];
+  read.format_error = err;
+  read.symb = c;
+  const uint32_t n = std::min(work_list_.count, kStoredMax);
+  std::memset(&read.codes, 0, sizeof(RAWARRAY));
+  read.codes.COUNT = n;
+  std::memcpy(read.codes.CW, work_words_, n * sizeof(uint32_t));
+  read.text = text;
+  read.elements = static_cast<uint16_t>(ring_gap(r, s));
+  read.sweep_start = s;
+  read.sweep_end = r;
+  if (state_.read_direction == 1) {
+    flags &= ~BARCODE_REVERSED;
+    read.barcode_start = s;
+    read.barcode_end = r;
+  } else {
+    flags |= BARCODE_REVERSED;
+    read.barcode_start = r;
+    read.barcode_end = s;
+    if (read.elements & 1) flags ^= BARCODE_LMDARK;
+  }
+  read.flags = flags;
+  read.method_bit = method_bit_;
+  read.ring = &ring;
+}
+
+// A read is clean when the symbology's validation finds nothing wrong with
+// the codewords a scan keeps and every check character the symbology always
+// carries is right.  (A text error is the read's own verdict and stays with
+// it, as the configuration's `fmterr` decides.)
+bool Finder::reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const {
+  const SYMBDESC_T& d = desc(c);
+  const Codewords stored{work_words_, std::min(work_list_.count, kStoredMax)};
+  if (d.validate(stored) != 0) return false;
+  for (int j = 0; j < MAX_CDFUNC; ++j)
+    if ((d.CD[j].FLAGS & 1) && checks[j].CDR != checks[j].CDC) return false;
+  return true;
+}
+
+// A read from s to r has the margins its symbology asks for on both sides.
+// A fragment read inside a symbol (from a wide element that passes for a
+// quiet zone, or up to an end pattern that the symbol's characters happen
+// to form) lacks one of them.
+bool Finder::read_has_margins(const ElementRing& ring, int32_t c, int32_t s, int32_t r) const {
+  const FinderRules* rules = desc(c).FINDER;
+  if (rules != nullptr && rules->margins_hold != nullptr)
+    return rules->margins_hold(ring, view(work_list_), s, r, state_.read_direction);
+  if (!wider_than_next_three(ring, s)) return false;
+  const NarrowModule m = narrow_module(ring, s, r);
+  return margin_holds(ring, s, -1, m.sum, m.count, kSharedMarginTenths) &&
+         margin_holds(ring, r, 1, m.sum, m.count, kSharedMarginTenths);
+}
+
 // A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
 // that reports itself incomplete stands at once only when it spans its
 // stretch, as a row of a stacked symbol does, which is all one sweep of it
 // can read; a half or a segment sequence that other elements follow (a
 // symbol read in part, or a fragment of another symbol) gives way to a
 // whole symbol.
-bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& text) {
-  const SYMBDESC_T& desc = symbology(c);
-  if (ends_in_a_bar(s, r)) return false;
-  if (!self_framed(desc))
-    return quiet_zone_beside(s) && read_has_margins(c, s, r) && !split_by_noise(s, r, e);
-  const bool partial = desc.FINDER->partial != nullptr && desc.FINDER->partial(text);
-  return !partial || spans_its_stretch(s, r, e);
+bool Finder::stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
+                            const CODESTR& text) const {
+  const SYMBDESC_T& d = desc(c);
+  if (ends_in_a_bar(ring, s, r)) return false;
+  if (!self_framed(d))
+    return quiet_zone_beside(ring, s) && read_has_margins(ring, c, s, r) &&
+           !split_by_noise(ring, s, r, e);
+  const bool partial = d.FINDER->partial != nullptr && d.FINDER->partial(text);
+  return !partial || spans_its_stretch(ring, s, r, e);
 }
 
 // Whether a read, clean or not, of `elements` elements after the one of
@@ -314,155 +310,156 @@ bool stands_at_once(int32_t c, int32_t s, int32_t r, int32_t e, const CODESTR& t
 // the clean one is better; of two apart (each pass has elements of its
 // own, so reads in two passes are apart too) a clean read beats a
 // rejected one.
-bool better_to_hold(bool clean, uint64_t first, int32_t elements) {
-  if (!g_held.held) return true;
-  const uint64_t held_first = g_held.start_serial;
-  const bool overlap = first <= held_first + g_held.elements && held_first <= first + elements;
-  if (overlap && elements != g_held.elements) return elements > g_held.elements;
-  if (clean != g_held.clean) return clean;
-  return elements > g_held.elements;
+bool Finder::better_to_hold(bool clean, uint64_t first, int32_t elements) const {
+  if (!held_.held) return true;
+  const uint64_t held_first = held_.start_serial;
+  const bool overlap = first <= held_first + held_.elements && held_first <= first + elements;
+  if (overlap && elements != held_.elements) return elements > held_.elements;
+  if (clean != held_.clean) return clean;
+  return elements > held_.elements;
 }
 
-// Keeps the best rejected or unframed read aside.
-void hold_read(int32_t c, int32_t s, int32_t r, int32_t e, bool clean) {
+// Keeps the best rejected or unframed read aside, with all it read.
+void Finder::hold(const ElementRing& ring, const Read& read, int32_t s, int32_t r, bool clean,
+                  int32_t err) {
   const int32_t elements = ring_gap(r, s) - 1;
-  const uint64_t first = entry_serial(s);
+  const uint64_t first = entry_serial(ring, s);
   if (!better_to_hold(clean, first, elements)) return;
-  g_held = HeldRead{true, first, g_finder.pass, g_method_bit, c, s, e,
-                    symbconf(c).START_RESULT, clean, elements};
-  g_held_pass.count = 0;
+  held_.held = true;
+  held_.start_serial = first;
+  held_.pass = state_.pass;
+  held_.clean = clean;
+  held_.elements = elements;
+  held_.sweep_start = s;
+  held_.sweep_end = r;
+  held_.format_error = err;
+  held_.read = read;
+  held_pass_saved_ = false;
 }
 
-// At the end of the held read's pass, while the ring still holds it.
-void save_held_pass(int32_t pass_end) {
-  if (!g_held.held || g_held.pass != g_finder.pass) return;
-  save_ring_span(g_held_pass, g_finder.pass_start, ring_gap(pass_end, g_finder.pass_start) + 1);
+// At the end of the held read's pass, while the ring still holds it: the
+// pass is kept, since the next pass empties the ring.
+void Finder::save_held_pass(const ElementRing& ring, int32_t pass_end) {
+  if (!held_.held || held_.pass != state_.pass) return;
+  (void)pass_end;
+  held_pass_ = ring;
+  held_pass_saved_ = true;
 }
 
 // The held read stands at the last pass's scan-end element, or at a
 // time-out of the last pass when that pass read it, so long as the ring
 // still holds its elements.
-bool held_read_stands(uint8_t type) {
-  if (!g_held.held) return false;
-  if (ring_serial() - g_held.start_serial >= static_cast<uint64_t>(kRingSize)) return false;
-  return type == ELEM_SCAN_END || g_held.pass == g_finder.pass;
+bool Finder::held_read_stands(const ElementRing& ring, uint8_t type) const {
+  if (!held_.held) return false;
+  if (ring_serial(ring) - held_.start_serial >= static_cast<uint64_t>(kRingSize)) return false;
+  return type == ELEM_SCAN_END || held_.pass == state_.pass;
 }
 
-// The text error of a held read that stands: its own, or else the one its
-// symbology gives a read that is only a part of the symbol.
-int32_t standing_error(int32_t c, int32_t err, int32_t s, int32_t r) {
-  const FinderRules* rules = symbology(c).FINDER;
-  if (err != 0 || rules == nullptr || rules->standing_error == nullptr) return err;
-  return rules->standing_error(g_element_ring, view(g_work_list), s, r, g_finder.read_direction);
+// The held read as it stands: over its own pass's elements, with the text
+// error its symbology gives a read that is only a part of the symbol when
+// it has none of its own.
+void Finder::take_held_read(const ElementRing& ring, Read& read) {
+  held_.held = false;
+  read = held_.read;
+  const ElementRing& pass = held_.pass != state_.pass && held_pass_saved_ ? held_pass_ : ring;
+  read.ring = &pass;
+  const FinderRules* rules = desc(read.symb).FINDER;
+  if (held_.format_error == 0 && rules != nullptr && rules->standing_error != nullptr) {
+    const Codewords codes{read.codes.CW, read.codes.COUNT};
+    read.format_error = rules->standing_error(pass, codes, held_.sweep_start, held_.sweep_end,
+                                              read_direction(read));
+  }
 }
 
-// One symbology's attempt at the symbol from s: a clean read goes into bc
-// (its end position in `end`), a rejected one is held.
-ReadOutcome try_read(BARCODE_T* bc, int32_t c, int32_t s, int32_t e, int32_t& end,
-                     bool hold_unclean = true) {
-  SYMBCONF_T& conf = symbconf(c);
-  const SYMBDESC_T& desc = symbology(c);
-  g_work_list.clear();
-  g_work_text.clear();
-  g_finder.read_direction = conf.START_RESULT;
+// One symbology's attempt at the symbol from s: a clean read that stands
+// goes into `read`, another one is held.
+Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read) {
+  const ElementRing& ring = in.ring;
+  const SYMBCONF_T& conf = symbconf(c);
+  const SYMBDESC_T& d = desc(c);
+  work_list_.clear();
+  work_text_.clear();
+  state_.read_direction = start_result_[c];
 
-  const int32_t r = ring_pos(desc.read(SweepInput{g_element_ring, g_decoder_memos}, g_work_list, s, e, &g_finder.read_direction, conf.STRUC));
+  const int32_t r = ring_pos(d.read(in, work_list_, s, e, &state_.read_direction, conf.STRUC));
   constexpr ReadOutcome kNone = ReadOutcome::kNone;
   if (r == s) return kNone;
-  if (g_work_list.count > g_work_list.capacity) return kNone;
-  if (g_work_list.count < conf.LENGTH[0] || g_work_list.count > conf.LENGTH[1]) return kNone;
+  if (work_list_.count > work_list_.capacity) return kNone;
+  if (work_list_.count < conf.LENGTH[0] || work_list_.count > conf.LENGTH[1]) return kNone;
 
-  const int32_t err = desc.build_text(g_work_text, view(g_work_list));
-  if (g_work_text.length > g_work_text.capacity) return kNone;
+  const int32_t err = d.build_text(work_text_, view(work_list_));
+  if (work_text_.length > work_text_.capacity) return kNone;
   if (err != 0 && conf.FMTERR) return kNone;
-  const CODESTR text = stored_text(g_work_text);
+  const CODESTR text = stored_text(work_text_);
 
   uint16_t flags = 0;
-  if (element_type(s) == ELEM_DARK && !polarity_flags(c, flags)) return kNone;
-  if (!symbology_lets_stand(c, text, s, r)) return kNone;
+  if (element_type(ring, s) == ELEM_DARK && !polarity_flags(c, flags)) return kNone;
+  if (!symbology_lets_stand(ring, c, text, s, r)) return kNone;
   // The check records start as a new slot's: what an earlier sweep's decode
   // left in the slot (a text method that is not evaluated keeps ISASCII)
   // has no part in this read.
   CHKDIGIT_T checks[MAX_CDFUNC] = {};
   for (int j = 0; j < MAX_CDFUNC; ++j)
-    if (!evaluate_check(c, j, conf.CDMTHD[j], view(g_work_list), text, checks[j])) return kNone;
+    if (!evaluate_check(c, j, conf.CDMTHD[j], view(work_list_), text, checks[j])) return kNone;
 
-  if (hold_unclean) {
-    const bool clean = reads_cleanly(c, checks);
-    if (!(clean && stands_at_once(c, s, r, e, text))) {
-      hold_read(c, s, r, e, clean);
-      return ReadOutcome::kRejected;
+  const bool clean = reads_cleanly(c, checks);
+  if (!(clean && stands_at_once(ring, c, s, r, e, text))) {
+    if (better_to_hold(clean, entry_serial(ring, s), ring_gap(r, s) - 1)) {
+      Read held;
+      fill_read(ring, held, c, err, flags, text, checks, s, r);
+      hold(ring, held, s, r, clean, err);
     }
+    return ReadOutcome::kRejected;
   }
-  store_read(bc, c, hold_unclean ? err : standing_error(c, err, s, r), flags, text, checks, s, r);
-  end = r;
+  fill_read(ring, read, c, err, flags, text, checks, s, r);
   return ReadOutcome::kClean;
 }
 
-// The held read, read again into the scan after the start tests at its
-// candidate (which some decoders' reads build on, as they did then); false
-// when it no longer reads (it always does).
-bool take_held_read(BARCODE_T* bc) {
-  g_held.held = false;
-  if (g_held.pass != g_finder.pass) restore_ring_span(g_held_pass);
-  run_start_tests(g_held.start);
-  symbconf(g_held.symb).START_RESULT = g_held.start_result;
-  int32_t end = g_held.start;
-  return try_read(bc, g_held.symb, g_held.start, g_held.limit, end, false) == ReadOutcome::kClean;
-}
-
-void fill_salvage(int32_t p) {
-  g_finder.salvage.start = g_finder.position;
-  g_finder.salvage.end = ring_pos(p);
-  g_finder.salvage.flags = 0;
-  g_finder.salvage.symb = salvage_symbology();
+void Finder::fill_salvage(int32_t p) {
+  state_.salvage.start = state_.position;
+  state_.salvage.end = ring_pos(p);
+  state_.salvage.flags = 0;
+  state_.salvage.symb = salvage_symbology();
 }
 
 // After a decode the finder moves on as `skiptotmo` says.
-void skip_after_decode(int32_t r, int32_t p) {
+void Finder::skip_after_decode(const ElementRing& ring, int32_t r, int32_t p) {
   switch (general().skiptotmo) {
     case 0:
-      move_finder_to(r);
+      move_to(ring, r);
       break;
     case 1:
-      move_finder_to(p);
+      move_to(ring, p);
       break;
     case 2:
-      move_finder_to(p);
-      g_finder.locked = true;
+      move_to(ring, p);
+      state_.locked = true;
       break;
     default:
       break;
   }
 }
 
-}  // namespace
-
-const FinderState& finder_state() { return g_finder; }
-
-namespace {
-
 // The start tests at q of the symbologies is_candidate(i, conf) picks, in
-// table order, each result stored as its symbology's START_RESULT (0 for
+// table order, each result kept as its symbology's start result (0 for
 // those not tested); answers the set of symbologies that found a start
 // pattern.
 template <typename IsCandidate>
-uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
+uint32_t Finder::start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t q) {
   q = ring_pos(q);
-  SYMBCONF_T* const conf = persistent().symb;
-  const SYMBDESC_T* const desc = &symbology(0);
+  const SYMBCONF_T* const conf = persistent().symb;
   uint32_t started = 0;
   int quiet = -1;  // the quiet-zone precondition, looked at once (-1: not yet)
 #pragma GCC unroll 8
   for (int i = 0; i < kSymbologies; ++i) {
-    conf[i].START_RESULT = 0;
+    start_result_[i] = 0;
     if (!is_candidate(i, conf[i])) continue;
     if ((conf[i].START & 3) != 0) {
-      if (quiet < 0) quiet = quiet_zone_candidate(q) ? 1 : 0;
+      if (quiet < 0) quiet = quiet_zone_candidate(in.ring, q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    conf[i].START_RESULT = desc[i].test_start(SweepInput{g_element_ring, g_decoder_memos}, q, conf[i].START);
-    if (conf[i].START_RESULT > 0) started |= 1u << i;
+    start_result_[i] = desc_[i]->test_start(in, q, conf[i].START);
+    if (start_result_[i] > 0) started |= 1u << i;
   }
   return started;
 }
@@ -470,107 +467,98 @@ uint32_t start_tests_of(IsCandidate is_candidate, int32_t q) {
 // The start tests of the enabled symbologies, each ENABLE looked at as its
 // test comes (no start test or read changes a setting, so this is the set
 // drawn up once per finder call).
-uint32_t enabled_start_tests(int32_t q) {
-  return start_tests_of([](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
+uint32_t Finder::enabled_start_tests(SweepInput in, int32_t q) {
+  return start_tests_of(in, [](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
 }
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
-int32_t read_started(BARCODE_T* bc, int32_t s, int32_t e, uint32_t started) {
+int32_t Finder::read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read) {
   for (int32_t c : persistent().decorder) {
     if (!in_table(c) || (started >> c & 1u) == 0) continue;
-    int32_t r = s;
-    if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
+    if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
 }
 
-}  // namespace
-
-int32_t run_start_tests(int32_t q) {
-  return std::popcount(enabled_start_tests(q));
+int32_t Finder::run_start_tests(SweepInput in, int32_t q) {
+  return std::popcount(enabled_start_tests(in, q));
 }
 
-int32_t read_symbol(BARCODE_T* bc, int32_t s, int32_t e) {
+int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
   s = ring_pos(s);
   e = ring_pos(e);
 #pragma GCC unroll 8
   for (int32_t c : persistent().decorder) {
-    if (!in_table(c) || symbconf(c).START_RESULT <= 0) continue;
-    int32_t r = s;
-    if (try_read(bc, c, s, e, r) == ReadOutcome::kClean) return r;
+    if (!in_table(c) || start_result_[c] <= 0) continue;
+    if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
 }
 
-SYMB_E salvage_symbology() {
+SYMB_E Finder::salvage_symbology() const {
   const int32_t* order = persistent().decorder;
   for (int i = kSymbologies - 1; i >= 0; --i) {
     const int32_t c = order[i];
-    if (in_table(c) && !self_framed(symbology(c)) && symbconf(c).START_RESULT > 0) return c;
+    if (in_table(c) && !self_framed(desc(c)) && start_result_[c] > 0) return c;
   }
   return NOSYMB;
 }
 
-namespace {
-
-uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
-
-int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left);
-
 // find_symbol at element p of type `type`.
-[[gnu::noinline]] int32_t find_at(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left,
-                                  int32_t method_bit) {
+[[gnu::noinline]] int32_t Finder::find_at(SweepInput in, int32_t p, uint8_t type,
+                                          int32_t passes_left, int32_t method_bit, Read& read) {
+  const ElementRing& ring = in.ring;
   const bool at_end = is_end_element(type);
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   if (type == ELEM_SCAN_START) {
-    ++g_finder.pass;
-    g_finder.pass_start = p;
+    ++state_.pass;
+    state_.pass_start = p;
   }
-  g_method_bit = method_bit;
+  method_bit_ = method_bit;
   if (sweep_ends)
-    g_finder.locked = false;
-  else if (g_finder.locked)
+    state_.locked = false;
+  else if (state_.locked)
     return FIND_LOCKED;
 
   // A pass is read on its own: nothing before its scan-start element.
   if (type == ELEM_SCAN_START) {
-    move_finder_to(p);
-    g_finder.start_pending = false;
+    move_to(ring, p);
+    state_.start_pending = false;
   }
   // Reads change neither the ring nor the settings, so the elements ahead
   // of the finder are counted once and then down as it advances.
-  uint64_t ahead = drop_overwritten_position();
+  uint64_t ahead = drop_overwritten_position(ring);
   const uint64_t least = minbars();
   // (A call at a bar or space ends there with nothing found.)
-  if (ahead < least) return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
+  if (ahead < least) return at_end ? finish_call(ring, p, type, passes_left, read) : FIND_NOTHING;
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
     bool tested = false;
     uint32_t started = 0;
-    if (!g_finder.start_pending) {
-      started = enabled_start_tests(g_finder.position);
+    if (!state_.start_pending) {
+      started = enabled_start_tests(in, state_.position);
       tested = true;
-      if (started != 0) g_finder.start_pending = true;
+      if (started != 0) state_.start_pending = true;
     }
-    if (g_finder.start_pending) {
+    if (state_.start_pending) {
       if (!at_end) return FIND_PENDING;
-      g_finder.start_pending = false;
-      const int32_t r = tested ? read_started(bc, g_finder.position, p, started)
-                               : read_symbol(bc, g_finder.position, p);
-      if (r != g_finder.position) {
-        skip_after_decode(r, p);
-        g_finder.salvage = SalvageRecord{};
-        g_held.held = false;
-        g_finder.decoded_method_bit = method_bit;
+      state_.start_pending = false;
+      const int32_t r = tested ? read_started(in, state_.position, p, started, read)
+                               : read_symbol(in, state_.position, p, read);
+      if (r != state_.position) {
+        skip_after_decode(ring, r, p);
+        state_.salvage = SalvageRecord{};
+        held_.held = false;
+        state_.decoded_method_bit = method_bit;
         return FIND_DECODED;
       }
-      if (g_finder.salvage.empty()) fill_salvage(p);
+      if (state_.salvage.empty()) fill_salvage(p);
     }
-    advance_finder();
+    advance();
   }
-  return at_end ? finish_call(bc, p, type, passes_left) : FIND_NOTHING;
+  return at_end ? finish_call(ring, p, type, passes_left, read) : FIND_NOTHING;
 }
 
 // find_at at a bar or space, nearly every element: no pass begins or ends
@@ -578,19 +566,19 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
 // first one found, which then waits for a time-out or scan-end element (a
 // start already pending, as through most of a sweep of noise, answers so
 // at once).
-[[gnu::noinline]] int32_t find_at_edge(int32_t method_bit) {
-  g_method_bit = method_bit;
-  if (g_finder.locked) return FIND_LOCKED;
-  uint64_t ahead = drop_overwritten_position();
+[[gnu::noinline]] int32_t Finder::find_at_edge(SweepInput in, int32_t method_bit) {
+  method_bit_ = method_bit;
+  if (state_.locked) return FIND_LOCKED;
+  uint64_t ahead = drop_overwritten_position(in.ring);
   const uint64_t least = minbars();
   if (ahead < least) return FIND_NOTHING;
-  if (g_finder.start_pending) return FIND_PENDING;
+  if (state_.start_pending) return FIND_PENDING;
   for (; ahead >= least; --ahead) {
-    if (enabled_start_tests(g_finder.position) != 0) {
-      g_finder.start_pending = true;
+    if (enabled_start_tests(in, state_.position) != 0) {
+      state_.start_pending = true;
       return FIND_PENDING;
     }
-    advance_finder();
+    advance();
   }
   return FIND_NOTHING;
 }
@@ -598,55 +586,55 @@ int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left)
 // The end of a finder call that decoded nothing at the positions it
 // examined: the held read, an incomplete scan, and what the end of a pass
 // or of the sweep leaves behind.
-int32_t finish_call(BARCODE_T* bc, int32_t p, uint8_t type, int32_t passes_left) {
+int32_t Finder::finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
+                            Read& read) {
   const bool at_end = is_end_element(type);
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   int32_t answer = FIND_NOTHING;
-  if (passes_left == 0 && at_end && held_read_stands(type)) {
-    g_finder.decoded_method_bit = g_held.method_bit;
-    if (take_held_read(bc)) {
-      g_finder.salvage = SalvageRecord{};
-      answer = FIND_DECODED;
-    }
+  if (passes_left == 0 && at_end && held_read_stands(ring, type)) {
+    state_.decoded_method_bit = held_.read.method_bit;
+    take_held_read(ring, read);
+    state_.salvage = SalvageRecord{};
+    answer = FIND_DECODED;
   }
-  if (answer == FIND_NOTHING && passes_left == 0 && at_end && !g_finder.salvage.empty())
+  if (answer == FIND_NOTHING && passes_left == 0 && at_end && !state_.salvage.empty())
     answer = FIND_INCOMPLETE;
   if (answer != FIND_NOTHING) {
-    move_finder_to(p);
-    g_finder.start_pending = false;
-    if (general().skiptotmo == 2) g_finder.locked = true;
+    move_to(ring, p);
+    state_.start_pending = false;
+    if (general().skiptotmo == 2) state_.locked = true;
   }
-  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(p);
-  if (sweep_ends) g_held.held = false;  // nothing of a sweep carries over
+  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(ring, p);
+  if (sweep_ends) held_.held = false;  // nothing of a sweep carries over
   return answer;
 }
 
-}  // namespace
-
-int32_t find_symbol(BARCODE_T* bc, int32_t p, int32_t passes_left, int32_t method_bit) {
+int32_t Finder::find_symbol(SweepInput in, int32_t p, int32_t passes_left, int32_t method_bit,
+                            Read& read) {
   p = ring_pos(p);
-  const uint8_t type = element_type(p);
-  if (type != ELEM_DARK && type != ELEM_LIGHT) return find_at(bc, p, type, passes_left, method_bit);
-  return find_at_bar_or_space(method_bit);
+  const uint8_t type = element_type(in.ring, p);
+  if (type != ELEM_DARK && type != ELEM_LIGHT)
+    return find_at(in, p, type, passes_left, method_bit, read);
+  return find_at_bar_or_space(in, method_bit);
 }
 
-int32_t find_at_bar_or_space(int32_t method_bit) {
+int32_t Finder::find_at_bar_or_space(SweepInput in, int32_t method_bit) {
   // A bar or space that comes while the finder is locked or a start is
   // pending (as it is through most of a sweep of noise) changes nothing
   // (find_at_edge's first answers, taken here without a call), unless the
   // finder position has been overwritten.
-  if (g_finder.locked || g_finder.start_pending) {
-    g_method_bit = method_bit;
-    if (g_finder.locked) return FIND_LOCKED;
-    const uint64_t ahead = elements_ahead();
+  if (state_.locked || state_.start_pending) {
+    method_bit_ = method_bit;
+    if (state_.locked) return FIND_LOCKED;
+    const uint64_t ahead = elements_ahead(in.ring);
     if (ahead <= static_cast<uint64_t>(kRingSize))
       return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
   }
-  return find_at_edge(method_bit);
+  return find_at_edge(in, method_bit);
 }
 
-int32_t take_salvage(BARCODE_T* bc) {
-  SalvageRecord& rec = g_finder.salvage;
+int32_t Finder::take_salvage(BARCODE_T* bc) {
+  SalvageRecord& rec = state_.salvage;
   if (rec.start == kNoPosition || rec.end == kNoPosition) return -1;
   bc->BARCODE_START = rec.start;
   bc->BARCODE_END = rec.end;
@@ -659,21 +647,13 @@ int32_t take_salvage(BARCODE_T* bc) {
   return 0;
 }
 
-void begin_sweep_finding() {
-  g_finder.start_pending = false;
-  g_finder.locked = false;
-  g_finder.salvage = SalvageRecord{};
-  g_held.held = false;
-  g_held_pass.count = 0;
-  move_finder_to(element_write_position());
-}
-
-void reset_finder_for_tests() {
-  g_finder = FinderState{};
-  g_held.held = false;
-  g_finder.position = element_write_position();
-  g_finder.position_serial = ring_serial();
-  for (int i = 0; i < kSymbologies; ++i) symbconf(i).START_RESULT = 0;
+void Finder::begin_sweep(const ElementRing& ring) {
+  state_.start_pending = false;
+  state_.locked = false;
+  state_.salvage = SalvageRecord{};
+  held_.held = false;
+  held_pass_saved_ = false;
+  move_to(ring, element_write_position(ring));
 }
 
 }  // namespace gradex

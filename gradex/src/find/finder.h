@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
+#include "find/read.h"
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
@@ -39,52 +40,134 @@ struct FinderState {
   int32_t decoded_method_bit = 0;  // the method of the last decode's pass
 };
 
-const FinderState& finder_state();
+// A read that passed the finder's checks but not its symbology's
+// validation (or a check character the symbology always carries is wrong),
+// or a clean read without a quiet zone at its candidate: kept aside, with
+// all it read, while the finder looks on (see find_symbol).
+struct HeldRead {
+  bool held = false;
+  uint64_t start_serial = 0;  // ring serial number of its first element
+  uint64_t pass = 0;          // the pass it was read in
+  bool clean = false;         // its validation and check characters found nothing wrong
+  int32_t elements = 0;       // the elements it spans
+  int32_t sweep_start = 0;    // its candidate and end element, in sweep order
+  int32_t sweep_end = 0;
+  int32_t format_error = 0;   // its text error before standing_error
+  Read read;
+};
 
-// Called once for every element pushed while input is enabled: barcode is
-// the slot being filled, p the element just pushed, passes_left the
-// detection passes still to run after the current one, method_bit the
-// running pass's method.  Answers 0 decoded into barcode, 1 nothing,
-// 2 start pending, 3 incomplete scan (the salvage record holds it),
-// 7 locked.
-//
-// A clean read is decoded at once.  A read that its symbology's validation
-// rejects does not end the finding: the next symbologies, the further start
-// positions and the remaining passes are tried, and the first such read is
-// held.  It is decoded when the last pass ends (its scan-end element, or a
-// time-out of that pass behind a rejected read of its own) without a clean
-// read; `decoded_method_bit` then names the pass it came from.
-int32_t find_symbol(BARCODE_T* barcode, int32_t p, int32_t passes_left, int32_t method_bit = 0);
+// The symbology descriptors a finder works with: the library's table, or
+// a test's own.
+using SymbologyDescriptors = const SYMBDESC_T* const*;
 
-// find_symbol at a bar or space, which neither reads nor fills a barcode:
-// the start tests only, up to the first start found.
-int32_t find_at_bar_or_space(int32_t method_bit);
+class Finder {
+ public:
+  // A finder over the library's descriptors.
+  Finder();
+  // A finder over the descriptors desc[0 .. kSymbologies - 1] (tests).
+  explicit Finder(const SYMBDESC_T* const (&desc)[kSymbologies]);
+  // The work buffers are the finder's own: it is not copied.
+  Finder(const Finder&) = delete;
+  Finder& operator=(const Finder&) = delete;
+  // Back to a finder that has seen nothing (its descriptors stay).
+  void reset();
 
-// Moves the salvage record into barcode: 0 done, -1 the record is empty.
-int32_t take_salvage(BARCODE_T* barcode);
+  // Called once for every element pushed while input is enabled: p the
+  // element just pushed, passes_left the detection passes still to run
+  // after the current one, method_bit the running pass's method.  Answers
+  // 0 decoded into `read`, 1 nothing, 2 start pending, 3 incomplete scan
+  // (the salvage record holds it), 7 locked.
+  //
+  // A clean read that stands at once is decoded at once.  A read that its
+  // symbology's validation rejects, or that does not stand at once, does
+  // not end the finding: the next symbologies, the further start positions
+  // and the remaining passes are tried, and the best such read is held.
+  // It stands when the last pass ends (its scan-end element, or a time-out
+  // of that pass behind a rejected read of its own) without a clean read;
+  // its method_bit then names the pass it came from.
+  int32_t find_symbol(SweepInput in, int32_t p, int32_t passes_left, int32_t method_bit,
+                      Read& read);
+  // find_symbol at a bar or space, which never reads: the start tests only,
+  // up to the first start found.
+  int32_t find_at_bar_or_space(SweepInput in, int32_t method_bit);
 
-// Runs the start tests of the enabled symbologies at q, storing each start
-// result; answers how many found a start pattern.
-int32_t run_start_tests(int32_t q);
+  // Moves the salvage record into barcode: 0 done, -1 the record is empty.
+  int32_t take_salvage(BARCODE_T* barcode);
 
-// Asks the symbologies with a start result, in the try order, to read from
-// s up to e; the first acceptable read that validates cleanly goes into
-// barcode.  Answers where the symbol ends, or s when nothing was accepted
-// cleanly (the first rejected read is held, see find_symbol).
-int32_t read_symbol(BARCODE_T* barcode, int32_t s, int32_t e);
+  // Runs the start tests of the enabled symbologies at q, keeping each
+  // start result; answers how many found a start pattern.
+  int32_t run_start_tests(SweepInput in, int32_t q);
+  // Asks the symbologies with a start result, in the try order, to read
+  // from s up to e; the first acceptable read that validates cleanly and
+  // stands goes into `read`.  Answers where the symbol ends, or s when
+  // nothing was accepted (a rejected read is held, see find_symbol).
+  int32_t read_symbol(SweepInput in, int32_t s, int32_t e, Read& read);
+  // The symbology an incomplete scan is put down to: the last entry of the
+  // try order, other than a self-framed one, with a start result; NOSYMB if
+  // none.
+  SYMB_E salvage_symbology() const;
+  // The start result of symbology c's last start test (0: none).
+  int32_t start_result(int c) const { return start_result_[c]; }
 
-// The symbology an incomplete scan is put down to: the last entry of the
-// try order, other than GS1 DataBar, with a start result; NOSYMB if none.
-SYMB_E salvage_symbology();
+  // A sweep begins: nothing of an earlier sweep carries over.  The finder
+  // goes on from the ring's write position with no start pending, not
+  // locked, no read held and the salvage record empty.
+  void begin_sweep(const ElementRing& ring);
 
-// A sweep begins: nothing of an earlier sweep carries over.  The finder
-// goes on from the ring's write position with no start pending, not
-// locked, no read held and the salvage record empty.
-void begin_sweep_finding();
+  const FinderState& state() const { return state_; }
 
-// Back to the library-load state (nothing pending, not locked, salvage
-// record empty, start results 0), the finder at the ring's write position
-// (entry 0 of an emptied ring); tests only.
-void reset_finder_for_tests();
+ private:
+  enum class ReadOutcome { kNone, kClean, kRejected };
+
+  const SYMBDESC_T& desc(int c) const { return *desc_[c]; }
+  uint64_t elements_ahead(const ElementRing& ring) const;
+  void move_to(const ElementRing& ring, int32_t pos);
+  uint64_t drop_overwritten_position(const ElementRing& ring);
+  void advance();
+  bool polarity_flags(int32_t c, uint16_t& flags) const;
+  bool symbology_lets_stand(const ElementRing& ring, int32_t c, const CODESTR& text, int32_t s,
+                            int32_t r) const;
+  bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const;
+  bool read_has_margins(const ElementRing& ring, int32_t c, int32_t s, int32_t r) const;
+  bool stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
+                      const CODESTR& text) const;
+  bool better_to_hold(bool clean, uint64_t first, int32_t elements) const;
+  void hold(const ElementRing& ring, const Read& read, int32_t s, int32_t r, bool clean,
+            int32_t err);
+  void save_held_pass(const ElementRing& ring, int32_t pass_end);
+  bool held_read_stands(const ElementRing& ring, uint8_t type) const;
+  void take_held_read(const ElementRing& ring, Read& read);
+  ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read);
+  void fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err, uint16_t flags,
+                 const CODESTR& text, const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s,
+                 int32_t r) const;
+  void fill_salvage(int32_t p);
+  void skip_after_decode(const ElementRing& ring, int32_t r, int32_t p);
+  template <typename IsCandidate>
+  uint32_t start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t q);
+  uint32_t enabled_start_tests(SweepInput in, int32_t q);
+  int32_t read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
+  int32_t find_at(SweepInput in, int32_t p, uint8_t type, int32_t passes_left, int32_t method_bit,
+                  Read& read);
+  int32_t find_at_edge(SweepInput in, int32_t method_bit);
+  int32_t finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
+                      Read& read);
+
+  const SYMBDESC_T* desc_[kSymbologies];
+  FinderState state_;
+  HeldRead held_;
+  // The pass of the held read as it ended, when a later pass has begun
+  // since: the held read's elements are read there.
+  ElementRing held_pass_;
+  bool held_pass_saved_ = false;
+  int32_t method_bit_ = 0;  // the running pass's method
+  int32_t start_result_[kSymbologies] = {};
+  // The work buffers of a read attempt, sized for the longest read the
+  // ring can hold; a read keeps at most 99 codewords and characters.
+  uint32_t work_words_[kWorkCodewords];
+  uint8_t work_chars_[kWorkText];
+  CodewordList work_list_{0, kWorkCodewords, work_words_};
+  TextBuffer work_text_{0, kWorkText, work_chars_};
+};
 
 }  // namespace gradex

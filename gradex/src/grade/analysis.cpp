@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
 #include "grade/aperture.h"
@@ -27,29 +26,29 @@ constexpr uint32_t kFullScale = 65280;
 bool has_symbology(const BARCODE_T& bc) { return bc.SYMB >= 0 && bc.SYMB < kSymbologies; }
 
 // The decoded elements in reading order into BARS (BC + 1 widths).
-void copy_bar_widths(BARCODE_T& bc, uint16_t capacity) {
+void copy_bar_widths(const ElementRing& ring, BARCODE_T& bc, uint16_t capacity) {
   if (bc.BC == 0) return;
   const int32_t step = (bc.FLAGS & BARCODE_REVERSED) ? -1 : 1;
   const int32_t count = std::min<int32_t>(bc.BC + 1, capacity);
   int32_t pos = bc.BARCODE_START;
-  for (int32_t i = 0; i < count; ++i, pos = ring_pos(pos + step)) bc.BARS[i] = element_width(pos);
+  for (int32_t i = 0; i < count; ++i, pos = ring_pos(pos + step)) bc.BARS[i] = element_width(ring, pos);
 }
 
 // Samples available beyond element e when walking the ring in direction d,
 // at most n.
-int32_t samples_beyond(int32_t e, int32_t d, int32_t n) {
-  const int32_t from = element_sample(e);
+int32_t samples_beyond(const ElementRing& ring, int32_t e, int32_t d, int32_t n) {
+  const int32_t from = element_sample(ring, e);
   if (from < 0) return 0;
-  const int32_t write = element_write_position();
+  const int32_t write = element_write_position(ring);
   int32_t distance = 0;
   int32_t cur = e;
   for (int32_t steps = 1; steps < kRingSize; ++steps) {
     const int32_t next = ring_pos(cur + d);
     if (next == write) return distance;
-    const int32_t s = element_sample(next);
+    const int32_t s = element_sample(ring, next);
     if (s < 0) return distance;
     distance = d > 0 ? sample_distance(s, from) : sample_distance(from, s);
-    const uint8_t type = element_type(next);
+    const uint8_t type = element_type(ring, next);
     if (type == ELEM_SCAN_START || type == ELEM_SCAN_END) return std::min(distance, n);
     if (distance >= n) return n;
     cur = next;
@@ -81,8 +80,9 @@ void scale_piece(uint16_t* __restrict out, const uint16_t* __restrict in, int32_
 // count samples from ring position `first` on in direction dir into out,
 // each through scale: the ring taken in pieces that do not wrap.
 template <typename Scale>
-void copy_from_ring(uint16_t* out, int32_t first, int32_t dir, int32_t count, Scale scale) {
-  const uint16_t* samples = sample_ring().samples;
+void copy_from_ring(const SampleRing& ring, uint16_t* out, int32_t first, int32_t dir, int32_t count,
+                    Scale scale) {
+  const uint16_t* samples = ring.samples;
   int32_t pos = first;
   for (int32_t i = 0; i < count;) {
     const int32_t piece = std::min(count - i, dir > 0 ? kSampleRingSize - pos : pos + 1);
@@ -153,7 +153,9 @@ uint16_t scale_sample(uint16_t v, const TNEWREADERINFO& r) {
   return static_cast<uint16_t>(std::min(kFullScale, scaled));
 }
 
-void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO& r) {
+void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO& r,
+                     const SweepRecords& sweep) {
+  const ElementRing& ring = sweep.elements;
   const BARCODE_T& bc = *scan.BCP;
   const TRADSCAN_T& ts = *scan.TSP;
   const bool reversed = bc.FLAGS & BARCODE_REVERSED;
@@ -164,17 +166,17 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   int32_t k_left = 0, k_right = 0, start = 0, end = 0;
   const float wl = left_module_width(ts);
   if (wl > 0) {
-    k_left = samples_beyond(first, -dir, extension_samples(wl, ts.LMAR.NOMINAL, true));
-    start = sample_advance(element_sample(first), -dir * k_left);
+    k_left = samples_beyond(ring, first, -dir, extension_samples(wl, ts.LMAR.NOMINAL, true));
+    start = sample_advance(element_sample(ring, first), -dir * k_left);
   } else {
-    start = element_sample(ring_pos(first - dir));
+    start = element_sample(ring, ring_pos(first - dir));
   }
   const float wr = right_module_width(ts);
   if (wr > 0) {
-    k_right = samples_beyond(last, dir, extension_samples(wr, ts.RMAR.NOMINAL, false));
-    end = sample_advance(element_sample(last), dir * k_right);
+    k_right = samples_beyond(ring, last, dir, extension_samples(wr, ts.RMAR.NOMINAL, false));
+    end = sample_advance(element_sample(ring, last), dir * k_right);
   } else {
-    end = element_sample(ring_pos(last + dir));
+    end = element_sample(ring, ring_pos(last + dir));
   }
   start = sample_pos(start);
   end = sample_pos(end);
@@ -191,11 +193,11 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   const bool same_ranges = r.CALMAX > r.CALMIN && r.ADMAX - r.ADMIN == r.CALMAX - r.CALMIN;
   if (same_ranges) {
     const uint16_t offset = r.CALMIN;
-    copy_from_ring(a.MEM, first_sample, dir, count, [offset](uint16_t v) {
+    copy_from_ring(sweep.samples, a.MEM, first_sample, dir, count, [offset](uint16_t v) {
       return static_cast<uint16_t>(std::min<uint32_t>(kFullScale, v > offset ? v - offset : 0));
     });
   } else {
-    copy_from_ring(a.MEM, first_sample, dir, count, [&r](uint16_t v) { return scale_sample(v, r); });
+    copy_from_ring(sweep.samples, a.MEM, first_sample, dir, count, [&r](uint16_t v) { return scale_sample(v, r); });
   }
   a.ANALOGUE_START = 0;
   a.ANALOGUE_COUNT = count;
@@ -204,12 +206,13 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
   clamp_bar_offsets(a);
 }
 
-void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on) {
-  copy_bar_widths(*scan.BCP, scan.DATASIZE);
+void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on,
+                  const SweepRecords& sweep) {
+  copy_bar_widths(sweep.elements, *scan.BCP, scan.DATASIZE);
   scan.COP->UNITSIZE = static_cast<float>(r.SIZEOFSAMPLE) / static_cast<float>(general().timerdiv);
   traditional_parameters(scan, scan.COP->UNITSIZE, r.GIVENZ);
   nominal_quiet_zones(scan);
-  extract_profile(*scan.ANP, scan, r);
+  extract_profile(*scan.ANP, scan, r, sweep);
   scan.COP->APERTURE = reference_aperture(*scan.COP);
   const bool measured_x = scan.COP->TIP->Z > 0;
   bool chosen_now = false;

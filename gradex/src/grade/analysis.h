@@ -3,16 +3,26 @@
 // decode checks and the print contrast signal.
 #pragma once
 
+#include "base/element_ring.h"
+#include "base/sample_ring.h"
 #include "gradex.h"
 
 namespace gradex {
 
+// What a scan is measured on: the element ring that holds its decode's
+// elements (the pass it was read in) and the sweep's samples.
+struct SweepRecords {
+  const ElementRing& elements;
+  const SampleRing& samples;
+};
+
 // Measures the scan with reader description r: element widths from the
-// element ring, unit size, traditional parameters, nominal quiet zones, the
+// decode's element ring, unit size, traditional parameters, nominal quiet zones, the
 // profile and the aperture filter.  A follow-on scan (not the first of its
 // run) reuses the run's filter; the first one chooses it and stores its
 // effective aperture in psp->AVGE[0].APERTURE.
-void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on);
+void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on,
+                  const SweepRecords& sweep);
 // Judges an analysed scan: validation, profile analysis, per-character
 // analysis, decode checks, decode result, grades and PCS.
 void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r);
@@ -22,9 +32,10 @@ void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r);
 void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
                             int32_t taps);
 
-// Fills the scan's profile from the sample ring (symbol and quiet zones,
+// Fills the scan's profile from the sweep's samples (symbol and quiet zones,
 // in reading order, scaled to the reader's calibration range).
-void extract_profile(ANALOGUE_T& profile, const SCANINFO_T& scan, const TNEWREADERINFO& r);
+void extract_profile(ANALOGUE_T& profile, const SCANINFO_T& scan, const TNEWREADERINFO& r,
+                     const SweepRecords& sweep);
 // Scales one raw sample to the 0..65280 profile range.
 uint16_t scale_sample(uint16_t v, const TNEWREADERINFO& r);
 

@@ -35,7 +35,10 @@ inline ElementWidths<N> element_widths(int32_t p) {
   return element_widths<N>(reading_ring(), p);
 }
 
-inline SweepInput legacy_input() { return SweepInput{g_element_ring, g_decoder_memos}; }
+inline SweepInput legacy_input() {
+  g_reading_ring = &g_element_ring;
+  return SweepInput{g_element_ring, g_decoder_memos};
+}
 inline int32_t element_write_position() { return element_write_position(g_element_ring); }
 inline int32_t push_element(uint16_t width, int32_t sample, uint8_t type) {
   return push_element(g_element_ring, width, sample, type);

@@ -8,9 +8,10 @@
 
 #include <unistd.h>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
-#include "find/accept.h"
+#include "verify/coordinator.h"
 #include "gradex.h"
 
 namespace gradex {
@@ -202,7 +203,7 @@ class AcceptTest : public ApiTest {
   void accept_into(int slot, uint32_t marker) {
     psp_->SIP[slot].BCP->RAW->COUNT = 1;
     psp_->SIP[slot].BCP->RAW->CW[0] = marker;
-    accept_scan(slot, reader_, psp_->SIP[slot]);
+    library().coordinator.accept_scan(slot, reader_, psp_->SIP[slot], library().sweep.elements);
   }
   PSP psp_ = nullptr;
   TNEWREADERINFO reader_{};

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "api/library.h"
 #include "base/element_ring.h"
 #include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"

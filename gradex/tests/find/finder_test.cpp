@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/mock_symbology.h"
+#include "support/test_sweep.h"
 
 namespace gradex {
 namespace {
@@ -21,10 +22,14 @@ constexpr uint16_t kQuietZone = 500;
 constexpr int32_t kCandidate = 1;  // ring position of the leading quiet zone
 
 // The finder driven element by element, as the scan driver drives it.
-class FinderTest : public ::testing::Test {
+class FinderTest : public ::testing::Test, public testing::TestSweep {
  protected:
   void SetUp() override { testing::reset_finding(); }
   void TearDown() override { testing::reset_finding(); }
+  // The settings, the descriptors and the test's sweep afresh.
+  void reset_finding() {
+    reset_finding();
+  }
 
   int32_t feed(uint8_t type, uint16_t width = 50, int32_t passes_left = 0) {
     last = push_element(width, 0, type);
@@ -69,7 +74,7 @@ TEST_F(FinderTest, TheTryOrderDecidesWhichSymbologyReadsFirst) {
   EXPECT_TRUE(g_mocks[C39].reads.empty());
 
   // Code 39 ahead of EAN/UPC.
-  testing::reset_finding();
+  reset_finding();
   install_mock(EAN, ean);
   install_mock(C39, c39);
   persistent().decorder[0] = C39;
@@ -120,7 +125,7 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour ean;
     ean.start_pos = kCandidate;
     c.setup(ean);
@@ -146,7 +151,7 @@ TEST_F(FinderTest, ARejectedReadPassesTheSymbolToTheNextSymbology) {
 TEST_F(FinderTest, ARejectedReadIsHeldUntilTheLastPassEnds) {
   for (bool clean_in_last_pass : {true, false}) {
     SCOPED_TRACE(clean_in_last_pass);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour ean;
     ean.start_pos = kCandidate;
     ean.validate_error = ESTOP;
@@ -191,7 +196,7 @@ TEST_F(FinderTest, ARejectedReadIsHeldUntilTheLastPassEnds) {
 TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
   for (bool framed_read_follows : {true, false}) {
     SCOPED_TRACE(framed_read_follows);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour c39;
     c39.start_pos = kCandidate + 3;  // a bar inside the first run of bars
     install_mock(C39, c39);
@@ -217,7 +222,7 @@ TEST_F(FinderTest, AReadWithoutALeadingQuietZoneGivesWayToOneWithIt) {
 TEST_F(FinderTest, AReadWithoutItsTrailingMarginGivesWayToAWholeOne) {
   for (bool whole_read_follows : {true, false}) {
     SCOPED_TRACE(whole_read_follows);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour c39;
     c39.start_pos = kCandidate;
     c39.own_margins = true;  // ends at kCandidate + 10, a bar
@@ -260,7 +265,7 @@ TEST_F(FinderTest, AReadFromTheScanStartStandsAtOnceOnlyWhenThePassBeginsWithABa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.light_lead) + " " + std::to_string(c.read_behind_zone));
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour cbar;
     cbar.start_pos = 0;
     install_mock(CBAR, cbar);
@@ -329,7 +334,7 @@ TEST_F(FinderTest, SkiptotmoDecidesWhereTheFinderGoesOnAfterADecode) {
                {5, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skiptotmo);
-    testing::reset_finding();
+    reset_finding();
     general().skiptotmo = c.skiptotmo;
     MockBehaviour c39;
     c39.start_pos = kCandidate;
@@ -410,9 +415,20 @@ TEST_F(FinderTest, SalvageSymbologyTakesTheLastStartedEntryOfTheTryOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_finding();
+    reset_finding();
     for (int i = 0; i < kSymbologies; ++i) persistent().decorder[i] = c.order[i];
-    for (int s : c.started) symbconf(s).START_RESULT = 1;
+    // The symbologies of the case find a start at the candidate, the others
+    // are not tested there.
+    for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = 0;
+    for (int started : c.started) {
+      MockBehaviour any;
+      any.start_pos = kCandidate;
+      install_mock(started, any);
+      symbconf(started).ENABLE = 1;
+    }
+    lead_in();
+    bars(4);
+    run_start_tests(kCandidate);
     EXPECT_EQ(salvage_symbology(), c.expected);
   }
 }
@@ -435,12 +451,11 @@ TEST_F(FinderTest, ADisabledSymbologyIsNeitherTestedNorSalvaged) {
   c39.read_ok = false;
   install_mock(C39, c39);
   symbconf(C39).ENABLE = 0;
-  symbconf(C39).START_RESULT = 9;
   lead_in();
   bars(20);
   EXPECT_EQ(feed(ELEM_SCAN_END, 20), FIND_NOTHING);
   EXPECT_TRUE(g_mocks[C39].start_tests.empty());
-  EXPECT_EQ(symbconf(C39).START_RESULT, 0);
+  EXPECT_EQ(start_result(C39), 0);
   EXPECT_TRUE(finder_state().salvage.empty());
 }
 
@@ -508,7 +523,7 @@ TEST_F(FinderTest, ReadDirectionAndElementCountSetTheScansOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << int(c.lead_type) << " " << c.elements << " " << c.direction);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour c39;
     c39.start_pos = kCandidate;
     c39.end_offset = c.elements;
@@ -546,7 +561,7 @@ TEST_F(FinderTest, ADarkLeadingElementSetsPolarityBySymbology) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_finding();
+    reset_finding();
     general().failnegs = c.failnegs;
     MockBehaviour m;
     m.start_pos = kCandidate;
@@ -592,7 +607,7 @@ TEST_F(FinderTest, AReadPastTheWorkListsCapacityFails) {
   bars(20);
   EXPECT_NE(feed(ELEM_TIMEOUT, 8192), FIND_DECODED);
 
-  testing::reset_finding();
+  reset_finding();
   c39.codes.assign(kWorkCodewords, 7);
   install_mock(C39, c39);
   symbconf(C39).LENGTH[1] = 65535;
@@ -619,7 +634,7 @@ TEST_F(FinderTest, ANarrowUpceQuietZoneNeedsTheRightCheckDigit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_finding();
+    reset_finding();
     MockBehaviour ean;
     ean.start_pos = kCandidate;
     ean.codes = {1, 2, 3, 4, 5, 6, 7, c.last_codeword};

@@ -1,3 +1,4 @@
+#include "api/library.h"
 #include "find/scan_driver.h"
 
 #include <gtest/gtest.h>
@@ -127,12 +128,12 @@ TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan)
   EXPECT_EQ(ring_marks().scan_end, kNoPosition);
 
   // While frozen, elements still go into the ring but the finder does not move.
-  const int32_t finder_at = finder_state().position;
+  const int32_t finder_at = library().sweep.finder.state().position;
   const int32_t write_at = element_write_position();
   EXPECT_EQ(element(ELEM_DARK), -1);
   EXPECT_EQ(element(ELEM_TIMEOUT, 8192), -1);
   EXPECT_EQ(element_write_position(), ring_pos(write_at + 2));
-  EXPECT_EQ(finder_state().position, finder_at);
+  EXPECT_EQ(library().sweep.finder.state().position, finder_at);
   EXPECT_EQ(g_host.calls.size(), 3u);
 }
 
@@ -331,7 +332,7 @@ TEST_F(ScanDriverTest, StreamingSalvagesTheFailedReadBehindAStart) {
   EXPECT_EQ(g_host.at_misscan.BARCODE_END, last);
   EXPECT_EQ(g_host.at_misscan.SYMB, C39);
   EXPECT_EQ(g_host.at_decode.ERRMASK, ERRMASK_EDECFAIL);
-  EXPECT_TRUE(finder_state().salvage.empty());
+  EXPECT_TRUE(library().sweep.finder.state().salvage.empty());
   EXPECT_TRUE(core().input_enabled);
 }
 

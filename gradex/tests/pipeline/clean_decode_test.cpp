@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/error_codes.h"
 #include "base/settings.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "symbologies/legacy_ring.h"
@@ -118,7 +119,6 @@ class SweepMeasureTest : public ::testing::Test {
   void SetUp() override { fresh_library(); }
   void TearDown() override {
     release_core_for_tests();
-    reset_finder_for_tests();
   }
   // A library as a new process has it.
   static void fresh_library() {

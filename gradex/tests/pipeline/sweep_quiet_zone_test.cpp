@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "symbologies/legacy_ring.h"
@@ -97,7 +98,6 @@ class SweepQuietZoneTest : public ::testing::Test {
   }
   void TearDown() override {
     release_core_for_tests();
-    reset_finder_for_tests();
   }
   // One sweep as live capture feeds it; the scan it leaves, or null.
   static const SCANINFO_T* feed(const std::vector<uint8_t>& samples) {

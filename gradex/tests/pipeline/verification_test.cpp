@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
 #include "gradex.h"

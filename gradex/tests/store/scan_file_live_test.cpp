@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
 #include "gradex.h"

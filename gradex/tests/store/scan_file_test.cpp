@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/records.h"
 #include "base/settings.h"

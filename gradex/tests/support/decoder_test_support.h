@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "find/finder.h"
+#include "support/test_sweep.h"
 #include "gradex.h"
 #include "support/graded_reader.h"
 #include "support/mock_symbology.h"
@@ -43,12 +45,13 @@ inline void load_widths(std::initializer_list<uint16_t> widths, int type = -1) {
   }
 }
 
-class SingleSymbologyTest : public ::testing::Test {
+class SingleSymbologyTest : public ::testing::Test, public TestSweep {
  protected:
   // Enables only `symb`, with `desc` in its slot; `x` is the narrow element
   // (module) in timer units.
   void enable_only(int symb, const SYMBDESC_T& desc, int32_t minbars, double x) {
     reset_finding();
+    sweep.reset();
     general().minbars = minbars;
     for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == symb;
     set_symbology_for_tests(symb, desc);

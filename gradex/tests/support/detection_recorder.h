@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
 #include "capture/detection.h"

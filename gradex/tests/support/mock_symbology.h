@@ -56,10 +56,10 @@ struct MockBehaviour {
 inline MockBehaviour g_mocks[kSymbologies];
 
 template <int I>
-int32_t mock_test_start(SweepInput, int32_t p, int32_t) {
+int32_t mock_test_start(SweepInput in, int32_t p, int32_t) {
   MockBehaviour& m = g_mocks[I];
   m.start_tests.push_back(p);
-  const bool here = m.start_width != 0 ? element_width(p) == m.start_width
+  const bool here = m.start_width != 0 ? element_width(in.ring, p) == m.start_width
                                        : (m.start_pos == kAnyPosition || m.start_pos == p);
   return here ? m.start_result : 0;
 }
@@ -103,10 +103,10 @@ int32_t mock_validate(Codewords) {
 // elements after it (or an edgeless stretch), whatever follows them; with
 // MockBehaviour::own_margins the symbology's own margins decide.
 template <int I>
-bool mock_margins_hold(const ElementRing&, Codewords, int32_t s, int32_t, int32_t) {
-  const uint8_t t = element_type(s);
+bool mock_margins_hold(const ElementRing& ring, Codewords, int32_t s, int32_t, int32_t) {
+  const uint8_t t = element_type(ring, s);
   return t == ELEM_SCAN_START || t == ELEM_SCAN_END || t == ELEM_TIMEOUT ||
-         element_width(s) > ring_width_sum(s + 1, 3);
+         element_width(ring, s) > ring_width_sum(ring, s + 1, 3);
 }
 
 template <int I>
@@ -145,13 +145,11 @@ inline MockBehaviour& install_mock(int symb, MockBehaviour behaviour = {}) {
   return g_mocks[symb];
 }
 
-// Everything the finder and the ring keep, back to the library-load state.
+// The settings and descriptors back to the library-load state, no mock
+// installed (a test's own sweep holds the rest).
 inline void reset_finding() {
   reset_all_settings_for_tests();
   restore_symbologies_for_tests();
-  reset_element_ring_for_tests();
-  reset_finder_for_tests();
-  ring_marks() = RingMarks{};
   for (MockBehaviour& m : g_mocks) m = MockBehaviour{};
   general().minbars = 3;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
 #include "symbologies/legacy_ring.h"
@@ -27,9 +28,6 @@ inline void start_fresh_library(DECODE_T decode, ANALYSE_T analyse, AVERAGE_T av
   reset_all_settings_for_tests();
   restore_symbologies_for_tests();
   reset_detection_for_tests();
-  reset_element_ring_for_tests();
-  reset_finder_for_tests();
-  ring_marks() = RingMarks{};
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", decode, analyse, average, misscan), 0);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "base/records.h"
 #include "find/finder.h"

@@ -10,6 +10,7 @@
 
 #include "find/finder.h"
 #include "support/mock_symbology.h"
+#include "support/test_sweep.h"
 #include "symbologies/databar/rss.h"
 
 namespace gradex::rss_test {
@@ -50,12 +51,13 @@ inline std::string element_string(const std::string& text) {
   return out;
 }
 
-class RssFeed : public ::testing::Test {
+class RssFeed : public ::testing::Test, public testing::TestSweep {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override { testing::reset_finding(); }
   void reset() {
     testing::reset_finding();
+    sweep.reset();
     general().minbars = 25;
     for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == RSS;
     set_symbology_for_tests(RSS, rss_descriptor());

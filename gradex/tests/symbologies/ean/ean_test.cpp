@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "api/library.h"
 #include "base/core_state.h"
 #include "symbologies/legacy_ring.h"
 #include "find/finder.h"
+#include "support/test_sweep.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/ean/ean.h"
@@ -629,7 +631,7 @@ TEST_F(EanTest, FewerThan33ElementsTryNoVariant) {
 
 // --- Through the finder: check digit, UPC-E quiet zones ------------------------------
 
-class EanFinderTest : public EanTest {
+class EanFinderTest : public EanTest, public testing::TestSweep {
  protected:
   void SetUp() override {
     testing::reset_finding();

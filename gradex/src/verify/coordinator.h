@@ -1,0 +1,73 @@
+// The coordinator of a sweep: takes the elements detection finds, has the
+// finder look for a symbol after each one, and for a decode (or an
+// incomplete scan the caller keeps) runs the host callbacks, grades the
+// scan and averages the verification.
+#pragma once
+
+#include <cstdint>
+
+#include "base/core_state.h"
+#include "base/sample_ring.h"
+#include "capture/element_sink.h"
+#include "gradex.h"
+#include "verify/sweep.h"
+
+namespace gradex {
+
+class SweepCoordinator final : public ElementSink {
+ public:
+  // `core` is the library's state (current verification, input switch,
+  // callbacks); `samples` the sweep's sample ring, which grading reads.
+  SweepCoordinator(CoreState& core, Sweep& sweep, const SampleRing& samples);
+
+  void begin_sweep() override;
+  void begin_streamed_sweep(int32_t first_sample) override;
+  // Stores the element and runs the finder and, for a decode or a salvaged
+  // scan, the host callbacks.  Answers -1 no current verification / input
+  // frozen / salvaged scan dropped; 5 merged; else the finder's answer
+  // (0 decoded, 1 nothing, 2 start pending, 3 incomplete, 7 locked).
+  int32_t take_element(uint16_t width, int32_t sample, uint8_t type,
+                       const PassRecord& pass) override;
+
+  // The accept step: scan `slot`, decoded with reader description r from
+  // `elements`, becomes a stored, graded and averaged scan of the current
+  // verification.
+  void accept_scan(int slot, const TNEWREADERINFO& r, SCANINFO_T& scan,
+                   const ElementRing& elements);
+
+ private:
+  // Where the finder decodes when the verification has no slot for the
+  // next scan (a loaded verification whose SCANUPTO was not brought into
+  // range): the finder keeps running, and whatever it decodes is dropped.
+  struct ScratchScan {
+    RAWARRAY raw{};
+    CODESTR text{};
+    BARCODE_T bc{};
+    ScratchScan() {
+      bc.RAW = &raw;
+      bc.COOKED = &text;
+      bc.SYMB = NOSYMB;
+    }
+  };
+
+  int32_t frame_element(PSP psp, int slot, bool has_slot, BARCODE_T* bc, int32_t pos, uint8_t type,
+                        const PassRecord& pass);
+  void salvage_pass(PSP psp, int slot, BARCODE_T* bc);
+  void hand_over(int slot, BARCODE_T* bc, const ElementRing& elements);
+  void empty_marks() { sweep_.elements.marks = RingMarks{}; }
+
+  CoreState& core_;
+  Sweep& sweep_;
+  const SampleRing& samples_;
+  ScratchScan scratch_;
+  Read read_;
+};
+
+// Appends `text` to the NUL-terminated VERSIONLENGTH-byte buffer, keeping
+// at most VERSIONLENGTH - 1 characters.
+void append_version(char* version, const char* text);
+
+// Seconds since 1970-01-01 UTC, or -1 when the value does not fit 31 bits.
+int32_t current_time_seconds();
+
+}  // namespace gradex
