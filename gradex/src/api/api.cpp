@@ -8,7 +8,10 @@
 #include "base/records.h"
 #include "base/settings.h"
 #include "base/version.h"
+#include "capture/capture.h"
 #include "capture/detection.h"
+#include "capture/element_sink.h"
+#include "find/scan_driver.h"
 #include "gradex.h"
 #include "store/plugins.h"
 #include "store/scan_file.h"
@@ -58,16 +61,34 @@ void init_symbologies() {
 
 bool fits_slot_count(int32_t n) { return n <= kMaxSlots; }
 
+// TRANSITIONAL: capture hands its elements to the scan driver's functions
+// until the sweep object's finder takes them itself.
+class ScanDriverSink final : public ElementSink {
+ public:
+  void begin_sweep() override { gradex::begin_sweep(); }
+  void begin_streamed_sweep(int32_t first_sample) override {
+    gradex::begin_streamed_sweep(first_sample);
+  }
+  int32_t take_element(uint16_t width, int32_t sample, uint8_t type,
+                       const PassRecord& pass) override {
+    return scan_element(width, sample, type, pass);
+  }
+};
+
+// The library's one capture, fed by gradex_inch and gradex_inwd.
+Capture g_capture;
+ScanDriverSink g_scan_driver_sink;
+
 // The common path of gradex_inch and gradex_inwd: frozen input or no ring
 // drops the data; the options set genspec and the wide-aperture switch.
 template <typename Sample>
 int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t options,
-             int32_t (*detect)(const Sample*, int32_t, int32_t)) {
-  if (!core().input_enabled || !sample_ring_exists()) return kRefused;
+             int32_t (*detect)(Capture&, ElementSink&, const Sample*, int32_t, int32_t)) {
+  if (!core().input_enabled || !sample_ring_exists(g_capture.samples)) return kRefused;
   if (count > 0 && samples == nullptr) return kRefused;
   general().genspec = options & 1;
   general().wide_aperture = (options >> 1) & 1;
-  return detect(samples, count, dflags | general().dflags);
+  return detect(g_capture, g_scan_driver_sink, samples, count, dflags | general().dflags);
 }
 
 }  // namespace
@@ -76,8 +97,10 @@ namespace gradex {
 void release_core_for_tests() {
   at_process_end();
   core() = CoreState{};
-  reset_detection_for_tests();
+  g_capture = Capture{};
 }
+
+SampleRing& sample_ring() { return g_capture.samples; }
 }  // namespace gradex
 
 extern "C" {
@@ -94,7 +117,7 @@ GRADEX_API int32_t gradex_init(const char* inifile, DECODE_T decode, ANALYSE_T a
   if (st.current == nullptr) return kRefused;
   if (read_config(inifile) != 0) return kConfigUnreadable;
   init_symbologies();
-  create_sample_ring();
+  create_sample_ring(g_capture.samples);
   st.callbacks = Callbacks{decode, analyse, average, misscan};
   return kDone;
 }

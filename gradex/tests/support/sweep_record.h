@@ -26,7 +26,6 @@ inline void start_fresh_library(DECODE_T decode, ANALYSE_T analyse, AVERAGE_T av
   release_core_for_tests();
   reset_all_settings_for_tests();
   restore_symbologies_for_tests();
-  reset_detection_for_tests();
   reset_element_ring_for_tests();
   reset_finder_for_tests();
   ring_marks() = RingMarks{};
