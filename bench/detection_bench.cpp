@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "base/settings.h"
+#include "capture/capture.h"
 #include "capture/detection.h"
+#include "capture/element_sink.h"
 #include "decoded_text_check.h"
 #include "gradex.h"
 #include "hostile_sweeps.h"
@@ -105,27 +108,33 @@ void BM_DetectDefaultFlags(benchmark::State& state) { feed_sweeps(state, 114, 0)
 BENCHMARK(BM_DetectDefaultFlags);
 
 // Detection alone over a hostile sweep: the four passes of the default
-// flags, their elements handed to a sink that only counts them (nothing is
-// stored, nothing is looked for), as the least that such a sweep costs.
-int64_t g_elements = 0;
-int32_t count_element(uint16_t, int32_t, uint8_t, const gradex::PassRecord&) {
-  ++g_elements;
-  return 1;  // nothing found
-}
+// flags on a capture of its own, their elements handed to a sink that only
+// counts them (nothing is stored, nothing is looked for), as the least that
+// such a sweep costs.
+class ElementCounter final : public gradex::ElementSink {
+ public:
+  int64_t elements = 0;
+  void begin_sweep() override {}
+  void begin_streamed_sweep(int32_t) override {}
+  int32_t take_element(uint16_t, int32_t, uint8_t, const gradex::PassRecord&) override {
+    ++elements;
+    return 1;  // nothing found
+  }
+};
 
 void detect_only(benchmark::State& state, const std::vector<uint16_t>& samples) {
   init_core();
-  gradex::general().dflags = gradex::kDefaultDetectionFlags;
-  gradex::set_element_sink_for_tests(count_element);
-  g_elements = 0;
+  const int32_t flags = gradex::kDefaultDetectionFlags;
+  auto capture = std::make_unique<gradex::Capture>();
+  gradex::create_sample_ring(capture->samples);
+  ElementCounter counter;
   for (auto _ : state) {
-    gradex_thaw();
-    benchmark::DoNotOptimize(gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1));
-    benchmark::DoNotOptimize(gradex_inwd(nullptr, 0, 0, 1));
+    benchmark::DoNotOptimize(gradex::feed_words(*capture, counter, samples.data(),
+                                                static_cast<int32_t>(samples.size()), flags));
+    benchmark::DoNotOptimize(gradex::feed_words(*capture, counter, nullptr, 0, flags));
   }
-  gradex::set_element_sink_for_tests(nullptr);
-  state.counters["elements"] =
-      benchmark::Counter(static_cast<double>(g_elements) / static_cast<double>(state.iterations()));
+  state.counters["elements"] = benchmark::Counter(static_cast<double>(counter.elements) /
+                                                  static_cast<double>(state.iterations()));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()));
   state.SetLabel("samples");
 }

@@ -4,12 +4,13 @@
 
 #include "base/config.h"
 #include "api/library.h"
-#include "find/scan_driver.h"
 #include "base/error_codes.h"
 #include "base/records.h"
 #include "base/settings.h"
 #include "base/version.h"
+#include "capture/capture.h"
 #include "capture/detection.h"
+#include "capture/element_sink.h"
 #include "gradex.h"
 #include "store/plugins.h"
 #include "store/scan_file.h"
@@ -20,19 +21,11 @@ using namespace gradex;
 
 namespace gradex {
 
-Library::Library() : coordinator(core, sweep, sample_ring()) {}
+Library::Library() : coordinator(core, sweep) {}
 
 Library& library() {
   static Library instance;
   return instance;
-}
-
-void begin_sweep() { library().coordinator.begin_sweep(); }
-void begin_streamed_sweep(int32_t first_sample) {
-  library().coordinator.begin_streamed_sweep(first_sample);
-}
-int32_t scan_element(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
-  return library().coordinator.take_element(width, sample, type, pass);
 }
 
 }  // namespace gradex
@@ -82,12 +75,13 @@ bool fits_slot_count(int32_t n) { return n <= kMaxSlots; }
 // drops the data; the options set genspec and the wide-aperture switch.
 template <typename Sample>
 int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t options,
-             int32_t (*detect)(const Sample*, int32_t, int32_t)) {
-  if (!core().input_enabled || !sample_ring_exists()) return kRefused;
+             int32_t (*detect)(Capture&, ElementSink&, const Sample*, int32_t, int32_t)) {
+  Library& lib = library();
+  if (!lib.core.input_enabled || !sample_ring_exists(lib.sweep.capture.samples)) return kRefused;
   if (count > 0 && samples == nullptr) return kRefused;
   general().genspec = options & 1;
   general().wide_aperture = (options >> 1) & 1;
-  return detect(samples, count, dflags | general().dflags);
+  return detect(lib.sweep.capture, lib.coordinator, samples, count, dflags | general().dflags);
 }
 
 }  // namespace
@@ -97,7 +91,6 @@ void release_core_for_tests() {
   at_process_end();
   library().core = CoreState{};
   library().sweep.reset();
-  reset_detection_for_tests();
 }
 }  // namespace gradex
 
@@ -115,7 +108,7 @@ GRADEX_API int32_t gradex_init(const char* inifile, DECODE_T decode, ANALYSE_T a
   if (st.current == nullptr) return kRefused;
   if (read_config(inifile) != 0) return kConfigUnreadable;
   init_symbologies();
-  create_sample_ring();
+  create_sample_ring(library().sweep.capture.samples);
   st.callbacks = Callbacks{decode, analyse, average, misscan};
   return kDone;
 }

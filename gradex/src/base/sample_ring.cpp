@@ -6,13 +6,8 @@
 
 namespace gradex {
 
-SampleRing& sample_ring() {
-  static SampleRing ring;
-  return ring;
-}
-
-void create_sample_ring() { sample_ring().exists = true; }
-bool sample_ring_exists() { return sample_ring().exists; }
+void create_sample_ring(SampleRing& ring) { ring.exists = true; }
+bool sample_ring_exists(const SampleRing& ring) { return ring.exists; }
 
 namespace {
 
@@ -36,8 +31,7 @@ void convert_run(const From* __restrict src, To* __restrict dst, int32_t n, Conv
 // end.  Of more than a ring's worth, only the last ring's worth is written:
 // the earlier ones would be overwritten by them anyway.
 template <typename T, typename Convert>
-void put_samples(const T* from, int32_t n, Convert to_sample) {
-  SampleRing& r = sample_ring();
+void put_samples(SampleRing& r, const T* from, int32_t n, Convert to_sample) {
   if (n > kSampleRingSize) {
     r.written += static_cast<uint64_t>(n - kSampleRingSize);
     from += n - kSampleRingSize;
@@ -58,12 +52,12 @@ void put_samples(const T* from, int32_t n, Convert to_sample) {
 
 }  // namespace
 
-void ring_put_bytes(const uint8_t* bytes, int32_t n) {
-  put_samples(bytes, n, [](uint8_t b) { return static_cast<uint16_t>(b << 8); });
+void ring_put_bytes(SampleRing& ring, const uint8_t* bytes, int32_t n) {
+  put_samples(ring, bytes, n, [](uint8_t b) { return static_cast<uint16_t>(b << 8); });
 }
 
-void ring_put_words(const uint16_t* words, int32_t n) {
-  put_samples(words, n, [](uint16_t w) { return w; });
+void ring_put_words(SampleRing& ring, const uint16_t* words, int32_t n) {
+  put_samples(ring, words, n, [](uint16_t w) { return w; });
 }
 
 void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, uint16_t* out) {
@@ -77,23 +71,21 @@ void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, uint16_
   }
 }
 
-int32_t ring_available() {
-  const SampleRing& r = sample_ring();
-  return static_cast<int32_t>(r.written - r.read);
+int32_t ring_available(const SampleRing& ring) {
+  return static_cast<int32_t>(ring.written - ring.read);
 }
 
-int32_t ring_take(int32_t k) {
-  SampleRing& r = sample_ring();
-  const int32_t pos = static_cast<int32_t>(r.read & (kSampleRingSize - 1));
-  if (k > 0) r.read += static_cast<uint64_t>(k < ring_available() ? k : ring_available());
+int32_t ring_take(SampleRing& ring, int32_t k) {
+  const int32_t pos = sample_read_position(ring);
+  if (k > 0) ring.read += static_cast<uint64_t>(std::min(k, ring_available(ring)));
   return pos;
 }
 
-int32_t sample_read_position() {
-  return static_cast<int32_t>(sample_ring().read & (kSampleRingSize - 1));
+int32_t sample_read_position(const SampleRing& ring) {
+  return static_cast<int32_t>(ring.read & (kSampleRingSize - 1));
 }
-int32_t sample_write_position() {
-  return static_cast<int32_t>(sample_ring().written & (kSampleRingSize - 1));
+int32_t sample_write_position(const SampleRing& ring) {
+  return static_cast<int32_t>(ring.written & (kSampleRingSize - 1));
 }
 
 }  // namespace gradex

@@ -5,7 +5,7 @@
 //
 // Besides ring positions (0..ABUFSIZE-1, what elements carry as sample
 // pointers), every sample has a number: how many samples were stored before
-// it since the library was loaded.  Numbers never wrap, so lengths of
+// it since the ring was made.  Numbers never wrap, so lengths of
 // sweeps are counted exactly even when a sweep outgrows the ring.
 #pragma once
 
@@ -37,23 +37,22 @@ struct SampleRing {
   uint16_t at_number(uint64_t number) const { return samples[number & (kSampleRingSize - 1)]; }
 };
 
-// The library's one sample ring.
-SampleRing& sample_ring();
-// Creates the sample ring once; an existing ring stays as it is.
-void create_sample_ring();
-bool sample_ring_exists();
+// Marks the ring as created (the first successful gradex_init does it); a
+// created ring stays as it is.
+void create_sample_ring(SampleRing& ring);
+bool sample_ring_exists(const SampleRing& ring);
 
 // Store samples one by one, wrapping at the end of the ring.
-void ring_put_bytes(const uint8_t* bytes, int32_t n);
-void ring_put_words(const uint16_t* words, int32_t n);
+void ring_put_bytes(SampleRing& ring, const uint8_t* bytes, int32_t n);
+void ring_put_words(SampleRing& ring, const uint16_t* words, int32_t n);
 // Copies `count` samples from sample number `first` on (all still held, at
 // most the ring's size) to out[0..count-1].
 void copy_samples(const SampleRing& ring, uint64_t first, int32_t count, uint16_t* out);
 // Samples stored and not yet taken (at most the ring size).
-int32_t ring_available();
+int32_t ring_available(const SampleRing& ring);
 // Answers the read position and advances it by k samples (k may be 0).
-int32_t ring_take(int32_t k);
-int32_t sample_read_position();
-int32_t sample_write_position();
+int32_t ring_take(SampleRing& ring, int32_t k);
+int32_t sample_read_position(const SampleRing& ring);
+int32_t sample_write_position(const SampleRing& ring);
 
 }  // namespace gradex

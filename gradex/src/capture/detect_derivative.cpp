@@ -77,30 +77,30 @@ int32_t edge_fraction(const DerivativeWindow& w, int32_t timerdiv) {
 }
 
 // One sample through window w; the edge or time-out element it ends, if any.
-[[gnu::always_inline]] inline int32_t step(DerivativeWindow& w, int32_t v, int32_t marker,
-                                           const PassRecord& pass, int32_t threshold,
-                                           int32_t timerdiv) {
-  const Report r = feed(w, v, threshold, timerdiv);
-  if (r.kind == Inflection::kNone) return apply_time_out(marker, pass).value_or(-1);
-  DetectorState& d = detector();
+[[gnu::always_inline]] inline int32_t step(Capture& c, ElementSink& sink, int32_t v,
+                                           int32_t marker, const PassRecord& pass,
+                                           int32_t threshold, int32_t timerdiv) {
+  DetectorState& d = c.detector;
+  const Report r = feed(d.window, v, threshold, timerdiv);
+  if (r.kind == Inflection::kNone) return apply_time_out(c, sink, marker, pass).value_or(-1);
   d.edge_fraction = r.fraction;
   const uint8_t type = r.kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
-  const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker, type, pass);
+  const int32_t answer =
+      push_detected(c, sink, d.element_time + d.edge_fraction, marker, type, pass);
   d.element_time = timerdiv - d.edge_fraction;
   return answer;
 }
 
 }  // namespace
 
-int32_t derivative_step(int32_t v, int32_t marker, const PassRecord& pass, int32_t threshold,
-                        bool report_edges) {
-  DetectorState& d = detector();
+int32_t derivative_step(Capture& c, ElementSink& sink, int32_t v, int32_t marker,
+                        const PassRecord& pass, int32_t threshold, bool report_edges) {
   const int32_t timerdiv = general().timerdiv;
   if (!report_edges) {
-    feed(d.window, v, threshold, timerdiv);
+    feed(c.detector.window, v, threshold, timerdiv);
     return -1;
   }
-  return step(d.window, v, marker, pass, threshold, timerdiv);
+  return step(c, sink, v, marker, pass, threshold, timerdiv);
 }
 
 namespace {
@@ -120,9 +120,15 @@ namespace {
 // so it is full (fed is 7) and its differences follow from its samples.
 class DerivativePass {
  public:
-  DerivativePass(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold,
-                 const DerivativeWindow& primed)
-      : sweep_(sweep), pass_(pass), m_(threshold), timerdiv_(general().timerdiv) {
+  DerivativePass(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
+                 int32_t threshold, const DerivativeWindow& primed)
+      : c_(c),
+        d_(c.detector),
+        sink_(sink),
+        sweep_(sweep),
+        pass_(pass),
+        m_(threshold),
+        timerdiv_(general().timerdiv) {
     for (int32_t k = 0; k < kBack; ++k) v_[k] = static_cast<uint16_t>(primed.x[7 - kBack + k]);
   }
 
@@ -150,7 +156,7 @@ class DerivativePass {
       }
     }
     last_ = count - 1;
-    detector().element_time = element_time_;
+    d_.element_time = element_time_;
     return -1;
   }
 
@@ -263,7 +269,7 @@ class DerivativePass {
   }
 
   void load_state() {
-    element_time_ = detector().element_time;
+    element_time_ = d_.element_time;
     timeout_ = general().timeout;
     time_step_ = general().timerdiv;
   }
@@ -289,18 +295,19 @@ class DerivativePass {
   int32_t marker(int32_t i) const { return sweep_.position_back(b_ + i, 2); }
 
   int32_t push_time_out_at(int32_t i) {
-    detector().element_time = element_time_;
-    return push_time_out(marker(i), pass_);
+    d_.element_time = element_time_;
+    return push_time_out(c_, sink_, marker(i), pass_);
   }
 
   // step()'s edge; d2[4] and d2[3] are the sample's d2 and the one before.
   int32_t edge(int32_t i, Inflection kind) {
     const int32_t u = kBack + i;
-    DetectorState& d = detector();
+    DetectorState& d = d_;
     d.element_time = element_time_;
     d.edge_fraction = fraction(d2_[u - 1], d2_[u], kind == Inflection::kRising ? 0 : 1);
     const uint8_t type = kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
-    const int32_t answer = push_detected(d.element_time + d.edge_fraction, marker(i), type, pass_);
+    const int32_t answer =
+        push_detected(c_, sink_, d.element_time + d.edge_fraction, marker(i), type, pass_);
     d.element_time = timerdiv_ - d.edge_fraction;
     return answer;
   }
@@ -324,6 +331,9 @@ class DerivativePass {
     return memo.fraction;
   }
 
+  Capture& c_;
+  DetectorState& d_;
+  ElementSink& sink_;
   const SweepSpan& sweep_;
   const PassRecord& pass_;
   const int64_t m_;
@@ -348,20 +358,22 @@ class DerivativePass {
 
 }  // namespace
 
-int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold) {
+int32_t run_derivative(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                       const PassRecord& pass, int32_t threshold) {
   if (sweep.count == 0) return -1;
   // Priming: the first sample seven times, so that the whole window (samples
   // and both differences) starts level and nothing of an earlier sweep is
   // left in it.
-  for (int i = 0; i < 7; ++i) derivative_step(sweep[0], sweep.position(0), pass, threshold, false);
-  DerivativeWindow w = detector().window;
-  DerivativePass walk(sweep, pass, threshold, w);
+  for (int i = 0; i < 7; ++i)
+    derivative_step(c, sink, sweep[0], sweep.position(0), pass, threshold, false);
+  DerivativeWindow w = c.detector.window;
+  DerivativePass walk(c, sink, sweep, pass, threshold, w);
   const int32_t answer = walk.run();
   // Seven shifts make the whole window (samples and both differences) from
   // the seven samples shifted in, so shifting in the pass's last seven
   // leaves it as feeding every sample would have.
   for (int32_t j = walk.last() - 6; j <= walk.last(); ++j) shift_in(w, walk.seen(j));
-  detector().window = w;
+  c.detector.window = w;
   return answer;
 }
 

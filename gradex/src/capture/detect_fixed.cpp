@@ -26,9 +26,10 @@ int32_t fixed_level(const SweepSpan& sweep) {
   return static_cast<int32_t>(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX));
 }
 
-int32_t run_fixed_level(const SweepSpan& sweep, const PassRecord& pass) {
+int32_t run_fixed_level(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                        const PassRecord& pass) {
   if (sweep.count == 0) return -1;
-  DetectorState& d = detector();
+  DetectorState& d = c.detector;
   const int64_t level = fixed_level(sweep);
   const int64_t timerdiv = general().timerdiv;
   int64_t previous = sweep[0];
@@ -39,14 +40,16 @@ int32_t run_fixed_level(const SweepSpan& sweep, const PassRecord& pass) {
     int32_t answer = -1;
     if (previous <= level && level < v) {
       d.edge_fraction = (v - level) * timerdiv / (v - previous);
-      answer = push_detected(d.element_time + timerdiv - d.edge_fraction, at, ELEM_DARK, pass);
+      answer = push_detected(c, sink, d.element_time + timerdiv - d.edge_fraction, at, ELEM_DARK,
+                             pass);
       d.element_time = d.edge_fraction;
     } else if (v < level && level <= previous) {
       d.edge_fraction = (level - v) * timerdiv / (previous - v);
-      answer = push_detected(d.element_time + timerdiv - d.edge_fraction, at, ELEM_LIGHT, pass);
+      answer = push_detected(c, sink, d.element_time + timerdiv - d.edge_fraction, at, ELEM_LIGHT,
+                             pass);
       d.element_time = d.edge_fraction;
     } else {
-      answer = apply_time_out(at, pass).value_or(-1);
+      answer = apply_time_out(c, sink, at, pass).value_or(-1);
     }
     if (answer == 0) return 0;
     previous = v;

@@ -21,8 +21,12 @@ constexpr int32_t coarse(int32_t difference) { return difference >> 8; }
 // always could.
 class GradientWalk {
  public:
-  GradientWalk(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold)
-      : samples_(sweep.ring->samples),
+  GradientWalk(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
+               int32_t threshold)
+      : d_(c.detector),
+        c_(c),
+        sink_(sink),
+        samples_(sweep.ring->samples),
         first_(sweep.first),
         count_(sweep.count),
         pass_(pass),
@@ -31,10 +35,9 @@ class GradientWalk {
         td_(general().timerdiv) {}
 
   int32_t run() {
-    DetectorState& d = detector();
-    if (d.pass_start) {
-      d.pass_start = false;
-      d.element_time = d.edge_fraction = 0;
+    if (d_.pass_start) {
+      d_.pass_start = false;
+      d_.element_time = d_.edge_fraction = 0;
     }
     load();
     const int32_t answer = walk();
@@ -73,16 +76,14 @@ class GradientWalk {
   int32_t slope(int32_t i) const { return coarse(sample(i) - sample(i - 1)); }
 
   void load() {
-    const DetectorState& d = detector();
-    element_time_ = d.element_time;
-    edge_fraction_ = d.edge_fraction;
+    element_time_ = d_.element_time;
+    edge_fraction_ = d_.edge_fraction;
     timeout_ = general().timeout;
     time_step_ = general().timerdiv;
   }
   void store() const {
-    DetectorState& d = detector();
-    d.element_time = element_time_;
-    d.edge_fraction = edge_fraction_;
+    d_.element_time = element_time_;
+    d_.edge_fraction = edge_fraction_;
   }
 
   // apply_time_out() on the walk's element time.
@@ -91,7 +92,7 @@ class GradientWalk {
     element_time_ += time_step_;
     if (element_time_ < timeout_) return std::nullopt;
     store();
-    const int32_t answer = push_time_out(at, pass_);
+    const int32_t answer = push_time_out(c_, sink_, at, pass_);
     load();
     return answer;
   }
@@ -122,7 +123,8 @@ class GradientWalk {
     element_time_ += (steepest - q) * td_;
     edge_fraction_ = td_ / 2;
     store();
-    answer = push_detected(element_time_ - edge_fraction_, position(steepest), type, pass_);
+    answer = push_detected(c_, sink_, element_time_ - edge_fraction_, position(steepest), type,
+                           pass_);
     load();
     element_time_ = edge_fraction_;
     edge_fraction_ = 0;
@@ -132,6 +134,9 @@ class GradientWalk {
     return next;
   }
 
+  DetectorState& d_;
+  Capture& c_;
+  ElementSink& sink_;
   // The pass's samples: `count_` from sample number `first_`.
   const uint16_t* samples_;
   const uint64_t first_;
@@ -148,9 +153,10 @@ class GradientWalk {
 
 }  // namespace
 
-int32_t run_gradient(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold) {
+int32_t run_gradient(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                     const PassRecord& pass, int32_t threshold) {
   if (threshold == 0) return -1;
-  return GradientWalk(sweep, pass, threshold).run();
+  return GradientWalk(c, sink, sweep, pass, threshold).run();
 }
 
 }  // namespace gradex

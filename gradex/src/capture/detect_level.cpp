@@ -16,26 +16,11 @@ constexpr double kLevelCap = 65280.0;
 // out-of-range settings are held here before the conversion to integer.
 constexpr double kLevelLimit = 65536.0;
 
-// g and c of the levels, from the settings.
-struct LevelScale {
-  double factor = 0;  // g = factor / 100
-  double offset = 0;  // c = offset x 652.8
-};
-
 // The scale of the current settings, worked out again only when the
 // settings it comes from changed.  Inline, as every element handed on takes
 // the settings afresh.
-struct LevelScaleCache {
-  bool known = false;
-  int32_t factor = 0;
-  int32_t offset = 0;
-  LevelScale scale;
-};
-LevelScaleCache g_level_scale;
-
-[[gnu::always_inline]] inline LevelScale level_scale() {
+[[gnu::always_inline]] inline LevelScale level_scale(LevelScaleCache& cache) {
   const GeneralSettings& g = general();
-  LevelScaleCache& cache = g_level_scale;
   if (!cache.known || g.factor != cache.factor || g.offset != cache.offset) [[unlikely]]
     cache = {true, g.factor, g.offset, {g.factor / 100.0, g.offset * 652.8}};
   return cache.scale;
@@ -97,7 +82,11 @@ struct FractionMemo {
 // element handed on and taken afresh after it, so the sink sees, and may
 // change, what it always could.
 struct LevelRun {
-  LevelState& s = detector().level;
+  LevelRun(Capture& capture, ElementSink& element_sink) : c(capture), sink(element_sink) {}
+
+  Capture& c;
+  ElementSink& sink;
+  LevelState& s = c.detector.level;
   int64_t element_time = 0;
   int64_t edge_fraction = 0;
   bool pass_start = false;
@@ -108,23 +97,23 @@ struct LevelRun {
   FractionMemo rising_fraction;
 
   void load() {
-    const DetectorState& d = detector();
+    const DetectorState& d = c.detector;
     element_time = d.element_time;
     edge_fraction = d.edge_fraction;
     pass_start = d.pass_start;
     timeout = general().timeout;
     timerdiv = general().timerdiv;
-    scale = level_scale();
+    scale = level_scale(c.level_scale);
   }
   void store() const {
-    DetectorState& d = detector();
+    DetectorState& d = c.detector;
     d.element_time = element_time;
     d.edge_fraction = edge_fraction;
     d.pass_start = pass_start;
   }
   int32_t push(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
     store();
-    const int32_t answer = push_detected(width, sample, type, pass);
+    const int32_t answer = push_detected(c, sink, width, sample, type, pass);
     load();
     return answer;
   }
@@ -162,7 +151,7 @@ struct LevelRun {
   r.element_time += r.timerdiv;
   if (r.element_time < r.timeout) return std::nullopt;
   r.store();
-  const int32_t answer = push_time_out(sample, pass);
+  const int32_t answer = push_time_out(r.c, r.sink, sample, pass);
   r.load();
   return answer;
 }
@@ -204,20 +193,24 @@ struct LevelRun {
 
 }  // namespace
 
-int32_t level_up(int32_t v) { return level_up(v, level_scale()); }
+int32_t level_up(LevelScaleCache& cache, int32_t v) { return level_up(v, level_scale(cache)); }
 
-int32_t level_down(int32_t v) { return level_down(v, level_scale()); }
+int32_t level_down(LevelScaleCache& cache, int32_t v) {
+  return level_down(v, level_scale(cache));
+}
 
-int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay) {
-  LevelRun r;
+int32_t level_step(Capture& c, ElementSink& sink, int32_t v, int32_t sample,
+                   const PassRecord& pass, int32_t decay) {
+  LevelRun r(c, sink);
   r.load();
   const int32_t answer = level_sample(r, v, sample, pass, DecayDivisor(decay));
   r.store();
   return answer;
 }
 
-int32_t run_level(const SweepSpan& sweep, const PassRecord& pass, int32_t decay) {
-  LevelRun r;
+int32_t run_level(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
+                  int32_t decay) {
+  LevelRun r(c, sink);
   r.load();
   const uint16_t* samples = sweep.ring->samples;
   const uint64_t first = sweep.first;

@@ -14,24 +14,7 @@ uint16_t clamp_width(int64_t width) {
   return static_cast<uint16_t>(std::clamp<int64_t>(width, 0, UINT16_MAX));
 }
 
-#ifdef GRADEX_ELEMENT_SINK_SEAM
-ElementSinkFn g_sink = &scan_element;
-int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
-  return g_sink(width, sample, type, pass);
-}
-#else
-int32_t hand_over(uint16_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
-  return scan_element(width, sample, type, pass);
-}
-#endif
-
 }  // namespace
-
-DetectorState g_detector_state;
-
-#ifdef GRADEX_ELEMENT_SINK_SEAM
-void set_element_sink_for_tests(ElementSinkFn sink) { g_sink = sink ? sink : &scan_element; }
-#endif
 
 int64_t edge_delay(int32_t bit) {
   // Edges are measured in sample intervals: an edge between sample points
@@ -45,8 +28,9 @@ int64_t edge_delay(int32_t bit) {
   return -td / 2;
 }
 
-int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
-  DetectorState& d = detector();
+int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t sample, uint8_t type,
+                      const PassRecord& pass) {
+  DetectorState& d = c.detector;
   if (type == ELEM_DARK || type == ELEM_LIGHT) {
     if (d.first_edge_pending) {
       d.first_edge_pending = false;
@@ -56,11 +40,12 @@ int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRec
   } else if (type == ELEM_TIMEOUT) {
     d.timed_out = true;
   }
-  return hand_over(clamp_width(width), sample, type, pass);
+  return sink.take_element(clamp_width(width), sample, type, pass);
 }
 
-int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t samples) {
-  DetectorState& d = detector();
+int32_t push_frame(Capture& c, ElementSink& sink, uint8_t type, int32_t sample,
+                   const PassRecord& pass, int64_t samples) {
+  DetectorState& d = c.detector;
   int64_t width = d.element_time - d.edge_fraction;
   const int64_t to_end = samples * general().timerdiv - d.edge_position;
   if (type == ELEM_SCAN_END && samples >= 0 && !d.first_edge_pending && !d.timed_out && to_end >= 0)
@@ -68,21 +53,20 @@ int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t
   d.element_time = 0;
   d.edge_fraction = 0;
   d.pass_start = true;
-  begin_edge_positions(pass.method_bit);
-  return hand_over(clamp_width(width), sample, type, pass);
+  begin_edge_positions(d, pass.method_bit);
+  return sink.take_element(clamp_width(width), sample, type, pass);
 }
 
-void begin_edge_positions(int32_t bit) {
-  DetectorState& d = detector();
+void begin_edge_positions(DetectorState& d, int32_t bit) {
   d.first_edge_pending = true;
   d.edge_position = 0;
   d.timed_out = false;
   d.first_edge_delay = edge_delay(bit);
 }
 
-int32_t push_time_out(int32_t sample, const PassRecord& pass) {
-  const DetectorState& d = detector();
-  return push_detected(d.element_time - d.edge_fraction, sample, ELEM_TIMEOUT, pass);
+int32_t push_time_out(Capture& c, ElementSink& sink, int32_t sample, const PassRecord& pass) {
+  const DetectorState& d = c.detector;
+  return push_detected(c, sink, d.element_time - d.edge_fraction, sample, ELEM_TIMEOUT, pass);
 }
 
 int32_t derivative_threshold(int32_t method) {
@@ -99,20 +83,21 @@ int32_t gradient_threshold(int32_t method) {
   return method == 6 ? general().hithresh : general().lothresh;
 }
 
-int32_t run_method(int32_t method, const SweepSpan& sweep, const PassRecord& pass) {
+int32_t run_method(Capture& c, ElementSink& sink, int32_t method, const SweepSpan& sweep,
+                   const PassRecord& pass) {
   switch (method) {
     case 1:
     case 2:
     case 3:
-      return run_derivative(sweep, pass, derivative_threshold(method));
+      return run_derivative(c, sink, sweep, pass, derivative_threshold(method));
     case 4:
     case 5:
-      return run_level(sweep, pass, level_decay(method));
+      return run_level(c, sink, sweep, pass, level_decay(method));
     case 6:
     case 7:
-      return run_gradient(sweep, pass, gradient_threshold(method));
+      return run_gradient(c, sink, sweep, pass, gradient_threshold(method));
     case 8:
-      return run_fixed_level(sweep, pass);
+      return run_fixed_level(c, sink, sweep, pass);
     default:
       return -1;
   }

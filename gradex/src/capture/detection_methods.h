@@ -1,7 +1,8 @@
-// The eight edge-detection methods and the state they share.  Each method
-// walks samples of the sample ring, finds edges its own way and hands every
+// The eight edge-detection methods and what they share.  Each method walks
+// samples of the capture's ring, finds edges its own way and hands every
 // element (its width in timer units, a sample position and its type) to the
-// element sink, which is the scan driver outside tests.
+// element sink: the finder's side in the library, a recorder in tests.  The
+// state they carry between samples, calls and sweeps is the capture's.
 #pragma once
 
 #include <bit>
@@ -11,8 +12,9 @@
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
+#include "capture/capture.h"
 #include "capture/detection.h"
-#include "find/scan_driver.h"
+#include "capture/element_sink.h"
 
 namespace gradex {
 
@@ -35,79 +37,35 @@ struct SweepSpan {
   int32_t end_position() const { return position(count); }
 };
 
-// State of the derivative filter of methods 1 to 3: the last seven samples
-// and their first and second differences.
-struct DerivativeWindow {
-  int32_t x[7] = {};
-  int32_t d1[5] = {};
-  int32_t d2[5] = {};  // only 2..4 are used
-  int32_t fed = 0;     // samples fed so far, counted up to 7
-};
-
-// State of the adaptive levels of methods 4 and 5.
-struct LevelState {
-  int32_t direction = 0;
-  int32_t highs_averaged = 0;
-  int32_t lows_averaged = 0;
-  int32_t average_high = 0;
-  int32_t average_low = 0;
-  int32_t rising = 0;   // level a rising edge crosses
-  int32_t falling = 0;  // level a falling edge crosses
-  int32_t previous = 0;
-  int32_t high = 0;
-  int32_t low = 0;
-  bool armed = false;
-};
-
-// Library-wide detection state; it persists across calls and sweeps.
-struct DetectorState {
-  // Held wider than the 16-bit widths they make, so that no setting can
-  // make them wrap.
-  int64_t element_time = 0;   // T: timer units since the last edge
-  int64_t edge_fraction = 0;  // F: part of a sample interval beyond the last edge
-  bool pass_start = true;
-  DerivativeWindow window;
-  LevelState level;
-  // Where the edges of the current pass lie, for its outer elements: the
-  // first edge element still to come, the end of the last edge in timer
-  // units from the pass's first sample, and whether a time-out cut the
-  // element time short since the pass began.
-  bool first_edge_pending = true;
-  int64_t edge_position = 0;
-  bool timed_out = false;
-  int64_t first_edge_delay = 0;  // timer units the running method reports edges late
-};
-
-// Inline, as every method step reads it.
-extern DetectorState g_detector_state;
-inline DetectorState& detector() { return g_detector_state; }
-
 // Hands one element to the sink; widths outside 16 bits are clamped.
-int32_t push_detected(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass);
+int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t sample, uint8_t type,
+                      const PassRecord& pass);
 // Scan-start and scan-end elements: width T - F, then T and F are cleared
 // and the next method step starts a new pass.  A scan-end element given the
 // pass's sample count reaches from the pass's last edge to the end of its
 // last sample (unless a time-out came between).
-int32_t push_frame(uint8_t type, int32_t sample, const PassRecord& pass, int64_t samples = -1);
+int32_t push_frame(Capture& c, ElementSink& sink, uint8_t type, int32_t sample,
+                   const PassRecord& pass, int64_t samples = -1);
 // How late the method of `method_bit` reports an edge, in timer units,
 // compared with where the edge lies on its samples; the first element of a
 // pass is measured from the pass's first sample, so it alone carries it.
 int64_t edge_delay(int32_t bit);
 // Starts measuring a pass's edges for the method of `bit` (frames do it;
 // streaming does it as a sweep's first samples arrive).
-void begin_edge_positions(int32_t bit);
+void begin_edge_positions(DetectorState& d, int32_t bit);
 // The time-out rule: grows T by timerdiv while it is below timeout and
 // pushes one time-out element when it gets there.  Answers the sink's answer
 // when an element was pushed.  Inline, as it runs for every sample without
 // an edge; the element itself is pushed out of line.
-int32_t push_time_out(int32_t sample, const PassRecord& pass);
-inline std::optional<int32_t> apply_time_out(int32_t sample, const PassRecord& pass) {
-  DetectorState& d = detector();
+int32_t push_time_out(Capture& c, ElementSink& sink, int32_t sample, const PassRecord& pass);
+inline std::optional<int32_t> apply_time_out(Capture& c, ElementSink& sink, int32_t sample,
+                                             const PassRecord& pass) {
+  DetectorState& d = c.detector;
   const GeneralSettings& g = general();
   if (d.element_time >= g.timeout) return std::nullopt;
   d.element_time += g.timerdiv;
   if (d.element_time < g.timeout) return std::nullopt;
-  return push_time_out(sample, pass);
+  return push_time_out(c, sink, sample, pass);
 }
 
 // n / d (d not 0, the quotient representable), truncated towards zero as
@@ -150,23 +108,30 @@ int32_t gradient_threshold(int32_t method);    // methods 6 and 7
 // One method over a whole sweep: 0 as soon as a pushed element is answered
 // 0 (a decode), else -1 (methods 6 and 7: 1, or -1 at once for a threshold
 // of 0).
-int32_t run_method(int32_t method, const SweepSpan& sweep, const PassRecord& pass);
-int32_t run_derivative(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold);
-int32_t run_level(const SweepSpan& sweep, const PassRecord& pass, int32_t decay);
-int32_t run_gradient(const SweepSpan& sweep, const PassRecord& pass, int32_t threshold);
-int32_t run_fixed_level(const SweepSpan& sweep, const PassRecord& pass);
+int32_t run_method(Capture& c, ElementSink& sink, int32_t method, const SweepSpan& sweep,
+                   const PassRecord& pass);
+int32_t run_derivative(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                       const PassRecord& pass, int32_t threshold);
+int32_t run_level(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
+                  int32_t decay);
+int32_t run_gradient(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                     const PassRecord& pass, int32_t threshold);
+int32_t run_fixed_level(Capture& c, ElementSink& sink, const SweepSpan& sweep,
+                        const PassRecord& pass);
 
 // Single steps for streaming.  `marker` is where a derivative element is
 // marked on the profile: the sample two positions back.  They answer 0 when
 // a pushed element was answered 0.
-int32_t derivative_step(int32_t v, int32_t marker, const PassRecord& pass, int32_t threshold,
-                        bool report_edges = true);
-int32_t level_step(int32_t v, int32_t sample, const PassRecord& pass, int32_t decay);
+int32_t derivative_step(Capture& c, ElementSink& sink, int32_t v, int32_t marker,
+                        const PassRecord& pass, int32_t threshold, bool report_edges = true);
+int32_t level_step(Capture& c, ElementSink& sink, int32_t v, int32_t sample,
+                   const PassRecord& pass, int32_t decay);
 
 // The levels of the adaptive methods for a sample v: g (v + c) going up,
-// (v - c) / g going down, with g = factor / 100 and c = offset x 652.8.
-int32_t level_up(int32_t v);
-int32_t level_down(int32_t v);
+// (v - c) / g going down, with g = factor / 100 and c = offset x 652.8,
+// through the capture's cache of g and c.
+int32_t level_up(LevelScaleCache& cache, int32_t v);
+int32_t level_down(LevelScaleCache& cache, int32_t v);
 // Method 8's level from the sweep's middle samples.
 int32_t fixed_level(const SweepSpan& sweep);
 

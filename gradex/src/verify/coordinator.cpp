@@ -71,8 +71,7 @@ void count_scan(PSP psp) {
 
 }  // namespace
 
-SweepCoordinator::SweepCoordinator(CoreState& core, Sweep& sweep, const SampleRing& samples)
-    : core_(core), sweep_(sweep), samples_(samples) {}
+SweepCoordinator::SweepCoordinator(CoreState& core, Sweep& sweep) : core_(core), sweep_(sweep) {}
 
 void SweepCoordinator::begin_sweep() {
   empty_marks();
@@ -104,7 +103,7 @@ void SweepCoordinator::accept_scan(int slot, const TNEWREADERINFO& r, SCANINFO_T
                                    const ElementRing& elements) {
   PSP psp = core_.current;
   bool reuse_aperture = slot > 0 && slot < psp->SCANUPTO;
-  analyse_scan(psp, scan, r, reuse_aperture, SweepRecords{elements, samples_});
+  analyse_scan(psp, scan, r, reuse_aperture, SweepRecords{elements, sweep_.capture.samples});
   grade_scan(scan, r);
 
   std::memset(psp->VERSION, 0, VERSIONLENGTH);

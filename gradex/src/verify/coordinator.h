@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "base/core_state.h"
-#include "base/sample_ring.h"
 #include "capture/element_sink.h"
 #include "gradex.h"
 #include "verify/sweep.h"
@@ -17,8 +16,8 @@ namespace gradex {
 class SweepCoordinator final : public ElementSink {
  public:
   // `core` is the library's state (current verification, input switch,
-  // callbacks); `samples` the sweep's sample ring, which grading reads.
-  SweepCoordinator(CoreState& core, Sweep& sweep, const SampleRing& samples);
+  // callbacks); `sweep` the sweep it runs.
+  SweepCoordinator(CoreState& core, Sweep& sweep);
 
   void begin_sweep() override;
   void begin_streamed_sweep(int32_t first_sample) override;
@@ -58,7 +57,6 @@ class SweepCoordinator final : public ElementSink {
 
   CoreState& core_;
   Sweep& sweep_;
-  const SampleRing& samples_;
   ScratchScan scratch_;
   Read read_;
 };

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "support/detection_recorder.h"
 
 namespace gradex::testing {
@@ -29,7 +28,7 @@ struct ScanCase {
   double samples_per_module;
   double aperture;  // blur, modules
   bool reversed;
-  bool bytes;  // fed through gradex_inch instead of gradex_inwd
+  bool bytes;  // fed as bytes (gradex_inch) instead of words (gradex_inwd)
 };
 
 // The level methods measure blurred edges at their level, not at the
@@ -53,18 +52,6 @@ synth::Sweep render(const SymbolCase& symbol, const ScanCase& scan, bool bytes) 
   return synth::sweep(r, o);
 }
 
-int32_t feed_sweep(const synth::Sweep& sweep, bool bytes, int32_t flags) {
-  general().dflags = 0;
-  if (bytes) {
-    const std::vector<uint8_t> v = sweep.u8();
-    EXPECT_EQ(gradex_inch(v.data(), static_cast<int32_t>(v.size()), flags, 0), 0);
-    return gradex_inch(nullptr, 0, flags, 0);
-  }
-  const std::vector<uint16_t> v = sweep.u16();
-  EXPECT_EQ(gradex_inwd(v.data(), static_cast<int32_t>(v.size()), flags, 0), 0);
-  return gradex_inwd(nullptr, 0, flags, 0);
-}
-
 std::string describe(const std::vector<Recorded>& pass, const std::vector<double>& expected) {
   std::ostringstream out;
   const double td = general().timerdiv;
@@ -78,10 +65,13 @@ std::string describe(const std::vector<Recorded>& pass, const std::vector<double
 
 class DetectionSweepTest : public DetectionFixture {
  protected:
-  void fresh() {
-    reset_detection_for_tests();
-    create_sample_ring();
-    recorded().clear();
+  int32_t feed_sweep(const synth::Sweep& sweep, bool bytes, int32_t flags) {
+    general().dflags = 0;
+    if (bytes)
+      EXPECT_EQ(feed(sweep.u8(), flags), 0);
+    else
+      EXPECT_EQ(feed(sweep.u16(), flags), 0);
+    return end_sweep(flags);
   }
 };
 
@@ -110,7 +100,7 @@ TEST_F(DetectionSweepTest, EveryMethodFindsTheSymbolsElements) {
                      << "method " << method << ", " << symbol.label << ", "
                      << scan.samples_per_module << " samples/module, blur " << scan.aperture
                      << (scan.reversed ? ", reversed" : "") << (scan.bytes ? ", bytes" : ""));
-        fresh();
+        SetUp();
         const synth::Sweep sweep = render(symbol, scan, scan.bytes);
         ASSERT_LT(sweep.reflectance.size(), static_cast<std::size_t>(ABUFSIZE));
         feed_sweep(sweep, scan.bytes, method_bit(method));

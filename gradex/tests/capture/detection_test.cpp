@@ -1,7 +1,8 @@
 // The feeding path and the pass protocol of edge detection on hand-made
 // sample streams: which passes run, how they are framed and stopped, the
-// answers of gradex_inch/inwd, frozen input, sweeps longer than the ring,
-// streaming against buffering, time-outs and the level formulas.
+// answers of the feeding calls, captures apart from each other, frozen
+// input, sweeps longer than the ring, streaming against buffering,
+// time-outs and the level formulas.
 #include <algorithm>
 #include <bit>
 #include <numeric>
@@ -9,7 +10,6 @@
 
 #include "api/library.h"
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/sample_ring.h"
 #include "capture/detection_methods.h"
 #include "support/detection_recorder.h"
@@ -45,9 +45,9 @@ std::vector<uint8_t> to_bytes(const std::vector<uint16_t>& words) {
 }
 
 // The methods whose passes ran, in order.
-std::vector<int32_t> methods_run() {
+std::vector<int32_t> methods_run(const std::vector<Recorded>& elements) {
   std::vector<int32_t> out;
-  for (const Recorded& e : recorded())
+  for (const Recorded& e : elements)
     if (e.type == ELEM_SCAN_START)
       out.push_back(std::countr_zero(static_cast<uint32_t>(e.pass.method_bit)));
   return out;
@@ -57,17 +57,17 @@ class DetectionTest : public DetectionFixture {
  protected:
   // Streams the sweep in chunks of 37 samples and ends it; the elements
   // recorded.
-  static std::vector<Recorded> stream_sweep(const std::vector<uint16_t>& sweep, int32_t flags) {
+  std::vector<Recorded> stream_sweep(const std::vector<uint16_t>& sweep, int32_t flags) {
     for (std::size_t at = 0; at < sweep.size(); at += 37) {
       const auto k = static_cast<int32_t>(std::min<std::size_t>(37, sweep.size() - at));
-      EXPECT_EQ(gradex_inwd(sweep.data() + at, k, flags, 0), 0);
+      EXPECT_EQ(feed(sweep.data() + at, k, flags), 0);
     }
-    EXPECT_EQ(gradex_inwd(nullptr, 0, flags, 0), 0);
+    EXPECT_EQ(end_sweep(flags), 0);
     return recorded();
   }
   // The buffered pass of one method without its scan-start element, which
   // streaming does not push.
-  static std::vector<Recorded> buffered_pass(const std::vector<uint16_t>& sweep, int32_t method) {
+  std::vector<Recorded> buffered_pass(const std::vector<uint16_t>& sweep, int32_t method) {
     sweep_words(sweep, method_bit(method));
     std::vector<Recorded> pass = pass_of(method);
     EXPECT_FALSE(pass.empty());
@@ -110,9 +110,9 @@ TEST_F(DetectionTest, PassesRunTheSelectedMethodsInDorderEachFramed) {
     SetUp();
     general().dflags = c.dflags;
     std::copy(c.dorder.begin(), c.dorder.end(), persistent().dorder);
-    EXPECT_EQ(gradex_inch(bytes.data(), 1000, c.flags, 0), 0);
-    EXPECT_EQ(gradex_inch(nullptr, 0, c.flags, 0), c.methods.empty() ? -1 : 1);
-    EXPECT_EQ(methods_run(), c.methods);
+    EXPECT_EQ(feed(bytes, c.flags), 0);
+    EXPECT_EQ(end_sweep(c.flags), c.methods.empty() ? -1 : 1);
+    EXPECT_EQ(methods_run(recorded()), c.methods);
     const int32_t flags = (c.flags | c.dflags) == 0 ? 114 : c.flags | c.dflags;
     const auto n = static_cast<int32_t>(c.methods.size());
     for (int32_t i = 0; i < n; ++i) {
@@ -192,7 +192,7 @@ TEST_F(DetectionTest, DecodeEndsTheSweepsPasses) {
       return c.decodes(e) ? 0 : e.type == ELEM_SCAN_END ? 3 : 1;
     };
     EXPECT_EQ(sweep_words(sweep, kDefaultDetectionFlags), c.answer);
-    EXPECT_EQ(methods_run(), c.methods);
+    EXPECT_EQ(methods_run(recorded()), c.methods);
     std::vector<Frame> closing;
     for (const Recorded& e : recorded())
       if (e.type == ELEM_TIMEOUT || e.type == ELEM_SCAN_END)
@@ -205,15 +205,18 @@ TEST_F(DetectionTest, FeedingAnswersAndSweepEnds) {
   const std::vector<uint16_t> sweep = stretches({100, 30, 100});
   const auto n = static_cast<int32_t>(sweep.size());
   general().dflags = 0;
-  EXPECT_EQ(gradex_inwd(nullptr, 0, 0, 0), -1) << "an end of sweep before any sample";
-  EXPECT_EQ(gradex_inwd(sweep.data(), n, 0, 0), 0);
-  EXPECT_EQ(gradex_inwd(nullptr, -5, 0, 0), 1) << "a negative count ends the sweep too";
-  EXPECT_EQ(gradex_inwd(nullptr, 0, 0, 0), -1) << "a second end without new samples";
+  EXPECT_EQ(end_sweep(0), -1) << "an end of sweep before any sample";
+  EXPECT_EQ(feed(sweep, 0), 0);
+  EXPECT_EQ(end_sweep(0, -5), 1) << "a negative count ends the sweep too";
+  EXPECT_EQ(end_sweep(0), -1) << "a second end without new samples";
+  EXPECT_EQ(recorder().sweeps_begun, std::vector<int32_t>{kBufferedSweep});
   recorded().clear();
   // Streaming answers 0; its first call without samples closes the sweep.
-  EXPECT_EQ(gradex_inwd(sweep.data(), n, kStreamingFlag, 0), 0);
-  EXPECT_EQ(gradex_inwd(nullptr, 0, kStreamingFlag, 0), 0);
-  EXPECT_EQ(gradex_inwd(nullptr, 0, kStreamingFlag, 0), 0);
+  // The sink learns where the streamed sweep begins: behind the buffered one.
+  EXPECT_EQ(feed(sweep, kStreamingFlag), 0);
+  EXPECT_EQ(end_sweep(kStreamingFlag), 0);
+  EXPECT_EQ(end_sweep(kStreamingFlag), 0);
+  EXPECT_EQ(recorder().sweeps_begun, (std::vector<int32_t>{kBufferedSweep, n}));
   ASSERT_FALSE(recorded().empty());
   EXPECT_EQ(std::count_if(recorded().begin(), recorded().end(),
                           [](const Recorded& e) { return e.type == ELEM_SCAN_END; }),
@@ -222,21 +225,30 @@ TEST_F(DetectionTest, FeedingAnswersAndSweepEnds) {
   EXPECT_EQ(recorded().back().sample, 2 * n);
 }
 
-TEST_F(DetectionTest, FrozenInputDropsSamples) {
-  const std::vector<uint16_t> first = stretches({100, 30, 100});
-  const std::vector<uint16_t> dropped = stretches({50, 50, 50, 50});
-  general().dflags = method_bit(4);
-  ASSERT_EQ(gradex_inwd(first.data(), static_cast<int32_t>(first.size()), 0, 0), 0);
-  core().input_enabled = false;
-  EXPECT_EQ(gradex_inwd(dropped.data(), static_cast<int32_t>(dropped.size()), 0, 0), -1);
-  EXPECT_EQ(gradex_inwd(nullptr, 0, 0, 0), -1);
-  EXPECT_TRUE(recorded().empty());
-  EXPECT_EQ(sample_write_position(), static_cast<int32_t>(first.size()));
-  gradex_thaw();
-  EXPECT_EQ(gradex_inwd(nullptr, 0, 0, 0), 1);
-  const std::vector<Recorded> pass = pass_of(4);
-  ASSERT_EQ(pass.size(), 4u);  // frames, quiet zone, bar
-  EXPECT_EQ(pass.back().sample, static_cast<int32_t>(first.size()));
+// A capture's state is its own: feeding a second capture between the calls
+// of a sweep changes nothing of the first one's elements, and a fresh
+// capture remembers nothing of sweeps fed to another one.
+TEST_F(DetectionTest, CapturesKeepTheirStateApart) {
+  const std::vector<uint16_t> sweep = stretches({200, 25, 12, 40, 12, 12, 25, 33, 12, 300}, 3, 256);
+  const std::vector<uint16_t> other = stretches({90, 50, 50, 17, 300}, 2, 256);
+  const int32_t all_methods = 0x1fe;
+  sweep_words(sweep, all_methods);
+  const std::vector<Recorded> alone = recorded();
+  ASSERT_GT(alone.size(), 8u * 11);
+
+  SetUp();
+  Capture second;
+  create_sample_ring(second.samples);
+  DetectionRecorder elsewhere;
+  EXPECT_EQ(feed_words(second, elsewhere, other.data(), static_cast<int32_t>(other.size()),
+                       all_methods),
+            0);
+  EXPECT_EQ(feed(sweep, all_methods), 0);
+  EXPECT_EQ(feed_words(second, elsewhere, nullptr, 0, all_methods), 1);
+  EXPECT_EQ(end_sweep(all_methods), 1);
+  expect_same_elements(recorded(), alone);
+  EXPECT_EQ(methods_run(elsewhere.elements), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(elsewhere.elements.back().sample, static_cast<int32_t>(other.size()));
 }
 
 // A sweep longer than the ring is its last 8192 samples: the passes see the
@@ -254,12 +266,12 @@ TEST_F(DetectionTest, LongSweepIsAnalysedAsItsLast8192Samples) {
 
   SetUp();
   general().dflags = 0;
-  gradex_inwd(head.data(), static_cast<int32_t>(head.size()), all_methods, 0);
+  feed(head, all_methods);
   for (std::size_t at = 0; at < tail.size(); at += 1000) {
     const auto k = static_cast<int32_t>(std::min<std::size_t>(1000, tail.size() - at));
-    gradex_inwd(tail.data() + at, k, all_methods, 0);
+    feed(tail.data() + at, k, all_methods);
   }
-  gradex_inwd(nullptr, 0, all_methods, 0);
+  end_sweep(all_methods);
   const std::vector<Recorded>& longer = recorded();
   ASSERT_EQ(longer.size(), alone.size());
   ASSERT_GT(alone.size(), 8u * 150);
@@ -443,7 +455,7 @@ TEST_F(DetectionTest, BufferedLevelPassGivesTheStreamedElements) {
   for (const Case& c : cases) {
     for (int32_t method : {4, 5}) {
       SCOPED_TRACE(std::string(c.label) + ", method " + std::to_string(method));
-      auto settings = [&c] {
+      auto settings = [this, &c] {
         general().avgedecay = c.avgedecay;
         general().timeout = c.timeout;
         if (c.retime)
@@ -486,7 +498,7 @@ TEST_F(DetectionTest, DerivativePassReadsSamplesASinkStoredDuringIt) {
   answer_with() = [&](const Recorded& e, std::size_t) {
     if (edge_at == 0 && (e.type == ELEM_DARK || e.type == ELEM_LIGHT)) {
       edge_at = static_cast<std::size_t>(e.sample) + 2;  // the marker is two samples back
-      ring_put_words(store.data(), ABUFSIZE);
+      ring_put_words(capture().samples, store.data(), ABUFSIZE);
     }
     return 1;
   };
@@ -535,28 +547,37 @@ TEST_F(DetectionTest, LongLightStretchGivesOneTimeOut) {
   }
 }
 
-// Outside tests detection hands its elements to the scan driver, which
-// stores them in the element ring.
-TEST_F(DetectionTest, ElementsReachTheElementRing) {
+// Through the C API the library's capture hands its elements to the scan
+// driver, which stores them in the element ring; frozen input drops the
+// samples fed meanwhile, and the sweep is ended after the thaw.
+TEST_F(DetectionTest, ThroughTheApiElementsReachTheElementRingUnlessInputIsFrozen) {
   const std::vector<uint16_t> sweep = stretches({200, 30, 40, 60, 40, 150});
+  const std::vector<uint16_t> dropped = stretches({50, 50, 50, 50});
+  const auto n = static_cast<int32_t>(sweep.size());
   sweep_words(sweep, method_bit(4));
   const std::vector<Recorded> expected = recorded();
   ASSERT_EQ(expected.size(), 7u);
 
-  SetUp();
-  set_element_sink_for_tests(nullptr);
-  reset_element_ring_for_tests();
+  release_core_for_tests();
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", nullptr, nullptr, nullptr, nullptr), 0);
   for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = 0;  // nothing to decode
-  sweep_words(sweep, method_bit(4));
-  ASSERT_EQ(element_write_position(), 7);
+  general().dflags = 0;
+  ASSERT_EQ(gradex_inwd(sweep.data(), n, method_bit(4), 0), 0);
+  core().input_enabled = false;
+  EXPECT_EQ(gradex_inwd(dropped.data(), static_cast<int32_t>(dropped.size()), method_bit(4), 0),
+            -1);
+  EXPECT_EQ(gradex_inwd(nullptr, 0, method_bit(4), 0), -1);
+  EXPECT_EQ(sample_write_position(library().sweep.capture.samples), n);
+  EXPECT_EQ(element_write_position(library().sweep.elements), 0);
+  gradex_thaw();
+  gradex_inwd(nullptr, 0, method_bit(4), 0);  // its answer is the scan driver's
+  ASSERT_EQ(element_write_position(library().sweep.elements), 7);
   for (int32_t i = 0; i < 7; ++i) {
-    EXPECT_EQ(element_type(i), expected[i].type) << i;
-    EXPECT_EQ(element_width(i), expected[i].width) << i;
-    EXPECT_EQ(element_sample(i), expected[i].sample) << i;
+    EXPECT_EQ(element_type(library().sweep.elements, i), expected[i].type) << i;
+    EXPECT_EQ(element_width(library().sweep.elements, i), expected[i].width) << i;
+    EXPECT_EQ(element_sample(library().sweep.elements, i), expected[i].sample) << i;
   }
   release_core_for_tests();
-  reset_element_ring_for_tests();
 }
 
 // The configuration reader takes any integer for most detection settings.
@@ -589,7 +610,7 @@ TEST_F(DetectionTest, OutOfRangeSettingsStillGiveFramedPasses) {
     SetUp();
     general().*c.setting = c.value;
     sweep_words(sweep, 0x1fe);
-    EXPECT_EQ(methods_run(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(methods_run(recorded()), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     for (int32_t method = 1; method <= 8; ++method) {
       const std::vector<Recorded> pass = pass_of(method);
       ASSERT_GE(pass.size(), 2u) << method;
@@ -608,16 +629,17 @@ TEST_F(DetectionTest, LevelFormulas) {
   };
   const Case ups[] = {{"(10000 + c) x 1.33", 10000, 18509}, {"capped", 60000, 65280}};
   const Case downs[] = {{"(50000 - c) / 1.33", 50000, 34649}, {"at or below c", 3916, 0}};
-  for (const Case& c : ups) EXPECT_EQ(level_up(c.value), c.expected) << c.label;
-  for (const Case& c : downs) EXPECT_EQ(level_down(c.value), c.expected) << c.label;
+  for (const Case& c : ups) EXPECT_EQ(level_up(capture().level_scale, c.value), c.expected) << c.label;
+  for (const Case& c : downs)
+    EXPECT_EQ(level_down(capture().level_scale, c.value), c.expected) << c.label;
 
   // Method 8: the middle third spans 10000 to 50000; 40 % of the way.
   std::vector<uint16_t> v(300, 30000);
   v[140] = v[141] = v[142] = 10000;
   v[160] = v[161] = v[162] = 50000;
   v[10] = 0;  // outside the middle third
-  ring_put_words(v.data(), static_cast<int32_t>(v.size()));
-  EXPECT_EQ(fixed_level(SweepSpan{&sample_ring(), 0, 300}), 26000);
+  ring_put_words(capture().samples, v.data(), static_cast<int32_t>(v.size()));
+  EXPECT_EQ(fixed_level(SweepSpan{&capture().samples, 0, 300}), 26000);
 }
 
 // A square wave between 10000 and 50000, 20 samples each, switching within

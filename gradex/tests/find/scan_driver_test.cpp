@@ -1,5 +1,4 @@
 #include "api/library.h"
-#include "find/scan_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +88,8 @@ class ScanDriverTest : public ::testing::Test {
   }
 
   int32_t element(uint8_t type, uint16_t width = 50) {
-    last = element_write_position();
-    return scan_element(width, 0, type, pass);
+    last = element_write_position(library().sweep.elements);
+    return library().coordinator.take_element(width, 0, type, pass);
   }
   // One detection pass: scan start, quiet zone, n alternating elements,
   // scan end; answers the scan end's answer.
@@ -124,15 +123,15 @@ TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan)
   EXPECT_EQ(g_host.at_decode.ERRMASK, ERRMASK_ESUBOPTIMALPACK);
   EXPECT_EQ(g_host.at_decode.SYMB, C39);
   EXPECT_EQ(psp->NUMSCANS, 1);
-  EXPECT_EQ(ring_marks().scan_start, kNoPosition);
-  EXPECT_EQ(ring_marks().scan_end, kNoPosition);
+  EXPECT_EQ(library().sweep.elements.marks.scan_start, kNoPosition);
+  EXPECT_EQ(library().sweep.elements.marks.scan_end, kNoPosition);
 
   // While frozen, elements still go into the ring but the finder does not move.
   const int32_t finder_at = library().sweep.finder.state().position;
-  const int32_t write_at = element_write_position();
+  const int32_t write_at = element_write_position(library().sweep.elements);
   EXPECT_EQ(element(ELEM_DARK), -1);
   EXPECT_EQ(element(ELEM_TIMEOUT, 8192), -1);
-  EXPECT_EQ(element_write_position(), ring_pos(write_at + 2));
+  EXPECT_EQ(element_write_position(library().sweep.elements), ring_pos(write_at + 2));
   EXPECT_EQ(library().sweep.finder.state().position, finder_at);
   EXPECT_EQ(g_host.calls.size(), 3u);
 }
@@ -286,7 +285,7 @@ TEST_F(ScanDriverTest, ASweepWithoutADecodeIsSalvagedFromItsLastPass) {
   EXPECT_EQ(g_host.at_decode.DMASK, 0x72);
   EXPECT_EQ(g_host.at_decode.DTYPE, 1 << 4);
   EXPECT_EQ(g_host.at_decode.RAW->COUNT, 0u);
-  EXPECT_EQ(ring_marks().scan_start, kNoPosition);
+  EXPECT_EQ(library().sweep.elements.marks.scan_start, kNoPosition);
 }
 
 // The first scan of a run has no decode to take: what an earlier sweep
@@ -339,7 +338,7 @@ TEST_F(ScanDriverTest, StreamingSalvagesTheFailedReadBehindAStart) {
 TEST_F(ScanDriverTest, NoVerificationAnswersMinusOneAndStoresNothing) {
   core().current = nullptr;
   EXPECT_EQ(element(ELEM_DARK), -1);
-  EXPECT_EQ(element_write_position(), 0);
+  EXPECT_EQ(element_write_position(library().sweep.elements), 0);
 }
 
 TEST_F(ScanDriverTest, AMergedElementAnswersFive) {

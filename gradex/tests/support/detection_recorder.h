@@ -1,18 +1,19 @@
-// Test fixture for edge detection: the elements detection hands on are
-// recorded instead of reaching the scan driver, and the recorder's answers
-// can be chosen per element.
+// Test fixture for edge detection: a fresh capture whose elements go to a
+// recorder instead of the finder; the recorder's answers can be chosen per
+// element.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "api/library.h"
-#include "base/core_state.h"
 #include "base/settings.h"
+#include "capture/capture.h"
 #include "capture/detection.h"
+#include "capture/element_sink.h"
 #include "gradex.h"
 
 namespace gradex::testing {
@@ -24,56 +25,82 @@ struct Recorded {
   PassRecord pass;
 };
 
-inline std::vector<Recorded>& recorded() {
-  static std::vector<Recorded> elements;
-  return elements;
-}
+// Begins of sweeps as the sink saw them: kBufferedSweep for a buffered
+// sweep, else the first sample of a streamed one.
+inline constexpr int32_t kBufferedSweep = -1;
 
-// The recorder's answer for the element just recorded (its index given);
-// by default 1, "nothing decoded".
-inline std::function<int32_t(const Recorded&, std::size_t)>& answer_with() {
-  static std::function<int32_t(const Recorded&, std::size_t)> answer;
-  return answer;
-}
+class DetectionRecorder final : public ElementSink {
+ public:
+  std::vector<Recorded> elements;
+  std::vector<int32_t> sweeps_begun;
+  // The answer for the element just recorded (its index given); without
+  // one 1, "nothing decoded".
+  std::function<int32_t(const Recorded&, std::size_t)> answer;
 
-inline int32_t record_element(uint16_t width, int32_t sample, uint8_t type,
-                              const PassRecord& pass) {
-  recorded().push_back({width, sample, type, pass});
-  return answer_with() ? answer_with()(recorded().back(), recorded().size() - 1) : 1;
-}
+  void begin_sweep() override { sweeps_begun.push_back(kBufferedSweep); }
+  void begin_streamed_sweep(int32_t first_sample) override {
+    sweeps_begun.push_back(first_sample);
+  }
+  int32_t take_element(uint16_t width, int32_t sample, uint8_t type,
+                       const PassRecord& pass) override {
+    elements.push_back({width, sample, type, pass});
+    return answer ? answer(elements.back(), elements.size() - 1) : 1;
+  }
+};
 
 class DetectionFixture : public ::testing::Test {
  protected:
+  // Also called again by tests that run several cases: a fresh capture, a
+  // fresh recorder and the default settings.
   void SetUp() override {
     reset_all_settings_for_tests();
-    reset_detection_for_tests();
-    core().input_enabled = true;
-    create_sample_ring();
-    recorded().clear();
-    answer_with() = nullptr;
-    set_element_sink_for_tests(&record_element);
+    capture_ = std::make_unique<Capture>();
+    create_sample_ring(capture_->samples);
+    recorder_ = DetectionRecorder{};
   }
-  void TearDown() override {
-    set_element_sink_for_tests(nullptr);
-    answer_with() = nullptr;
-    reset_detection_for_tests();
-    reset_all_settings_for_tests();
+  void TearDown() override { reset_all_settings_for_tests(); }
+
+  Capture& capture() { return *capture_; }
+  DetectionRecorder& recorder() { return recorder_; }
+  std::vector<Recorded>& recorded() { return recorder_.elements; }
+  std::function<int32_t(const Recorded&, std::size_t)>& answer_with() { return recorder_.answer; }
+
+  // Feeds samples as gradex_inwd and gradex_inch do, with flags ORed with
+  // dflags.
+  int32_t feed(const std::vector<uint16_t>& samples, int32_t flags) {
+    return feed(samples.data(), static_cast<int32_t>(samples.size()), flags);
+  }
+  int32_t feed(const uint16_t* samples, int32_t count, int32_t flags) {
+    return feed_words(capture(), recorder_, samples, count, flags | general().dflags);
+  }
+  int32_t feed(const std::vector<uint8_t>& samples, int32_t flags) {
+    return feed_bytes(capture(), recorder_, samples.data(), static_cast<int32_t>(samples.size()),
+                      flags | general().dflags);
+  }
+  // The end of a sweep.
+  int32_t end_sweep(int32_t flags, int32_t count = 0) {
+    return feed_words(capture(), recorder_, nullptr, count, flags | general().dflags);
   }
 
   // Runs exactly the given methods on one buffered sweep.
-  static int32_t sweep_words(const std::vector<uint16_t>& samples, int32_t flags) {
+  int32_t sweep_words(const std::vector<uint16_t>& samples, int32_t flags) {
     general().dflags = 0;
-    EXPECT_EQ(gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), flags, 0), 0);
-    return gradex_inwd(nullptr, 0, flags, 0);
+    EXPECT_EQ(feed(samples, flags), 0);
+    return end_sweep(flags);
   }
 
   // The elements of the pass of one method, scan-start and scan-end included.
-  static std::vector<Recorded> pass_of(int32_t method) {
+  std::vector<Recorded> pass_of(int32_t method) const {
     std::vector<Recorded> out;
-    for (const Recorded& e : recorded())
+    for (const Recorded& e : recorder_.elements)
       if (e.pass.method_bit == method_bit(method)) out.push_back(e);
     return out;
   }
+
+ private:
+  // On the heap: a capture holds a whole sample ring.
+  std::unique_ptr<Capture> capture_;
+  DetectionRecorder recorder_;
 };
 
 }  // namespace gradex::testing

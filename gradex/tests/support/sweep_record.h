@@ -27,7 +27,6 @@ inline void start_fresh_library(DECODE_T decode, ANALYSE_T analyse, AVERAGE_T av
   release_core_for_tests();
   reset_all_settings_for_tests();
   restore_symbologies_for_tests();
-  reset_detection_for_tests();
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", decode, analyse, average, misscan), 0);
 }
 
