@@ -10,7 +10,6 @@
 // and the start tests are this reader's own rules, not the standard's.
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -25,11 +24,10 @@ namespace {
 
 // Where the helpers below read widths.  Ring positions go through the ring
 // itself (any position, negative offsets included); a start test reads the
-// entries from its position in place, by offsets 0 .. ringWindow - 1 from
+// entries from its position in place, by offsets 0 .. kRingWindow - 1 from
 // it, without wrapping each one.  Both answer a pointer to at least four
-// consecutive entries.
-// Both also tell whether the element at q is a quiet zone cut by the
-// sweep's edge.
+// consecutive entries, and tell whether the element at q is a quiet zone
+// cut by the sweep's edge.
 struct RingAt {
   const ElementRing& ring;
   const uint16_t* at(int32_t q) const { return ring_widths(ring, q); }
@@ -152,7 +150,8 @@ struct StartWindow {
 };
 
 uint8_t forward_digit(const StartWindow& w, int32_t q) {
-  return w.memo.answer(w.a.at(q), w.a.pos + q, work_out_forward_digit);
+  // A lambda, not the function's address: its call is inlined in the memo's.
+  return w.memo.answer(w.a.at(q), w.a.pos + q, [](const uint16_t* x) { return work_out_forward_digit(x); });
 }
 bool forward_digit_decodes(const StartWindow& w, int32_t q) {
   return (forward_digit(w, q) & ForwardDigitMemo::kDecodes) != 0;
@@ -578,7 +577,7 @@ struct StartSettings {
 
 // The start tests read the entries from their position p in place: every
 // offset they use lies in 0 .. 40 (the seventh digit of an add-on at
-// most), within the window ring_widths(p) gives.  They only ask whether
+// most), within the window ring_widths(ring, p) gives.  They only ask whether
 // digits decode and, forwards, their parity.
 
 // The quiet-zone test of a start test; mode 0 (the default) passes every

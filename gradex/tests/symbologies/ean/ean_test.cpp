@@ -10,13 +10,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
+// The finder's tests feed the library's one ring, which the finder reads.
+#include "symbologies/legacy_ring.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/ean/ean.h"
