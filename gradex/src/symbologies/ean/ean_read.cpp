@@ -149,11 +149,11 @@ struct StartWindow {
   ForwardDigitMemo& memo;
 };
 
-uint8_t forward_digit(const StartWindow& w, int32_t q) {
+[[gnu::always_inline]] inline uint8_t forward_digit(const StartWindow& w, int32_t q) {
   // A lambda, not the function's address: its call is inlined in the memo's.
   return w.memo.answer(w.a.at(q), w.a.pos + q, [](const uint16_t* x) { return work_out_forward_digit(x); });
 }
-bool forward_digit_decodes(const StartWindow& w, int32_t q) {
+[[gnu::always_inline]] inline bool forward_digit_decodes(const StartWindow& w, int32_t q) {
   return (forward_digit(w, q) & ForwardDigitMemo::kDecodes) != 0;
 }
 
