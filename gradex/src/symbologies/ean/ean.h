@@ -42,7 +42,7 @@ int32_t ean_build_text(TextBuffer& text, Codewords codes);
 uint32_t ean_char_modules(CHARGAIN_T& cg, uint32_t codeword);
 int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
 
-// --- Reading helpers (element ring) ----------------------------------------------
+// --- Reading helpers (the element ring they are handed) ---------------------------
 
 inline constexpr int32_t EAN_START_FORWARD = 0x0F;
 inline constexpr int32_t EAN_START_UPCE_ADDON2 = 0x10;
@@ -54,16 +54,16 @@ inline constexpr int32_t EAN_START_UPCE_REVERSED = 0x80;
 // reverse and is read without reordering), r reads the four widths in
 // reverse order, c is the ink-spread correction in sixteenths of a module.
 // The codeword, or -1.
-uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c);
+uint32_t ean_decode_digit(const ElementRing& ring, int32_t q, int32_t d, bool r, int32_t c);
 // (W(q+k1) - W(q+k2) + W(q+k3) - W(q+k4)) * 32 / their sum; 0 for a zero sum.
-int32_t ink_correction(int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4);
+int32_t ink_correction(const ElementRing& ring, int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4);
 
 enum class QuietSide { kAfter, kBefore };
 // Quiet-zone test of the element at q against n modules estimated at q + o.
-bool ean_quiet_zone(int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode);
+bool ean_quiet_zone(const ElementRing& ring, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode);
 
 // The variant readers worth trying (bit i selects entry i of the variant table).
-uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc);
+uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc);
 
 // --- Text helpers ------------------------------------------------------------------
 

@@ -1,5 +1,8 @@
 // EAN/UPC character patterns for the traditional parameters and the
-// per-character ISO/ANSI analysis of the profile's element records.
+// per-character ISO/ANSI analysis of the profile's element records: each
+// character decoded again by the reference decode algorithm of ISO/IEC
+// 15420:2009 and its decodability graded as ISO/IEC 15416:2016 asks
+// (decodability against the symbology's reference thresholds).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -57,6 +60,8 @@ constexpr DigitModuleTable build_digit_modules() {
           break;
       }
       float dark = static_cast<float>(7 - light_count(patt));
+      // Digits 1, 2, 7 and 8 are printed with bars 1/13 of a module narrower
+      // or wider in every set (ISO/IEC 15420:2009, number sets A, B and C).
       if (d == 1 || d == 2) dark += 2 * e;
       if (d == 7 || d == 8) dark -= 2 * e;
       t[set][d] = {patt, dark};
@@ -80,7 +85,9 @@ struct Layout {
   int8_t characters;
 };
 
-// By the element count alone, in ascending order.
+// By the element count alone, in ascending order: the main symbol's
+// elements and those of its add-on (ISO/IEC 15420:2009, symbol structure
+// and add-on symbols).
 constexpr std::array<Layout, 9> kLayouts = {{
     {34, MainSymbol::kUpcE, 0, 8},
     {44, MainSymbol::kEan8, 0, 11},

@@ -3,12 +3,15 @@
 // Ring notation: W(q) is the width of the element at q, M(q) the module
 // estimate of a digit starting at q (its four widths / 7) and P(q) the pair
 // W(q) + W(q+1).  All arithmetic is on the 16-bit integer widths.
+//
+// Digits are decoded by the reference decode algorithm of ISO/IEC
+// 15420:2009 (edge-to-similar-edge distances T1 and T2, bar widths for 1/7
+// and 2/8); the guard, delimiter and module tolerances, the ink correction
+// and the start tests are this reader's own rules, not the standard's.
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_tables.h"
@@ -23,18 +26,20 @@ namespace {
 // itself (any position, negative offsets included); a start test reads the
 // entries from its position in place, by offsets 0 .. kRingWindow - 1 from
 // it, without wrapping each one.  Both answer a pointer to at least four
-// consecutive entries.
+// consecutive entries, and tell whether the element at q is a quiet zone
+// cut by the sweep's edge.
 struct RingAt {
-  const uint16_t* at(int32_t q) const { return ring_widths(q); }
-  int32_t ring_position(int32_t q) const { return q; }
+  const ElementRing& ring;
+  const uint16_t* at(int32_t q) const { return ring_widths(ring, q); }
+  bool cut_at(int32_t q) const { return cut_by_sweep_edge(ring, q); }
 };
 struct WindowAt {
+  const ElementRing& ring;
   const uint16_t* from;
   int32_t pos;  // the start test's ring position
   const uint16_t* at(int32_t q) const { return from + q; }
-  int32_t ring_position(int32_t q) const { return pos + q; }
+  bool cut_at(int32_t q) const { return cut_by_sweep_edge(ring, pos + q); }
 };
-constexpr RingAt kRing{};
 
 // x / 7 for a 16-bit x as one multiplication and shift: 74899 is 2^19 / 7
 // rounded up, and its excess (5 / 2^19 per unit of x) stays below the
@@ -62,10 +67,12 @@ int32_t P(A a, int32_t q) {
   return static_cast<uint16_t>(x[0] + x[1]);
 }
 
-// A pair of elements is about two modules of m.
+// A pair of elements is about two modules of m: 4/3 to 8/3 of it (this
+// reader's tolerance for the two-module guard bar and space pairs).
 bool fits(int32_t pair, int32_t m) { return 3 * pair >= 4 * m && 3 * pair <= 8 * m; }
 
-// Two module estimates differ by more than a factor 1.5.
+// Two module estimates differ by more than a factor 1.5 (this reader's own
+// limit on the change of module from one character to the next).
 bool module_jump(int32_t a, int32_t b) { return 3 * a < 2 * b || 3 * b < 2 * a; }
 
 bool bad(uint32_t w) { return w == kBad; }
@@ -78,27 +85,29 @@ bool has(uint32_t w, uint32_t bits) { return (w & bits) != 0; }
 struct DigitWidths {
   int32_t w[4];
   int32_t m;
-  DigitWidths(const uint16_t* x, bool r)
+  constexpr DigitWidths(const uint16_t* x, bool r)
       : w{r ? x[3] : x[0], r ? x[2] : x[1], r ? x[1] : x[2], r ? x[0] : x[3]},
         m(sevenths(static_cast<uint16_t>(w[0] + w[1] + w[2] + w[3]))) {}
 
   // An edge distance in modules lies in 2..5 exactly when 3m <= 2x < 11m
   // for its pair sum x: most windows fail this without a division.
-  bool off_range(int32_t x) const { return 2 * x < 3 * m || 2 * x >= 11 * m; }
+  constexpr bool off_range(int32_t x) const { return 2 * x < 3 * m || 2 * x >= 11 * m; }
   // The window decodes to a digit.
-  bool decodes() const { return m != 0 && !off_range(w[2] + w[3]) && !off_range(w[1] + w[2]); }
+  constexpr bool decodes() const { return m != 0 && !off_range(w[2] + w[3]) && !off_range(w[1] + w[2]); }
   // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
   // that range floor(2x / m) is 3..10 and reaches j exactly when 2x >= j * m,
   // so the rounded value is 2 plus the number of the bounds 5m, 7m and 9m
   // that 2x reaches (2..5, the table's range).
-  int32_t modules(int32_t x) const { return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m); }
-  int32_t t1() const { return modules(w[2] + w[3]); }
-  int32_t t2() const { return modules(w[1] + w[2]); }
+  constexpr int32_t modules(int32_t x) const { return 2 + (2 * x >= 5 * m) + (2 * x >= 7 * m) + (2 * x >= 9 * m); }
+  constexpr int32_t t1() const { return modules(w[2] + w[3]); }
+  constexpr int32_t t2() const { return modules(w[1] + w[2]); }
   // Odd parity (set A) of a window that decodes: T1 + T2 is odd.
-  bool odd() const { return ((t1() + t2()) & 1) != 0; }
+  constexpr bool odd() const { return ((t1() + t2()) & 1) != 0; }
 };
 
-// One digit of four elements from q (see ean_decode_digit).
+// One digit of four elements from q (see ean_decode_digit): T1 and T2
+// rounded to whole modules, and the digit of their cell (ISO/IEC
+// 15420:2009, reference decode algorithm).
 template <class A>
 uint32_t decode_digit(A a, int32_t q, int32_t d, bool r, int32_t c) {
   const DigitWidths x(a.at(q), r);
@@ -122,47 +131,30 @@ uint32_t decode_digit(A a, int32_t q, int32_t d, bool r, int32_t c) {
 template <class A>
 bool digit_decodes(A a, int32_t q, bool r) { return DigitWidths(a.at(q), r).decodes(); }
 
-// What the start tests ask of a digit read forwards, kept with the four
-// widths it was worked out from: the start tests at the positions before p
-// looked at most of the windows the test at p looks at.  An answer is taken
-// only for the very widths it was worked out from, so it is the answer the
-// window has, whatever the ring held before.
-class ForwardDigitMemo {
- public:
-  static constexpr uint8_t kDecodes = 1;
-  static constexpr uint8_t kOdd = 2;
+// What the start tests ask of a digit read forwards (ForwardDigitMemo's
+// answer), worked out from its four widths.
+constexpr uint8_t work_out_forward_digit(const uint16_t* x) {
+  const DigitWidths d(x, false);
+  return static_cast<uint8_t>((d.decodes() ? ForwardDigitMemo::kDecodes : 0) |
+                              (d.odd() ? ForwardDigitMemo::kOdd : 0));
+}
+constexpr uint16_t kZeroWidths[4] = {};
+static_assert(work_out_forward_digit(kZeroWidths) == ForwardDigitMemo::kZeroWidthsAnswer,
+              "a fresh memo's slots must hold the answer for four zero widths");
 
-  ForwardDigitMemo() {
-    const uint16_t zeros[4] = {};
-    for (Entry& e : entries_) e = {0, work_out(zeros)};
-  }
-  // The answer for the four widths from x, kept in the slot of ring
-  // position `pos` (any slot would do; windows at one position share one).
-  uint8_t answer(const uint16_t* x, int32_t pos) {
-    uint64_t key;
-    std::memcpy(&key, x, sizeof key);
-    Entry& e = entries_[pos & (kSlots - 1)];
-    if (e.key != key) e = {key, work_out(x)};
-    return e.answer;
-  }
-
- private:
-  static uint8_t work_out(const uint16_t* x) {
-    const DigitWidths d(x, false);
-    return static_cast<uint8_t>((d.decodes() ? kDecodes : 0) | (d.odd() ? kOdd : 0));
-  }
-  struct Entry {
-    uint64_t key;  // the four widths, as stored
-    uint8_t answer;
-  };
-  static constexpr int32_t kSlots = 64;
-  Entry entries_[kSlots];
+// The start tests' view of the ring: the window from their position, and
+// the memo of forward digits kept for the sweep.
+struct StartWindow {
+  WindowAt a;
+  ForwardDigitMemo& memo;
 };
-ForwardDigitMemo g_forward_digits;
 
-uint8_t forward_digit(WindowAt a, int32_t q) { return g_forward_digits.answer(a.at(q), a.pos + q); }
-bool forward_digit_decodes(WindowAt a, int32_t q) {
-  return (forward_digit(a, q) & ForwardDigitMemo::kDecodes) != 0;
+[[gnu::always_inline]] inline uint8_t forward_digit(const StartWindow& w, int32_t q) {
+  // A lambda, not the function's address: its call is inlined in the memo's.
+  return w.memo.answer(w.a.at(q), w.a.pos + q, [](const uint16_t* x) { return work_out_forward_digit(x); });
+}
+[[gnu::always_inline]] inline bool forward_digit_decodes(const StartWindow& w, int32_t q) {
+  return (forward_digit(w, q) & ForwardDigitMemo::kDecodes) != 0;
 }
 
 template <class A>
@@ -175,7 +167,7 @@ int32_t ink_correction_at(A a, int32_t q, int32_t k1, int32_t k2, int32_t k3, in
 template <class A>
 [[gnu::always_inline]] inline bool quiet_zone(A a, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
   const int32_t w = W(a, q);
-  if (w >= general().timeout || cut_by_sweep_edge(a.ring_position(q))) return true;
+  if (w >= general().timeout || a.cut_at(q)) return true;
   switch (mode) {
     case 0:
       return true;
@@ -202,10 +194,10 @@ template <class A>
   return ok ? kEndGuard : kBad;
 }
 
-uint32_t centre_guard(int32_t q) {
-  const int32_t m = (M(kRing, q - 4) + M(kRing, q + 5)) / 2;
+uint32_t centre_guard(RingAt ring, int32_t q) {
+  const int32_t m = (M(ring, q - 4) + M(ring, q + 5)) / 2;
   for (int32_t i = 0; i < 4; ++i)
-    if (!fits(P(kRing, q + i), m)) return kBad;
+    if (!fits(P(ring, q + i), m)) return kBad;
   return kCentreGuard;
 }
 
@@ -218,15 +210,16 @@ template <class A>
   return kUpceEndGuard;
 }
 
-// The add-on guard: a bar and a space (about two modules), a space and a
-// two-module bar (about three), narrower together than the gap before them.
+// The add-on guard 1011 (ISO/IEC 15420:2009, add-on symbols): a bar and a
+// space (about two modules), a space and a two-module bar (about three),
+// narrower together than the gap before them (this reader's tolerances).
 bool addon_guard_shape(int32_t m, int32_t a, int32_t b, int32_t gap) {
   return m < a && a < 3 * m && 2 * m < b && b < 4 * m && a + b < gap;
 }
 
 // After the gap element g (forward sweep).
-uint32_t addon_guard_after(int32_t g) {
-  return addon_guard_shape(M(kRing, g + 4), P(kRing, g + 1), P(kRing, g + 2), W(kRing, g)) ? kAddonGuard
+uint32_t addon_guard_after(RingAt ring, int32_t g) {
+  return addon_guard_shape(M(ring, g + 4), P(ring, g + 1), P(ring, g + 2), W(ring, g)) ? kAddonGuard
                                                                                             : kBad;
 }
 
@@ -236,6 +229,9 @@ template <class A>
   return addon_guard_shape(M(a, q - 4), P(a, q + 1), P(a, q), W(a, q + 3)) ? kAddonGuard : kBad;
 }
 
+// The add-on delimiter 01 (ISO/IEC 15420:2009, add-on symbols): its pair
+// between 1.5 and 2.5 modules of the digits on either side (this reader's
+// tolerance).
 template <class A>
 [[gnu::always_inline]] inline uint32_t addon_delimiter(A a, int32_t q) {
   const int32_t t = 2 * P(a, q);
@@ -265,50 +261,67 @@ constexpr int32_t kFailed = -1;  // a reader that read nothing
 
 // n digits from q into entries first .. first + n - 1 (direction 1) or the
 // other way round (direction 2); answers the position after the run.
-int32_t read_digit_run(CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d, bool r) {
-  int32_t c = ink_correction_at(kRing, q, -2, -1, 4 * n, 4 * n + 1);
+int32_t read_digit_run(RingAt ring, CodewordList& codes, uint32_t first, int32_t n, int32_t q, int32_t d,
+                       bool r) {
+  int32_t c = ink_correction_at(ring, q, -2, -1, 4 * n, 4 * n + 1);
   if (r) c = -c;
-  int32_t ref = P(kRing, q - 2) / 2;
+  int32_t ref = P(ring, q - 2) / 2;
   uint32_t last = first;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t at = q + 4 * i;
-    const int32_t m = M(kRing, at);
-    const uint32_t v = module_jump(m, ref) ? kBad : decode_digit(kRing, at, d, r, c);
+    const int32_t m = M(ring, at);
+    const uint32_t v = module_jump(m, ref) ? kBad : decode_digit(ring, at, d, r, c);
     last = d == 1 ? first + static_cast<uint32_t>(i) : first + static_cast<uint32_t>(n - 1 - i);
     put(codes, last, v);
     ref = m;
   }
   const int32_t after = q + 4 * n;
-  if (module_jump(P(kRing, after) / 2, ref)) put(codes, last, kBad);
+  if (module_jump(P(ring, after) / 2, ref)) put(codes, last, kBad);
   return after;
 }
 
 // Whether read_digit_run would store no -1 for the same run, found without
 // storing or working out any digit (a digit is -1 for the same widths
 // whatever its direction and correction).
-bool digit_run_fits(int32_t n, int32_t q, bool r) {
-  int32_t ref = P(kRing, q - 2) / 2;
+bool digit_run_fits(RingAt ring, int32_t n, int32_t q, bool r) {
+  int32_t ref = P(ring, q - 2) / 2;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t at = q + 4 * i;
-    const int32_t m = M(kRing, at);
-    if (module_jump(m, ref) || !digit_decodes(kRing, at, r)) return false;
+    const int32_t m = M(ring, at);
+    if (module_jump(m, ref) || !digit_decodes(ring, at, r)) return false;
     ref = m;
   }
-  return !module_jump(P(kRing, q + 4 * n) / 2, ref);
+  return !module_jump(P(ring, q + 4 * n) / 2, ref);
 }
 
 // --- Reading context ------------------------------------------------------------
 
+// The reader's packed STRUC byte, by name.
+struct ReadSettings {
+  bool strict;            // bit 0: any -1 fails the read
+  bool checked;           // bit 1: parity and set checks
+  bool far_guard;         // bit 2: a variant is tried only when its far guard is there
+  bool partial_addon;     // bit 3: an add-on that ends after three or four digits is kept as read
+  int32_t quiet_mode;     // bits 4-5: the quiet-zone test after the symbol
+  explicit ReadSettings(int32_t struc) : ReadSettings(unpack_struc(struc)) {}
+
+ private:
+  explicit ReadSettings(StrucValues v)
+      : strict(v.first), checked(v.second), far_guard(v.third), partial_addon(v.fourth),
+        quiet_mode(v.zone_mode) {}
+};
+
 struct Read {
+  RingAt ring;
   CodewordList& codes;
   int32_t s;  // element before the symbol in sweep order
   int32_t e;  // limit: the read never goes beyond it
-  int32_t struc;
+  ReadSettings settings;
   int32_t* direction;
 
-  bool strict() const { return (struc & 1) != 0; }   // any -1 fails the read
-  bool checked() const { return (struc & 2) != 0; }  // parity and set checks
-  int32_t quiet_mode() const { return (struc >> 4) & 3; }
+  bool strict() const { return settings.strict; }
+  bool checked() const { return settings.checked; }
+  int32_t quiet_mode() const { return settings.quiet_mode; }
   int32_t span() const { return ring_gap(e, s); }
   // A symbol ending at `end` (the element after it) lies within the limit.
   bool ends_within(int32_t end) const { return ring_gap(end, s) <= span(); }
@@ -316,7 +329,11 @@ struct Read {
 
 // The quiet zone after a symbol is measured in modules of the digit next to
 // it: the one before a three-element guard, or before the six-element
-// UPC-E end guard.
+// UPC-E end guard.  The modules asked for are the minimum quiet zones of
+// ISO/IEC 15420:2009 (quiet zones): 7 after EAN-13, EAN-8 and UPC-E (UPC-A
+// is read as an EAN-13), 11 before an EAN-13 and 9 before a UPC-E, 5
+// after an add-on; the start tests ask 7 before a symbol read forwards, 7
+// after a UPC-E swept from its end and 5 after an add-on swept from its end.
 constexpr int32_t kBeforeGuard3 = -7;
 constexpr int32_t kBeforeGuard6 = -10;
 
@@ -331,9 +348,9 @@ constexpr int32_t kBeforeGuard6 = -10;
 // first, the far one (the start test did not look at it) ahead of the rest.
 
 // EAN-13 and EAN-8 share one shape: `half` digits in each half.
-bool two_halves_fit(int32_t s, int32_t half, int32_t q1, int32_t q2) {
-  return !bad(end_guard(kRing, q2, 1)) && !bad(centre_guard(q1)) && !bad(start_guard(kRing, s, 1)) &&
-         digit_run_fits(half, s + 4, false) && digit_run_fits(half, q1 + 5, true);
+bool two_halves_fit(RingAt ring, int32_t s, int32_t half, int32_t q1, int32_t q2) {
+  return !bad(end_guard(ring, q2, 1)) && !bad(centre_guard(ring, q1)) && !bad(start_guard(ring, s, 1)) &&
+         digit_run_fits(ring, half, s + 4, false) && digit_run_fits(ring, half, q1 + 5, true);
 }
 
 int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
@@ -344,12 +361,12 @@ int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
   const int32_t q2 = q1 + 5 + 4 * half;   // end guard
   const int32_t end = q2 + 3;
   if (!rd.ends_within(end) || !start_list(codes, last)) return kFailed;
-  if (rd.strict() && !two_halves_fit(s, half, q1, q2)) return kFailed;
-  put(codes, 1, start_guard(kRing, s, 1));
-  read_digit_run(codes, 2, half, s + 4, 1, false);
-  put(codes, centre, centre_guard(q1));
-  read_digit_run(codes, centre + 1, half, q1 + 5, 1, true);
-  put(codes, last, end_guard(kRing, q2, 1));
+  if (rd.strict() && !two_halves_fit(rd.ring, s, half, q1, q2)) return kFailed;
+  put(codes, 1, start_guard(rd.ring, s, 1));
+  read_digit_run(rd.ring, codes, 2, half, s + 4, 1, false);
+  put(codes, centre, centre_guard(rd.ring, q1));
+  read_digit_run(rd.ring, codes, centre + 1, half, q1 + 5, 1, true);
+  put(codes, last, end_guard(rd.ring, q2, 1));
   if (rd.strict() && any_bad(codes, 1, last)) return kFailed;
 
   if (has(entry(codes, 2), kOddParity)) {
@@ -391,16 +408,16 @@ int32_t read_upce(Read& rd, int32_t s, int32_t d) {
   const int32_t digits = s + (forward ? 4 : 7);
   const int32_t q = digits + 4 * 6;
   const int32_t end = q + (forward ? 6 : 3);
-  const auto guard_at_s = [&] { return forward ? start_guard(kRing, s, 1) : upce_end_guard(kRing, s, 2); };
-  const auto guard_at_q = [&] { return forward ? upce_end_guard(kRing, q, 1) : start_guard(kRing, q, 2); };
+  const auto guard_at_s = [&] { return forward ? start_guard(rd.ring, s, 1) : upce_end_guard(rd.ring, s, 2); };
+  const auto guard_at_q = [&] { return forward ? upce_end_guard(rd.ring, q, 1) : start_guard(rd.ring, q, 2); };
   if (!rd.ends_within(end) || !start_list(rd.codes, 8)) return kFailed;
-  if (rd.strict() && (bad(guard_at_q()) || bad(guard_at_s()) || !digit_run_fits(6, digits, false)))
+  if (rd.strict() && (bad(guard_at_q()) || bad(guard_at_s()) || !digit_run_fits(rd.ring, 6, digits, false)))
     return kFailed;
   put(rd.codes, forward ? 1 : 8, guard_at_s());
-  read_digit_run(rd.codes, 2, 6, digits, d, false);
+  read_digit_run(rd.ring, rd.codes, 2, 6, digits, d, false);
   put(rd.codes, forward ? 8 : 1, guard_at_q());
   if (!upce_checks_pass(rd)) return kFailed;
-  if (!forward && !quiet_zone(kRing, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
+  if (!forward && !quiet_zone(rd.ring, end, kBeforeGuard3, QuietSide::kBefore, 9, std::max(rd.quiet_mode(), 1)))
     return kFailed;
   *rd.direction = d;
   return ring_pos(end);
@@ -410,19 +427,20 @@ int32_t read_upce(Read& rd, int32_t s, int32_t d) {
 
 enum class Addon { kNone, kRead, kDamaged };
 
-// An add-on after the main symbol, a its end (the gap element); on kRead,
+// An add-on after the main symbol, a its end (the gap element of 7 to 12
+// modules, ISO/IEC 15420:2009, add-on symbols); on kRead,
 // *end is the position after the add-on.  A -1 in the add-on fails the read
 // under STRUC bit 0, as it does in the main symbol; without a guard after
 // the gap there is no add-on.
 Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
   CodewordList& codes = rd.codes;
   const uint32_t main_count = codes.count;
-  if (ring_gap(rd.e, a) <= 7 || bad(addon_guard_after(a))) return Addon::kNone;
+  if (ring_gap(rd.e, a) <= 7 || bad(addon_guard_after(rd.ring, a))) return Addon::kNone;
   if (!codes.resize(19)) return Addon::kNone;
   for (uint32_t k = main_count + 1; k <= 15; ++k) put(codes, k, kFiller);
   put(codes, 16, kAddonGuard);
-  const int32_t c = ink_correction_at(kRing, a, 2, 1, 8, 9);
-  put(codes, 17, decode_digit(kRing, a + 4, 1, false, c));
+  const int32_t c = ink_correction_at(rd.ring, a, 2, 1, 8, 9);
+  put(codes, 17, decode_digit(rd.ring, a + 4, 1, false, c));
   if (rd.strict() && bad(entry(codes, 17))) return Addon::kDamaged;
 
   int32_t q = a + 8;
@@ -431,8 +449,8 @@ Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
   for (; j <= 26; j += 2) {
     if (ring_gap(rd.e, q) < 6) break;
     if (!codes.resize(std::max(codes.count, j + 1))) return Addon::kDamaged;
-    const uint32_t delimiter = addon_delimiter(kRing, q);
-    const uint32_t digit = decode_digit(kRing, q + 2, 1, false, c);
+    const uint32_t delimiter = addon_delimiter(rd.ring, q);
+    const uint32_t digit = decode_digit(rd.ring, q + 2, 1, false, c);
     put(codes, j, delimiter);
     put(codes, j + 1, digit);
     if (rd.strict() && (bad(delimiter) || bad(digit))) {
@@ -448,11 +466,11 @@ Addon read_addon_after(Read& rd, int32_t a, int32_t* end) {
     codes.resize(main_count);
     return Addon::kNone;
   }
-  if ((rd.struc & 8) == 0 && j < 26) {
+  if (!rd.settings.partial_addon && j < 26) {
     j = 20;
     q = q2;
   }
-  if (!quiet_zone(kRing, q, -4, QuietSide::kBefore, 5, rd.quiet_mode())) {
+  if (!quiet_zone(rd.ring, q, -4, QuietSide::kBefore, 5, rd.quiet_mode())) {
     codes.resize(main_count);
     return Addon::kNone;
   }
@@ -473,15 +491,15 @@ Addon read_addon_before(Read& rd, int32_t s, int32_t digits) {
   // The digits are read back to front (direction 2), their bars in the
   // positions a forward read has its spaces: the correction takes the
   // sense of every other reversed run, bars minus spaces.
-  const int32_t c = digits == 2 ? -ink_correction_at(kRing, q, 5, 4, 11, 12) : -ink_correction_at(kRing, q, 5, 4, 11, 10);
+  const int32_t c = digits == 2 ? -ink_correction_at(rd.ring, q, 5, 4, 11, 12) : -ink_correction_at(rd.ring, q, 5, 4, 11, 10);
   for (uint32_t k = count; k > 17; k -= 2) {
-    put(codes, k, decode_digit(kRing, q, 2, false, c));
-    put(codes, k - 1, addon_delimiter(kRing, q + 4));
+    put(codes, k, decode_digit(rd.ring, q, 2, false, c));
+    put(codes, k - 1, addon_delimiter(rd.ring, q + 4));
     q += 6;
     if (rd.strict() && any_bad(codes, k - 1, k)) return Addon::kDamaged;
   }
-  put(codes, 17, decode_digit(kRing, q, 2, false, c));
-  put(codes, 16, addon_guard_before(kRing, q + 4));
+  put(codes, 17, decode_digit(rd.ring, q, 2, false, c));
+  put(codes, 16, addon_guard_before(rd.ring, q + 4));
   if (rd.strict() && any_bad(codes, 16, 17)) return Addon::kDamaged;
   return Addon::kRead;
 }
@@ -523,7 +541,7 @@ int32_t read_with_addon_after(Read& rd, const Variant& v) {
   } else if (v.main == MainSymbol::kEan13 && *rd.direction == 2) {
     modules = 11;
   }
-  return quiet_zone(kRing, end, offset, QuietSide::kBefore, modules, mode) ? end : rd.s;
+  return quiet_zone(rd.ring, end, offset, QuietSide::kBefore, modules, mode) ? end : rd.s;
 }
 
 // Variants 2 to 7: a reversed main symbol behind an add-on of 14 or 32 elements.
@@ -546,17 +564,20 @@ int32_t read_variant(Read& rd, const Variant& v) {
 
 // --- Start test ---------------------------------------------------------------------
 
+// The start test's packed START byte, by name.
 struct StartSettings {
-  int32_t quiet_mode;
-  int32_t guard_mode;
-  int32_t digits;
-  explicit StartSettings(int32_t start)
-      : quiet_mode(start & 3), guard_mode((start >> 2) & 3), digits((start >> 4) & 7) {}
+  int32_t quiet_mode;  // the quiet-zone test before the symbol
+  int32_t guard_mode;  // 2 or 3: the guard is tested; 1 or more: the digits follow it
+  int32_t digits;      // digits that must decode
+  explicit StartSettings(int32_t start) : StartSettings(unpack_start(start)) {}
+
+ private:
+  explicit StartSettings(StartValues v) : quiet_mode(v.quiet_mode), guard_mode(v.second), digits(v.third) {}
 };
 
 // The start tests read the entries from their position p in place: every
 // offset they use lies in 0 .. 40 (the seventh digit of an add-on at
-// most), within the window ring_widths(p) gives.  They only ask whether
+// most), within the window ring_widths(ring, p) gives.  They only ask whether
 // digits decode and, forwards, their parity.
 
 // The quiet-zone test of a start test; mode 0 (the default) passes every
@@ -565,7 +586,8 @@ struct StartSettings {
   return mode == 0 || quiet_zone(a, q, o, QuietSide::kAfter, n, mode);
 }
 
-int32_t forward_test(WindowAt a, const StartSettings& st) {
+int32_t forward_test(const StartWindow& w, const StartSettings& st) {
+  const WindowAt& a = w.a;
   if (!start_quiet_zone(a, 0, 4, 7, st.quiet_mode)) return 0;
   if (st.guard_mode >= 2 && bad(start_guard(a, 0, 1))) return 0;
   const int32_t q = st.guard_mode != 0 ? 4 : 0;
@@ -574,7 +596,7 @@ int32_t forward_test(WindowAt a, const StartSettings& st) {
   for (int32_t i = 0; i < st.digits; ++i) {
     // Read forwards with no correction, the parity bit of the codeword is
     // the parity of the window.
-    const uint8_t x = forward_digit(a, q + 4 * i);
+    const uint8_t x = forward_digit(w, q + 4 * i);
     if ((x & ForwardDigitMemo::kDecodes) == 0) return 0;
     const bool odd = (x & ForwardDigitMemo::kOdd) != 0;
     if (i == 0) {
@@ -591,7 +613,8 @@ int32_t forward_test(WindowAt a, const StartSettings& st) {
   return r;
 }
 
-int32_t addon_first_test(WindowAt a, const StartSettings& st) {
+int32_t addon_first_test(const StartWindow& w, const StartSettings& st) {
+  const WindowAt& a = w.a;
   if (!start_quiet_zone(a, 0, 1, 5, st.quiet_mode)) return 0;
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
   // A missing first delimiter ends the test as a missing first digit does;
@@ -600,7 +623,7 @@ int32_t addon_first_test(WindowAt a, const StartSettings& st) {
   int32_t q = 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
-      if (!forward_digit_decodes(a, q)) {
+      if (!forward_digit_decodes(w, q)) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
@@ -622,12 +645,13 @@ int32_t addon_first_test(WindowAt a, const StartSettings& st) {
   return r;
 }
 
-int32_t reversed_upce_test(WindowAt a, const StartSettings& st) {
+int32_t reversed_upce_test(const StartWindow& w, const StartSettings& st) {
+  const WindowAt& a = w.a;
   if (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1))) return 0;
   if (st.guard_mode >= 2 && bad(upce_end_guard(a, 0, 2))) return 0;
   const int32_t q = st.guard_mode != 0 ? 7 : 0;
   for (int32_t i = 0; i < st.digits; ++i)
-    if (!forward_digit_decodes(a, q + 4 * i)) return 0;
+    if (!forward_digit_decodes(w, q + 4 * i)) return 0;
   return EAN_START_UPCE_REVERSED;
 }
 
@@ -635,26 +659,29 @@ int32_t reversed_upce_test(WindowAt a, const StartSettings& st) {
 
 // --- Exported helpers ---------------------------------------------------------------
 
-uint32_t ean_decode_digit(int32_t q, int32_t d, bool r, int32_t c) { return decode_digit(kRing, q, d, r, c); }
-
-int32_t ink_correction(int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
-  return ink_correction_at(kRing, q, k1, k2, k3, k4);
+uint32_t ean_decode_digit(const ElementRing& ring, int32_t q, int32_t d, bool r, int32_t c) {
+  return decode_digit(RingAt{ring}, q, d, r, c);
 }
 
-bool ean_quiet_zone(int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
-  return quiet_zone(kRing, q, o, side, n, mode);
+int32_t ink_correction(const ElementRing& ring, int32_t q, int32_t k1, int32_t k2, int32_t k3, int32_t k4) {
+  return ink_correction_at(RingAt{ring}, q, k1, k2, k3, k4);
 }
 
-uint32_t ean_candidates(int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
+bool ean_quiet_zone(const ElementRing& ring, int32_t q, int32_t o, QuietSide side, int32_t n, int32_t mode) {
+  return quiet_zone(RingAt{ring}, q, o, side, n, mode);
+}
+
+uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
   const int32_t c = ring_gap(e, s);
   if (c <= 32) return 0;
-  const bool need_far_guard = (struc & 4) != 0;
-  auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(kRing, s + at, 1)); };
-  auto centre = [&](int32_t at) { return !bad(centre_guard(s + at)); };
+  const RingAt a{ring};
+  const bool need_far_guard = ReadSettings(struc).far_guard;
+  auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(a, s + at, 1)); };
+  auto centre = [&](int32_t at) { return !bad(centre_guard(a, s + at)); };
   uint32_t set = 0;
   if ((start_bits & 0x03) && c >= 43 && centre(20) && far_guard(41)) set |= 1u << 0;
   if ((start_bits & 0x07) && c >= 59 && centre(28) && far_guard(57)) set |= 1u << 1;
-  if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(kRing, s + 28, 1)))) set |= 1u << 8;
+  if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(a, s + 28, 1)))) set |= 1u << 8;
   if ((start_bits & EAN_START_UPCE_REVERSED) && far_guard(31)) set |= 1u << 9;
   if (start_bits & EAN_START_ADDON5) {
     if (c >= 65 && far_guard(63)) set |= 1u << 3;
@@ -675,10 +702,11 @@ namespace {
 
 // The three tests in full at ring position pos, out of line: most
 // positions never get here.
-[[gnu::noinline]] int32_t all_start_tests(int32_t pos, int32_t start) {
+[[gnu::noinline]] int32_t all_start_tests(const ElementRing& ring, ForwardDigitMemo& memo, int32_t pos,
+                                          int32_t start) {
   const StartSettings st(start);
-  const WindowAt a{ring_widths(pos), pos};
-  return forward_test(a, st) | addon_first_test(a, st) | reversed_upce_test(a, st);
+  const StartWindow w{WindowAt{ring, ring_widths(ring, pos), pos}, memo};
+  return forward_test(w, st) | addon_first_test(w, st) | reversed_upce_test(w, st);
 }
 
 // Whether all three tests fail on a check they make before anything else
@@ -697,18 +725,18 @@ namespace {
 int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
   const StartSettings st(start);
   const int32_t pos = ring_pos(p);
-  const WindowAt a{ring_widths(pos), pos};
+  const WindowAt a{in.ring, ring_widths(in.ring, pos), pos};
   if (first_checks_fail(a, st)) return 0;
-  return all_start_tests(pos, start);
+  return all_start_tests(in.ring, in.memos.ean.forward_digits, pos, start);
 }
 
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   s = ring_pos(s);
   e = ring_pos(e);
-  const uint32_t candidates = ean_candidates(*direction, s, e, struc);
+  const uint32_t candidates = ean_candidates(in.ring, *direction, s, e, struc);
   if (candidates == 0) return s;
   *direction = 1;
-  Read rd{codes, s, e, struc, direction};
+  Read rd{RingAt{in.ring}, codes, s, e, ReadSettings(struc), direction};
   // The candidates in table order, lowest bit first.
   constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
   for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {

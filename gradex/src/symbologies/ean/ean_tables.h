@@ -1,7 +1,9 @@
 // EAN/UPC tables, generated at compile time from the symbology's module
 // patterns: the digit decoding table of the live decoder, the digit module
 // patterns of the character records and the guard patterns.
-// The patterns reproduce the number sets A, B and C of ISO/IEC 15420.
+// The patterns reproduce the number sets A, B and C of ISO/IEC 15420:2009
+// (symbol character encodation); the decoding table follows its reference
+// decode algorithm.
 //
 // Module strings: '1' a dark module, '0' a light one, first module first.
 #pragma once
@@ -25,7 +27,9 @@ inline constexpr uint32_t kAddonDelimiter = 47;
 inline constexpr uint32_t kFiller = 58;
 inline constexpr uint32_t kBad = 0xFFFFFFFFu;  // -1: failed its test
 
-// Set A (odd parity, left half) digit patterns, seven modules each.
+// Set A (odd parity, left half) digit patterns, seven modules each
+// (ISO/IEC 15420:2009, number sets A, B and C: set B is set A complemented
+// and reversed, set C set A complemented).
 inline constexpr std::array<std::string_view, 10> kSetA = {
     "0001101", "0011001", "0010011", "0111101", "0100011",
     "0110001", "0101111", "0111011", "0110111", "0001011",
@@ -66,7 +70,8 @@ constexpr DigitElements left_digit_elements(int d, bool odd) {
 
 // One cell of the digit table, by the edge distances T1 (elements 3 + 4)
 // and T2 (elements 2 + 3) in modules: one digit, or two digits told apart by
-// the modules their bars cover (the `low` digit has the narrower bars).
+// the modules their bars cover (the `low` digit has the narrower bars), as
+// the reference decode algorithm of ISO/IEC 15420:2009 tells them apart.
 struct DigitCell {
   int8_t low = -1;
   int8_t high = -1;
@@ -136,7 +141,8 @@ static_assert(kBuiltDigitTable.ok, "EAN/UPC digit patterns must be unique by T1,
 inline constexpr DigitTable ean_digit_table = kBuiltDigitTable.cells;
 
 // The split cells decode 1/7 and 2/8 at the bar widths the symbology
-// prescribes: 3 modules (48 sixteenths) or 4 modules (64) between them.
+// prescribes: 3 modules (48 sixteenths) or 4 modules (64) between them
+// (ISO/IEC 15420:2009, reference decode algorithm).
 static_assert(ean_digit_table[cell_index(3, 3)].low == 8 && ean_digit_table[cell_index(3, 3)].high == 2 &&
               ean_digit_table[cell_index(3, 3)].threshold16() == 48);
 static_assert(ean_digit_table[cell_index(3, 4)].low == 1 && ean_digit_table[cell_index(3, 4)].high == 7 &&
@@ -164,7 +170,10 @@ constexpr bool all_unique(const std::array<uint32_t, 10>& v) {
 static_assert(all_unique(kSetABits), "EAN/UPC set A patterns must be unique");
 static_assert(kSetABits[0] == 0x0D);
 
-// The nominal pattern of a guard or delimiter for the character records.
+// The nominal pattern of a guard or delimiter for the character records:
+// the normal guard 101, centre guard 01010 and UPC-E special guard 010101
+// (ISO/IEC 15420:2009, auxiliary patterns), the add-on guard 1011 and
+// delimiter 01 (ISO/IEC 15420:2009, add-on symbols).
 struct GuardModules {
   uint32_t codeword;
   uint16_t count;  // elements the character occupies (the gap before an add-on guard too)
@@ -205,11 +214,13 @@ static_assert(kGuardModules[0].patt == 2 && kGuardModules[2].patt == 21 && kGuar
               kGuardModules[5].patt == 2);
 
 // Main symbols and their element layouts (element 0 is the leading quiet
-// zone or the element before the symbol in sweep order).
+// zone or the element before the symbol in sweep order): EAN-13 / UPC-A of
+// 95 modules and 59 elements, EAN-8 of 67 and 43, UPC-E of 51 and 33
+// (ISO/IEC 15420:2009, symbol structure).
 enum class MainSymbol : uint8_t { kEan13, kEan8, kUpcE };
 
 // The ten variant readers in try order; bit i of the candidate set selects
-// entry i.
+// entry i.  The order is this reader's own.
 struct Variant {
   MainSymbol main;
   int8_t addon_before;  // add-on digits ahead of it in a reversed sweep (2 or 5), 0 none
@@ -229,7 +240,9 @@ inline constexpr std::array<Variant, 10> ean_variant_table = {{
     {MainSymbol::kUpcE, 0, 2, false},
 }};
 
-// Elements of a reversed add-on ahead of the main symbol, gap included.
+// Elements of a reversed add-on ahead of the main symbol, gap included:
+// the add-on guard, a digit, and a delimiter before each further digit
+// (ISO/IEC 15420:2009, add-on symbols).
 constexpr int addon_lead_elements(int digits) { return digits == 2 ? 14 : digits == 5 ? 32 : 0; }
 static_assert(addon_lead_elements(2) == 3 + 1 + 2 * 4 + 2);
 static_assert(addon_lead_elements(5) == 3 + 1 + 5 * 4 + 4 * 2);

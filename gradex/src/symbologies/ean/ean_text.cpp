@@ -68,7 +68,9 @@ int32_t validate_addon(Codewords cw) {
 
 // The first digit of an EAN-13, implied by the parity of the six left
 // digits (a bit for each even one, the first digit highest): '0' for all
-// odd (UPC-A), otherwise the parity table's index; 0xFF when there is none.
+// odd (UPC-A), otherwise the parity table's index; 0xFF when there is none
+// (ISO/IEC 15420:2009, EAN-13: the number sets of the left half encode
+// the first digit).
 uint8_t implied_first_digit(Codewords cw) {
   uint32_t pattern = 0;
   for (uint32_t k = 2; k <= 7; ++k) pattern = pattern * 2 + (odd(entry(cw, k)) ? 0u : 1u);
@@ -100,6 +102,8 @@ int32_t ean_validate(Codewords codes) {
   return 0;
 }
 
+// The UPC-E check digit is carried by the number sets of its six digits,
+// inverted for number system 1 (ISO/IEC 15420:2009, UPC-E).
 int32_t upce_check_digit(Codewords codes) {
   const bool ns1 = odd(entry(codes, 2));
   uint32_t bits = 0;
@@ -108,6 +112,8 @@ int32_t upce_check_digit(Codewords codes) {
   return parity_table_index(bits);
 }
 
+// The UPC-A digits of a UPC-E symbol by zero suppression, by the kind its
+// sixth digit gives (ISO/IEC 15420:2009, UPC-E).
 int32_t upce_expand(Codewords codes, uint8_t out[12]) {
   const uint32_t d1 = entry(codes, 2), d2 = entry(codes, 3), d3 = entry(codes, 4);
   const uint32_t d4 = entry(codes, 5), d5 = entry(codes, 6), d6 = entry(codes, 7);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ std::vector<uint16_t> on_grid(std::vector<uint16_t> widths, int step) {
 class EanStartRingTest : public testing::WrappedRingTest {};
 
 // zint's symbols forwards and reversed, each after a few random widths,
+// laid down by the shared wrapped-ring helper in the library's one ring,
 // fill the ring past its end, whole and damaged, with widths as they come
 // and rounded, under the default time-out and a short one; the settings go
 // through all 128 start values at every position.  Each kind of start
@@ -100,10 +102,10 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
     general().timeout = ring.timeout;
     int32_t seen = 0;
     for (int32_t p = 0; p < kRingSize; ++p) {
-      expect_digits_agree(p);
+      expect_digits_agree(g_element_ring, p);
       if (HasFatalFailure()) return;
       for (int32_t start = 0; start < 128; ++start) {
-        const int32_t want = expected_start(p, start);
+        const int32_t want = expected_start(g_element_ring, p, start);
         ASSERT_EQ(ean_test_start(legacy_input(), p, start), want)
             << "seed " << ring.seed << " position " << p << " start " << start;
         if (start == kDefault) seen |= want;
@@ -149,6 +151,9 @@ TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
       widths.push_back(static_cast<uint16_t>(modules * kModule));
     }
     widths.resize(std::max<size_t>(widths.size() + 1, kReach + 2), 10 * kModule);
+    // One ring and memos for all the variants of the symbol, as a sweep has.
+    auto ring = std::make_unique<ElementRing>();
+    DecoderMemos memos;
     int32_t seen = 0;
     for (int32_t i = 0; i < kReach; ++i) {
       for (int32_t w = 0; w <= 7 * kModule; w += kSmallSample ? 3 : 1) {
@@ -156,15 +161,15 @@ TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
         variant[static_cast<size_t>(i)] = static_cast<uint16_t>(w);
         // Every other variant follows a pass's scan-start element: its
         // leading light element is a quiet zone cut by the sweep's edge.
-        if (w % 2 == 1) push_element(kModule, 0, ELEM_SCAN_START);
+        if (w % 2 == 1) push_element(*ring, kModule, 0, ELEM_SCAN_START);
         int32_t p = -1;
         for (size_t k = 0; k < variant.size(); ++k) {
-          const int32_t at = push_element(variant[k], 0, k % 2 == 0 ? ELEM_LIGHT : ELEM_DARK);
+          const int32_t at = push_element(*ring, variant[k], 0, k % 2 == 0 ? ELEM_LIGHT : ELEM_DARK);
           if (k == 0) p = at;
         }
         for (const int32_t start : starts) {
-          const int32_t want = expected_start(p, start);
-          ASSERT_EQ(ean_test_start(legacy_input(), p, start), want)
+          const int32_t want = expected_start(*ring, p, start);
+          ASSERT_EQ(ean_test_start(SweepInput{*ring, memos}, p, start), want)
               << "element " << i << " width " << w << " start " << start;
           seen |= want;
         }

@@ -29,7 +29,11 @@ TEST(EanStartTest, AgreesWithThePlainDefinitionForEverySettingOnRandomRings) {
   for (size_t n = 0; n < sets; ++n) {
     const testing::RandomWidths& widths = kWidths[n];
     SCOPED_TRACE(widths.wide);
-    testing::expect_start_tests_agree([](int32_t p, int32_t st) { return ean_test_start(legacy_input(), p, st); }, expected_start, widths, expect_digits_agree);
+    // The shared random rings are laid down in the library's one ring.
+    testing::expect_start_tests_agree(
+        [](int32_t p, int32_t st) { return ean_test_start(legacy_input(), p, st); },
+        [](int32_t p, int32_t st) { return expected_start(g_element_ring, p, st); }, widths,
+        [](int32_t p) { expect_digits_agree(g_element_ring, p); });
   }
 }
 

@@ -10,13 +10,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "api/library.h"
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/test_sweep.h"
 #include "support/decoder_test_support.h"
@@ -163,26 +163,20 @@ struct ReadResult {
   std::vector<uint32_t> codes;
 };
 
-void load(const std::vector<synth::Element>& elements) { testing::load_elements(elements); }
-
-ReadResult read_loaded(int32_t limit, int32_t struc = kStruc, int32_t start = 0x4C) {
+// The start test at s and the read from s to e that it leads to, as the
+// finder makes them: the start result goes to the read as its direction.
+ReadResult start_and_read(SweepInput in, int32_t s, int32_t e, int32_t struc, int32_t start) {
   ReadResult r;
-  r.limit = limit;
-  r.start = ean_test_start(legacy_input(), 0, start);
-  r.candidates = ean_candidates(r.start, 0, limit, struc);
-  static uint32_t words[kWorkCodewords];
-  CodewordList list{0, kWorkCodewords, words};
+  r.limit = e;
+  r.start = ean_test_start(in, s, start);
+  r.candidates = ean_candidates(in.ring, r.start, s, e, struc);
+  std::vector<uint32_t> words(kWorkCodewords);
+  CodewordList list{0, kWorkCodewords, words.data()};
   list.clear();
   r.direction = r.start;
-  r.end = ean_read(legacy_input(), list, 0, limit, &r.direction, struc);
-  r.codes.assign(words, words + list.count);
+  r.end = ean_read(in, list, s, e, &r.direction, struc);
+  r.codes.assign(words.begin(), words.begin() + list.count);
   return r;
-}
-
-ReadResult read_elements(const std::vector<synth::Element>& elements, int32_t struc = kStruc,
-                         int32_t start = 0x4C) {
-  load(elements);
-  return read_loaded(static_cast<int32_t>(elements.size()) - 1, struc, start);
 }
 
 std::string build_text(const std::vector<uint32_t>& codes, int32_t* err) {
@@ -204,10 +198,41 @@ int expected_variant(Main main, size_t addon_digits, bool reversed) {
   return (upce ? 2 : ean8 ? 4 : 6) + five;
 }
 
+// Each test hands the decoder a ring and memos of its own, as a sweep holds
+// them; only the settings are the library's.
 class EanTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_finding(); }
-  void TearDown() override { testing::reset_finding(); }
+  void SetUp() override { reset_all_settings_for_tests(); }
+  void TearDown() override { reset_all_settings_for_tests(); }
+
+  SweepInput input() { return {ring_, memos_}; }
+  // An empty ring; the memos stay, as a sweep's do while its ring is refilled.
+  void empty_ring() { ring_ = ElementRing{}; }
+  // The elements in an empty ring from position 0 on.
+  void load(const std::vector<synth::Element>& elements) {
+    empty_ring();
+    for (const synth::Element& el : elements) push_element(ring_, el.width, 0, el.type);
+  }
+  // Plain widths from position 0 on, all of one element type or, by
+  // default, bars and spaces in turn from a bar.
+  void load_widths(std::initializer_list<uint16_t> widths, int type = -1) {
+    empty_ring();
+    uint8_t next = ELEM_DARK;
+    for (uint16_t w : widths) {
+      push_element(ring_, w, 0, type < 0 ? next : static_cast<uint8_t>(type));
+      next = next == ELEM_DARK ? ELEM_LIGHT : ELEM_DARK;
+    }
+  }
+  // The elements loaded and read from the leading quiet zone to the
+  // closing time-out.
+  ReadResult read_elements(const std::vector<synth::Element>& elements, int32_t struc = kStruc,
+                           int32_t start = 0x4C) {
+    load(elements);
+    return start_and_read(input(), 0, static_cast<int32_t>(elements.size()) - 1, struc, start);
+  }
+
+  ElementRing ring_;
+  DecoderMemos memos_;
 };
 
 // --- Every kind, both directions, with and without add-ons, with print gain ----
@@ -301,7 +326,7 @@ TEST_F(EanTest, StartResultTellsTheVariantsApart) {
     SCOPED_TRACE(std::string(c.kind->label) + (c.reversed ? " reversed +" : " forward +") + c.addon);
     const Expected x = expect(*c.kind, c.addon);
     load(elements_of(x.runs, c.reversed));
-    const int32_t start = ean_test_start(legacy_input(), 0, 0x4C);
+    const int32_t start = ean_test_start(input(), 0, 0x4C);
     if (c.forward >= 0) {
       EXPECT_EQ(start & 0x0F, c.forward);
     }
@@ -473,7 +498,7 @@ TEST_F(EanTest, QuietZoneModesOfTheStartTestAndTheRead) {
     o.print.quiet_before = c.quiet;
     o.last = synth::Last::kTimeout;
     load(synth::elements(x.runs, o));
-    EXPECT_EQ((ean_test_start(legacy_input(), 0, pack_start(c.mode, 3, 4)) & 0x0F) != 0, c.passes);
+    EXPECT_EQ((ean_test_start(input(), 0, pack_start(c.mode, 3, 4)) & 0x0F) != 0, c.passes);
   }
   // After the symbol (STRUC bits 4-5): n 7 for an EAN-13 read forwards, 11
   // for the leading zone of an EAN-13 swept in reverse.
@@ -511,39 +536,39 @@ TEST_F(EanTest, QuietZoneModesOfTheStartTestAndTheRead) {
 
 // An element as wide as the time-out passes every quiet-zone test.
 TEST_F(EanTest, TimeoutWideElementIsAlwaysAQuietZone) {
-  testing::load_widths({100, 8192});
+  load_widths({100, 8192});
   for (int32_t mode = 0; mode < 4; ++mode) {
-    EXPECT_TRUE(ean_quiet_zone(1, 4, QuietSide::kAfter, 7, mode));
-    EXPECT_TRUE(ean_quiet_zone(1, -8, QuietSide::kBefore, 11, mode));
+    EXPECT_TRUE(ean_quiet_zone(ring_, 1, 4, QuietSide::kAfter, 7, mode));
+    EXPECT_TRUE(ean_quiet_zone(ring_, 1, -8, QuietSide::kBefore, 11, mode));
   }
   general().timeout = 9000;
-  EXPECT_FALSE(ean_quiet_zone(1, -1, QuietSide::kBefore, 7, 3)) << "below 7 x (100 + 8192) / 7";
+  EXPECT_FALSE(ean_quiet_zone(ring_, 1, -1, QuietSide::kBefore, 7, 3)) << "below 7 x (100 + 8192) / 7";
 }
 
 // --- Digit decoding at the edges of the table ---------------------------------------
 
 TEST_F(EanTest, DigitTableBoundaries) {
   // Module 16: T1 = 48/16 = 3, T2 = 64/16 = 4, bars exactly 64 sixteenths.
-  testing::load_widths({24, 40, 24, 24}, ELEM_LIGHT);
-  EXPECT_EQ(ean_decode_digit(0, 1, false, 0), 0x11u);
-  EXPECT_EQ(ean_decode_digit(0, 1, false, 1), 0x17u);
+  load_widths({24, 40, 24, 24}, ELEM_LIGHT);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 1, false, 0), 0x11u);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 1, false, 1), 0x17u);
   // Read as a digit swept in reverse (d = 2): the parity bit flips.
-  EXPECT_EQ(ean_decode_digit(0, 2, false, 0), 0x01u);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 2, false, 0), 0x01u);
   // A class outside 2..5 and an empty digit give -1.
-  testing::load_widths({16, 16, 16, 64}, ELEM_LIGHT);
-  EXPECT_EQ(ean_decode_digit(0, 1, false, 0), 0x16u);  // T1 5, T2 2: a 6
-  testing::load_widths({8, 8, 88, 8}, ELEM_LIGHT);
-  EXPECT_EQ(ean_decode_digit(0, 1, false, 0), kBadWord);  // T2 6
-  testing::load_widths({0, 0, 0, 0, 0, 0, 0, 0}, ELEM_LIGHT);
-  EXPECT_EQ(ean_decode_digit(0, 1, false, 0), kBadWord);
-  EXPECT_EQ(ink_correction(2, -2, -1, 1, 2), 0) << "zero width sum";
+  load_widths({16, 16, 16, 64}, ELEM_LIGHT);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 1, false, 0), 0x16u);  // T1 5, T2 2: a 6
+  load_widths({8, 8, 88, 8}, ELEM_LIGHT);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 1, false, 0), kBadWord);  // T2 6
+  load_widths({0, 0, 0, 0, 0, 0, 0, 0}, ELEM_LIGHT);
+  EXPECT_EQ(ean_decode_digit(ring_, 0, 1, false, 0), kBadWord);
+  EXPECT_EQ(ink_correction(ring_, 2, -2, -1, 1, 2), 0) << "zero width sum";
 }
 
 TEST_F(EanTest, InkCorrectionSense) {
-  testing::load_widths({100, 300, 340, 300, 340}, ELEM_LIGHT);
+  load_widths({100, 300, 340, 300, 340}, ELEM_LIGHT);
   // (300 - 340 + 300 - 340) * 32 / 1280 = -2
-  EXPECT_EQ(ink_correction(0, 1, 2, 3, 4), -2);
-  EXPECT_EQ(ink_correction(0, 2, 1, 4, 3), 2);
+  EXPECT_EQ(ink_correction(ring_, 0, 1, 2, 3, 4), -2);
+  EXPECT_EQ(ink_correction(ring_, 0, 2, 1, 4, 3), 2);
 }
 
 // A start test's answer depends on the widths it looks at alone, not on the
@@ -555,11 +580,11 @@ TEST_F(EanTest, StartTestsDoNotDependOnEarlierOnes) {
   for (const Kind& k : kKinds)
     for (const char* addon : {"", "12", "12345"})
       for (bool reversed : {false, true}) sweeps.push_back(elements_of(expect(k, addon).runs, reversed));
-  const auto answers = [](const std::vector<synth::Element>& el) {
+  const auto answers = [this](const std::vector<synth::Element>& el) {
     load(el);
     std::vector<int32_t> a;
     for (int32_t start : {0x4C, 0x7D})
-      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(legacy_input(), p, start));
+      for (int32_t p = 0; p < static_cast<int32_t>(el.size()); ++p) a.push_back(ean_test_start(input(), p, start));
     return a;
   };
   std::vector<std::vector<int32_t>> in_order;
@@ -582,15 +607,12 @@ TEST_F(EanTest, SymbolAcrossTheRingsEndReadsAsFromTheStart) {
   const auto outcome = [&](int32_t first, int32_t limit) {
     Outcome o;
     for (int32_t start : kStarts)
-      for (int32_t p = 0; p <= limit; ++p) o.starts.push_back(ean_test_start(legacy_input(), first + p, start));
-    static uint32_t words[kWorkCodewords];
+      for (int32_t p = 0; p <= limit; ++p) o.starts.push_back(ean_test_start(input(), first + p, start));
     for (int32_t struc : kStrucs) {
-      CodewordList list{0, kWorkCodewords, words};
-      int32_t direction = ean_test_start(legacy_input(), first, 0x4C);
-      const int32_t end = ean_read(legacy_input(), list, first, ring_pos(first + limit), &direction, struc);
-      o.ends.push_back(ring_gap(end, first));
-      o.ends.push_back(direction);
-      o.codes.insert(o.codes.end(), words, words + list.count);
+      const ReadResult r = start_and_read(input(), first, ring_pos(first + limit), struc, 0x4C);
+      o.ends.push_back(ring_gap(r.end, first));
+      o.ends.push_back(r.direction);
+      o.codes.insert(o.codes.end(), r.codes.begin(), r.codes.end());
     }
     return o;
   };
@@ -609,10 +631,10 @@ TEST_F(EanTest, SymbolAcrossTheRingsEndReadsAsFromTheStart) {
       for (int32_t before_end : {1, 2, 17, 40, 63, 64, 90}) {
         SCOPED_TRACE(std::string(addon) + (reversed ? " reversed" : " forward") + ", " +
                      std::to_string(before_end) + " elements before the ring's end");
-        reset_element_ring_for_tests();
+        empty_ring();
         const int32_t first = kRingSize - before_end;
-        for (int32_t i = 0; i < first; ++i) push_element(quiet.width, 0, quiet.type);
-        for (const synth::Element& e : el) push_element(e.width, 0, e.type);
+        for (int32_t i = 0; i < first; ++i) push_element(ring_, quiet.width, 0, quiet.type);
+        for (const synth::Element& e : el) push_element(ring_, e.width, 0, e.type);
         const Outcome across = outcome(first, limit);
         EXPECT_EQ(across.starts, from_start.starts);
         EXPECT_EQ(across.ends, from_start.ends);
@@ -625,14 +647,15 @@ TEST_F(EanTest, SymbolAcrossTheRingsEndReadsAsFromTheStart) {
 TEST_F(EanTest, FewerThan33ElementsTryNoVariant) {
   const Expected x = expect(kKinds[3], "");
   load(elements_of(x.runs, false));
-  EXPECT_EQ(ean_candidates(0xFF, 0, 32, 0), 0u);
-  EXPECT_NE(ean_candidates(0xFF, 0, 35, 0), 0u);
+  EXPECT_EQ(ean_candidates(ring_, 0xFF, 0, 32, 0), 0u);
+  EXPECT_NE(ean_candidates(ring_, 0xFF, 0, 35, 0), 0u);
 }
 
 // --- Through the finder: check digit, UPC-E quiet zones ------------------------------
 
 class EanFinderTest : public EanTest, public testing::TestSweep {
  protected:
+  void TearDown() override { testing::reset_finding(); }
   void SetUp() override {
     testing::reset_finding();
     general().minbars = 25;
@@ -704,11 +727,11 @@ TEST_F(EanFinderTest, ReversedUpcEWithStandardQuietZonesStands) {
     // The sums the rule compares with: 4/7 of the digit next to each quiet
     // zone.  r is the printed left quiet zone, s the printed right one.
     const int32_t s = barcode_.bc.BARCODE_END, r = barcode_.bc.BARCODE_START;
-    const uint16_t left = element_width(r), right = element_width(s);
-    const uint16_t adjacent_left = ring_width_sum(r - 7, 4), adjacent_right = ring_width_sum(s + 7, 4);
+    const uint16_t left = element_width(sweep.elements, r), right = element_width(sweep.elements, s);
+    const uint16_t adjacent_left = ring_width_sum(sweep.elements, r - 7, 4), adjacent_right = ring_width_sum(sweep.elements, s + 7, 4);
     EXPECT_GT(left, adjacent_left * 4 / 7);
     EXPECT_GT(right, adjacent_right * 4 / 7);
-    EXPECT_GT(left, ring_width_sum(r - 5, 4) * 4 / 7) << "the rule's own sum";
+    EXPECT_GT(left, ring_width_sum(sweep.elements, r - 5, 4) * 4 / 7) << "the rule's own sum";
   }
 }
 
