@@ -64,7 +64,7 @@ int32_t codabar_lookup(uint32_t pattern, const ELEMS_T& tallies) {
 // go into totals while they are still sums.  The thresholds (5/8 of the
 // widest bar; 5/8 of the widest space, or with three wide bars 8/3 of the
 // narrowest, against 3/8 of the widest for the reference) are this
-// system's own, not ANSI/AIM BC3-1995's reference decode algorithm.
+// decoder's own, the same as the live decoder's.
 void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
   ELEMS_T tallies{};
   ci.S = sum_widths(e, codabar::kElements);
