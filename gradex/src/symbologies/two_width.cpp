@@ -121,4 +121,21 @@ uint32_t split_narrow_wide(int s, int i0, int i1, float t, float& min_wide, floa
   return shifted(pattern, i0);
 }
 
+int32_t analyse_gapped_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const GappedCharAnalysis& a) {
+  if (asp->BC < a.min_records) {
+    asp->CC = 0;
+    return 0;
+  }
+  ELEMS_T totals{};
+  int32_t count = 0;
+  for (int32_t k = 1; k <= static_cast<int32_t>(asp->BC) - a.elements && count < CODESIZE;
+       k += a.pitch) {
+    a.char_info(asp->CIP[count++], totals, &asp->BIP[k]);
+  }
+  set_symbol_statistics(*aip, totals);
+  for (int32_t i = 0; i < count; ++i) a.decodability(asp->CIP[i], *aip, totals);
+  asp->CC = static_cast<uint16_t>(count);
+  return count;
+}
+
 }  // namespace gradex

@@ -55,4 +55,27 @@ float min_alternate_width(const BARINFO_T* p, int k);
 uint32_t split_narrow_wide(int s, int i0, int i1, float t, float& min_wide, float& max_narrow,
                            ELEMS_T& e, const BARINFO_T* p);
 
+// The per-character analysis of a symbology whose characters are `elements`
+// element records long and start `pitch` records apart (the rest is an
+// intercharacter gap), as Code 39 and Codabar have them.
+struct GappedCharAnalysis {
+  int32_t min_records;  // with fewer element records nothing is analysed
+  int32_t elements;
+  int32_t pitch;
+  // One character from its first record: its measures into ci, its
+  // tallies merged into totals while they are still sums.
+  void (*char_info)(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* elems);
+  // Its decodability, once the symbol's statistics are in ai and totals
+  // hold the symbol's mean widths of the four classes.
+  void (*decodability)(CHARINFO_T& ci, const ANSIINFO_T& ai, const ELEMS_T& means);
+};
+
+// Runs that analysis over the scan's element records (record 0 is the
+// leading quiet zone, so the first character starts at record 1): the
+// characters, at most CODESIZE of them, then the symbol's statistics, then
+// each character's decodability.  Answers the number of characters, also
+// put in asp->CC; with fewer than min_records records it answers 0 and
+// leaves aip as it was.
+int32_t analyse_gapped_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const GappedCharAnalysis& a);
+
 }  // namespace gradex

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -16,16 +15,31 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kCharPitch = 8;  // seven elements and the intercharacter gap
+// Seven elements and the intercharacter gap (ANSI/AIM BC3-1995, symbol
+// structure: characters are separated by a gap).
+constexpr int32_t kCharPitch = 8;
 
+// The four start/stop characters (ANSI/AIM BC3-1995, character set).
 bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
 
-uint16_t char_width(int32_t p) { return ring_width_sum(p, codabar::kElements); }
+// The START setting's values as the Codabar start test reads them.
+int32_t quiet_zone_mode(int32_t start) { return unpack_start(start).quiet_mode; }
+int32_t start_char_mode(int32_t start) { return unpack_start(start).second; }
+int32_t following_chars(int32_t start) { return unpack_start(start).third; }
 
-bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+uint16_t char_width(const ElementRing& ring, int32_t p) {
+  return ring_width_sum(ring, p, codabar::kElements);
+}
+
+bool timed_out(const ElementRing& ring, int32_t pos) {
+  return element_width(ring, pos) >= general().timeout;
+}
 
 // Quiet zone of width q beside a character of width w: mode 2 asks for
-// 5/13 and mode 3 for 10/13 of the character (about 5 and 10 modules).
+// 5/13 and mode 3 for 10/13 of the character (about 5 and 10 modules: a
+// character of three wide elements is 13 modules wide at a ratio of 3).
+// Mode 3 stands for the minimum quiet zone of ten modules of ANSI/AIM
+// BC3-1995 (quiet zones); mode 2 is this decoder's looser half of it.
 bool quiet_zone_too_small(uint32_t q, uint32_t w, int32_t mode) {
   if (mode == 2) return q < (w / 13) * 5;
   if (mode == 3) return q < (w / 13) * 10;
@@ -38,14 +52,19 @@ int32_t lookup_char(uint32_t key) {
   return p ? p->VALUE : kBadChar;
 }
 
-// The analysis' character mapper: three wide bars need three narrow spaces.
+// The analysis' character mapper: three wide bars need three narrow spaces
+// (the shape of the four characters ':', '/', '.', '+' of ANSI/AIM BC3-1995,
+// character set).
 int32_t codabar_lookup(uint32_t pattern, const ELEMS_T& tallies) {
   if (tallies.WB.C == 3 && tallies.NS.C != 3) return kBadChar;
   return lookup_char(pattern);
 }
 
 // Narrow/wide split of one character's seven element records; its tallies
-// go into totals while they are still sums.
+// go into totals while they are still sums.  The thresholds (5/8 of the
+// widest bar; 5/8 of the widest space, or with three wide bars 8/3 of the
+// narrowest, against 3/8 of the widest for the reference) are this
+// decoder's own, the same as the live decoder's.
 void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
   ELEMS_T tallies{};
   ci.S = sum_widths(e, codabar::kElements);
@@ -78,8 +97,11 @@ void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
   ci.C = static_cast<uint32_t>(codabar_lookup(bars | spaces, tallies));
 }
 
-// Decodability against the symbol's mean widths of the four classes.
-void codabar_decodability(CHARINFO_T& ci, const ELEMS_T& m) {
+// Decodability against the symbol's mean widths of the four classes: the
+// smallest margin of a class from its threshold, as a fraction of the room
+// between the threshold and the class mean (graded as the decodability of
+// ISO/IEC 15416:2016, measured against this decoder's thresholds).
+void codabar_decodability(CHARINFO_T& ci, const ANSIINFO_T&, const ELEMS_T& m) {
   if (as_signed(ci.C) == kBadChar) {
     ci.V = 0;
     return;
@@ -112,7 +134,10 @@ constexpr uint32_t reversed_key(uint32_t key) {
 // its following characters lie within kRingWindow elements of the
 // candidate).  Products in 32 bits: 5 x a 16-bit width does not fit 16
 // bits.  Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j
-// (bit 5 - 2j).
+// (bit 5 - 2j).  The thresholds (5/8 of the widest bar or space, 3/8 of
+// the widest space as the least a narrow one may be) are this system's
+// own; the shapes they tell apart are those of ANSI/AIM BC3-1995's
+// character set.
 
 // The bars' key bits, and how many bars are wide.
 struct BarBits {
@@ -185,22 +210,23 @@ int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKe
 
 }  // namespace
 
-int32_t decode_codabar_char(int32_t p, int32_t direction) {
-  return decode_char(ring_widths(p), direction);
+int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t direction) {
+  return decode_char(ring_widths(ring, p), direction);
 }
 
 namespace {
 
 // The start test proper.
-[[gnu::noinline]] int32_t start_test(int32_t p, int32_t start) {
+[[gnu::noinline]] int32_t start_test(const ElementRing& ring, int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.
-  if ((start & 3) >= 2 && !timed_out(p) &&
-      quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+  const int32_t quiet = quiet_zone_mode(start);
+  if (quiet >= 2 && !timed_out(ring, p) &&
+      quiet_zone_too_small(element_width(ring, p), char_width(ring, p + 1), quiet)) {
     return 0;
   }
-  const int32_t mode = (start >> 2) & 3;
-  const int32_t k = (start >> 4) & 7;
-  const uint16_t* w = ring_widths(p);
+  const int32_t mode = start_char_mode(start);
+  const int32_t k = following_chars(start);
+  const uint16_t* w = ring_widths(ring, p);
   int32_t direction = 1;
   const int32_t key = codabar_key(w + 1, false);
   const int32_t first = char_of_key(key);
@@ -227,31 +253,36 @@ namespace {
 // other, and most candidates fail it by their bars alone: those are turned
 // away before the test proper sets up.
 int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (((start >> 2) & 3) >= 2 && !bar_shape_fits(bar_bits(ring_widths(p + 1)))) return 0;
-  return start_test(p, start);
+  if (start_char_mode(start) >= 2 && !bar_shape_fits(bar_bits(ring_widths(in.ring, p + 1)))) {
+    return 0;
+  }
+  return start_test(in.ring, p, start);
 }
 
 int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // A start, a gap, a stop and the trailing element take 16 elements; a
   // shorter stretch holds no symbol and is not read past its limit.
   if (ring_gap(e, s) < 2 * kCharPitch) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(decode_codabar_char(s + 1, dir)))) return s;
-  uint32_t prev_width = char_width(s + 1);
+  if (!codes.push(static_cast<uint32_t>(decode_codabar_char(ring, s + 1, dir)))) return s;
+  uint32_t prev_width = char_width(ring, s + 1);
   int32_t c = s + 1 + kCharPitch;
   for (;;) {
     if (codes.count >= kMaxCodewords) return s;
-    const uint32_t cur_width = char_width(c);
-    const uint32_t gap = element_width(c + codabar::kElements);
-    // Consecutive characters agree in width within 4:3.
+    const uint32_t cur_width = char_width(ring, c);
+    const uint32_t gap = element_width(ring, c + codabar::kElements);
+    // Consecutive characters agree in width within 4:3 (this decoder's own
+    // rule against reading into other marks).
     if (3 * cur_width > 4 * prev_width || 3 * prev_width > 4 * cur_width) return s;
-    const int32_t ch = decode_codabar_char(c, dir);
+    const int32_t ch = decode_codabar_char(ring, c, dir);
     if (!codes.push(static_cast<uint32_t>(ch))) return s;
     if (ch == kBadChar && (struc & kStrucBadCharFails)) return s;
     if ((struc & kStrucEndAtFirstStop) && is_start_stop(ch)) break;
     if (ring_gap(e, c) < 2 * kCharPitch - 1) break;
-    // The gap is no wider than either character and at least a 32nd of each.
+    // The gap is no wider than either character and at least a 32nd of each
+    // (this decoder's own bounds on the intercharacter gap).
     if (gap > cur_width || gap > prev_width || gap < cur_width / 32 || gap < prev_width / 32) {
       return s;
     }
@@ -262,10 +293,12 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
     return s;
   }
   const int32_t q = c + codabar::kElements;  // the trailing quiet zone
-  if (!trailing_zone_passes(reading_ring(), q, char_width(c), struc, quiet_zone_too_small)) return s;
+  if (!trailing_zone_passes(ring, q, char_width(ring, c), struc, quiet_zone_too_small)) return s;
   return finish_read(codes, dir, direction, q);
 }
 
+// A symbol is a start character, data characters and a stop character, the
+// start/stop characters nowhere else (ANSI/AIM BC3-1995, symbol structure).
 int32_t codabar_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n < 3) return ENOCHARS;
@@ -284,22 +317,13 @@ int32_t codabar_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
+// Characters start eight records apart; fewer than ten records are no
+// symbol.
+constexpr GappedCharAnalysis kCodabarAnalysis{10, codabar::kElements, kCharPitch,
+                                              codabar_char_info, codabar_decodability};
+
 int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
-  ELEMS_T totals{};
-  if (asp->BC < 10) {
-    asp->CC = 0;
-    return 0;
-  }
-  // Element record 0 is the leading quiet zone; characters start eight apart.
-  int32_t count = 0;
-  for (int32_t k = 1; k <= static_cast<int32_t>(asp->BC) - codabar::kElements && count < CODESIZE;
-       k += kCharPitch) {
-    codabar_char_info(asp->CIP[count++], totals, &asp->BIP[k]);
-  }
-  set_symbol_statistics(*aip, totals);
-  for (int32_t i = 0; i < count; ++i) codabar_decodability(asp->CIP[i], totals);
-  asp->CC = static_cast<uint16_t>(count);
-  return count;
+  return analyse_gapped_chars(asp, aip, kCodabarAnalysis);
 }
 
 uint32_t codabar_char_modules(CHARGAIN_T& cg, uint32_t codeword) {

@@ -11,14 +11,15 @@
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
 
-// The character whose seven elements start at ring position p, read
+// The character whose seven elements start at position p of the ring, read
 // forwards (direction 1) or laid down backwards (direction 2); -1 when the
 // widths form no character.
-int32_t decode_codabar_char(int32_t p, int32_t direction);
+int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t direction);
 
 int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start);
 int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);

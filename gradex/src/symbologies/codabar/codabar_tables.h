@@ -1,7 +1,8 @@
 // Codabar character table, generated at compile time from the bar/space
 // patterns of the character set (seven elements, bar first, 'n' narrow,
 // 'w' wide).
-// The patterns reproduce the Codabar character set table of AIM USS Codabar (EN 798).
+// The patterns reproduce the character set table of ANSI/AIM BC3-1995
+// (USS-Codabar), which EN 798 gives alike.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace gradex::codabar {
 
 using gradex::CharPattern;
 
+// Twenty characters of four bars and three spaces each (ANSI/AIM BC3-1995,
+// character set and symbol character structure).
 inline constexpr int kCharacters = 20;
 inline constexpr int kElements = 7;
 
@@ -29,7 +32,8 @@ inline constexpr CharPattern kCharPatterns[kCharacters] = {
 constexpr uint32_t pattern_bits(const char* elements) { return wide_bits(elements, kElements); }
 
 // One wide bar with one or two wide spaces, or three wide bars and no wide
-// space: the two shapes the live decoder tells apart.
+// space: the two shapes of the ANSI/AIM BC3-1995 character set, which the
+// live decoder tells apart.
 constexpr bool well_formed(const CharPattern& c) {
   int wide_bars = 0;
   int wide_spaces = 0;

@@ -7,7 +7,6 @@
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -19,9 +18,18 @@ namespace gradex {
 
 namespace {
 
-constexpr int32_t kCharPitch = 10;  // nine elements and the intercharacter gap
+// Nine elements and the intercharacter gap (ISO/IEC 16388:2007, symbol
+// structure: characters are separated by a gap).
+constexpr int32_t kCharPitch = 10;
 
-uint16_t char_width(int32_t p) { return ring_width_sum(p, code39::kElements); }
+// The START setting's values as the Code 39 start test reads them.
+int32_t quiet_zone_mode(int32_t start) { return unpack_start(start).quiet_mode; }
+int32_t start_char_mode(int32_t start) { return unpack_start(start).second; }
+int32_t following_chars(int32_t start) { return unpack_start(start).third; }
+
+uint16_t char_width(const ElementRing& ring, int32_t p) {
+  return ring_width_sum(ring, p, code39::kElements);
+}
 
 // The characters by their 8-bit key (the first eight elements' wide bits),
 // kBadChar where no character has that key: one look-up per character.
@@ -32,13 +40,20 @@ constexpr std::array<int16_t, 256> kCharByKey = [] {
   return t;
 }();
 
+// '*' is the start/stop character (ISO/IEC 16388:2007, symbol structure);
+// '$' frames Trioptic symbols, which are no part of that standard.
 bool is_stop(int32_t c, int32_t first) { return c == '*' || (c == '$' && first == '$'); }
 
 // An element at least `timeout` wide always passes a quiet-zone test.
-bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+bool timed_out(const ElementRing& ring, int32_t pos) {
+  return element_width(ring, pos) >= general().timeout;
+}
 
 // Quiet zone of width q in front of (or after) a character of width w;
-// mode 2 asks for 5/16 and mode 3 for 5/8 of the character's width.
+// mode 2 asks for 5/16 and mode 3 for 5/8 of the character's width.  A
+// character is 15 modules wide at a ratio of 3, so mode 3 asks for about
+// the ten modules of ISO/IEC 16388:2007 (quiet zones); mode 2 is this
+// decoder's looser half of it.
 bool quiet_zone_too_small(uint32_t q, uint32_t w, int32_t mode) {
   if (mode == 2) return q < (w / 16) * 5;
   if (mode == 3) return q < (w / 8) * 5;
@@ -47,6 +62,7 @@ bool quiet_zone_too_small(uint32_t q, uint32_t w, int32_t mode) {
 
 // Start-character test mode 2: how much the first character looks like a
 // start character; '%' and 'P' are '$' and '*' read the wrong way round.
+// The scores here and below are this decoder's own weighting.
 constexpr int32_t loose_start_score(int32_t c) {
   switch (c) {
     case kBadChar: return 0;
@@ -65,6 +81,8 @@ constexpr int32_t strict_start_score(int32_t c) {
   return 0;
 }
 
+// The analysis' character mapper: a character has three wide elements of
+// nine (ISO/IEC 16388:2007, symbol character structure).
 int32_t character_mapper(uint32_t pattern, const ELEMS_T& tallies) {
   if (tallies.WB.C + tallies.WS.C != 3) return kBadChar;
   const PATTERNKEY_T* p = lookup_pattern(static_cast<int32_t>(pattern), code39::kPatternTable.data(),
@@ -106,7 +124,9 @@ constexpr std::array<std::array<int16_t, 512>, 2> kCharByLanes = [] {
 }();
 
 // Nine elements from p as a character sees them: their width, and which
-// are wider than an eighth of it.
+// are wider than an eighth of it.  With three wide elements a character is
+// 6 + 3N modules wide, so an eighth lies between 1 and N modules for every
+// wide-to-narrow ratio N of 2.0 to 3.0 (ISO/IEC 16388:2007, dimensions).
 struct CharShape {
   uint16_t width;
   bool measurable;  // an eighth of the width is above 0
@@ -123,8 +143,8 @@ struct NineWidths {
   uint32_t eighth;
 };
 
-[[gnu::always_inline]] inline NineWidths nine_widths(int32_t p) {
-  const uint16_t* w = ring_widths(p);
+[[gnu::always_inline]] inline NineWidths nine_widths(const ElementRing& ring, int32_t p) {
+  const uint16_t* w = ring_widths(ring, p);
   const uint32_t total = ((w[0] + w[1]) + (w[2] + w[3])) + ((w[4] + w[5]) + (w[6] + w[7])) + w[8];
   const uint32_t sum = total & 0xFFFFu;
   return {w, sum, sum / 8};
@@ -132,8 +152,8 @@ struct NineWidths {
 
 // Both the sum and the wide bits are gathered in halves, in 32-bit
 // arithmetic, so that the decision waits on no long chain.
-[[gnu::always_inline]] inline CharShape shape_at(int32_t p) {
-  const NineWidths n = nine_widths(p);
+[[gnu::always_inline]] inline CharShape shape_at(const ElementRing& ring, int32_t p) {
+  const NineWidths n = nine_widths(ring, p);
   const auto wide = [&](int32_t i) { return (n.w[i] > n.eighth ? 1u : 0u) << i; };
   const uint32_t low = (wide(0) | wide(1)) | (wide(2) | wide(3));
   const uint32_t high = (wide(4) | wide(5)) | (wide(6) | wide(7));
@@ -183,8 +203,8 @@ static_assert([] {
 // Whether the nine elements from p have that shape, from a few of their
 // wide bits: in a run of equal widths, where no element is wide, and in
 // most random widths the test ends here.
-bool may_open_strictly(int32_t p) {
-  const NineWidths n = nine_widths(p);
+bool may_open_strictly(const ElementRing& ring, int32_t p) {
+  const NineWidths n = nine_widths(ring, p);
   const uint16_t* w = n.w;
   const uint32_t t = n.eighth;
   const bool left = std::max({w[1], w[2], w[3]}) > t;
@@ -212,9 +232,10 @@ struct StartScores {
 };
 
 // `first` is the shape of the character at p + 1.
-StartScores start_scores(int32_t p, int32_t start, const CharShape& first) {
-  const int32_t mode = (start >> 2) & 3;
-  int32_t following = (start >> 4) & 7;
+StartScores start_scores(const ElementRing& ring, int32_t p, int32_t start,
+                         const CharShape& first) {
+  const int32_t mode = start_char_mode(start);
+  int32_t following = following_chars(start);
   StartScores s;
   if (mode == 2 || mode == 3) {
     for (int d = 0; d < 2; ++d) {
@@ -225,10 +246,11 @@ StartScores start_scores(int32_t p, int32_t start, const CharShape& first) {
   }
   int32_t c = mode != 0 ? p + 1 + kCharPitch : p + 1;
   for (; following > 0; --following, c += kCharPitch) {
-    const CharShape next = shape_at(c);
+    const CharShape next = shape_at(ring, c);
     for (int d = 0; d < 2; ++d) {
       if (!s.in[d] || char_of(next, d + 1) == kBadChar) continue;
       ++s.score[d];
+      // Within 2:1 of the first character's width (this decoder's own rule).
       if (first.width < next.width / 2 || next.width < first.width / 2) s.drop(d);
     }
     if (!s.any_in()) return s;
@@ -238,10 +260,12 @@ StartScores start_scores(int32_t p, int32_t start, const CharShape& first) {
 
 }  // namespace
 
-int32_t decode_code39_char(int32_t p, int32_t direction) { return char_of(shape_at(p), direction); }
+int32_t decode_code39_char(const ElementRing& ring, int32_t p, int32_t direction) {
+  return char_of(shape_at(ring, p), direction);
+}
 
-int32_t code39_start_score(int32_t p, int32_t start, int32_t direction) {
-  return start_scores(p, start, shape_at(p + 1)).score[direction == 2 ? 1 : 0];
+int32_t code39_start_score(const ElementRing& ring, int32_t p, int32_t start, int32_t direction) {
+  return start_scores(ring, p, start, shape_at(ring, p + 1)).score[direction == 2 ? 1 : 0];
 }
 
 namespace {
@@ -249,16 +273,17 @@ namespace {
 // The start test past the shape check of test mode 3: the first
 // character's wide bits, the quiet zone, then the scores.  The checks each
 // answer 0 alone, so those that fail nearly everywhere come first.
-[[gnu::noinline]] int32_t shaped_start(int32_t p, int32_t start) {
-  const int32_t mode = (start >> 2) & 3;
-  const CharShape first = shape_at(p + 1);
+[[gnu::noinline]] int32_t shaped_start(const ElementRing& ring, int32_t p, int32_t start) {
+  const int32_t mode = start_char_mode(start);
+  const CharShape first = shape_at(ring, p + 1);
   if (mode >= 2 && !may_open(first, mode)) return 0;
   // Quiet-zone modes 0 and 1 pass any leading element.
-  if ((start & 3) >= 2 && !timed_out(p) &&
-      quiet_zone_too_small(element_width(p), char_width(p + 1), start & 3)) {
+  const int32_t quiet = quiet_zone_mode(start);
+  if (quiet >= 2 && !timed_out(ring, p) &&
+      quiet_zone_too_small(element_width(ring, p), char_width(ring, p + 1), quiet)) {
     return 0;
   }
-  const StartScores s = start_scores(p, start, first);
+  const StartScores s = start_scores(ring, p, start, first);
   const int32_t f = s.score[0];
   const int32_t b = s.score[1];
   if (b > f) return 2;
@@ -269,17 +294,18 @@ namespace {
 }  // namespace
 
 int32_t code39_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (((start >> 2) & 3) == 3 && !may_open_strictly(p + 1)) return 0;
-  return shaped_start(p, start);
+  if (start_char_mode(start) == 3 && !may_open_strictly(in.ring, p + 1)) return 0;
+  return shaped_start(in.ring, p, start);
 }
 
 int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // The first two characters are read before any limit test: both must lie
   // before e (a start, a stop and the trailing element take 20 elements).
   if (ring_gap(e, s) < 2 * kCharPitch) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(decode_code39_char(s + 1, dir)))) return s;
+  if (!codes.push(static_cast<uint32_t>(decode_code39_char(ring, s + 1, dir)))) return s;
   const int32_t first = as_signed(codes.words[0]);
   int32_t c = s + 1 + kCharPitch;
   bool have_stop = false;
@@ -287,7 +313,7 @@ int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
   int32_t stop_pos = 0;
   for (;;) {
     if (codes.count >= kMaxCodewords) return s;
-    const int32_t ch = decode_code39_char(c, dir);
+    const int32_t ch = decode_code39_char(ring, c, dir);
     if (!codes.push(static_cast<uint32_t>(ch))) return s;
     if (ch == kBadChar) {
       if (have_stop) {
@@ -309,10 +335,12 @@ int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
     return s;
   }
   const int32_t q = c + code39::kElements;  // the trailing quiet zone
-  if (!trailing_zone_passes(reading_ring(), q, char_width(c), struc, quiet_zone_too_small)) return s;
+  if (!trailing_zone_passes(ring, q, char_width(ring, c), struc, quiet_zone_too_small)) return s;
   return finish_read(codes, dir, direction, q);
 }
 
+// A symbol is framed by '*' and holds it nowhere else (ISO/IEC 16388:2007,
+// symbol structure); '$' framing is the Trioptic option.
 int32_t code39_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n == 0) return ENOCHARS;
@@ -344,23 +372,29 @@ int32_t code39_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
+namespace {
+
+// One character of the analysis: split at an eighth of its width, as the
+// live decoder splits it.
+void code39_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
+  decode_two_width(ci, totals, e, code39::kElements, 8.0f, character_mapper);
+}
+
+// Its decodability against the symbol's X and N (graded as the
+// decodability of ISO/IEC 15416:2016).
+void code39_decodability(CHARINFO_T& ci, const ANSIINFO_T& ai, const ELEMS_T&) {
+  two_width_decodability(ci, ai.Z, ai.N);
+}
+
+// Characters start ten records apart; fewer than twelve records are no
+// symbol.
+constexpr GappedCharAnalysis kCode39Analysis{12, code39::kElements, kCharPitch, code39_char_info,
+                                             code39_decodability};
+
+}  // namespace
+
 int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
-  ELEMS_T totals{};
-  if (asp->BC < 12) {
-    asp->CC = 0;
-    return 0;
-  }
-  // Element record 0 is the leading quiet zone; characters start ten apart.
-  int32_t count = 0;
-  for (int32_t k = 1; k <= static_cast<int32_t>(asp->BC) - code39::kElements && count < CODESIZE;
-       k += kCharPitch) {
-    decode_two_width(asp->CIP[count++], totals, &asp->BIP[k], code39::kElements, 8.0f,
-                     character_mapper);
-  }
-  set_symbol_statistics(*aip, totals);
-  for (int32_t i = 0; i < count; ++i) two_width_decodability(asp->CIP[i], aip->Z, aip->N);
-  asp->CC = static_cast<uint16_t>(count);
-  return count;
+  return analyse_gapped_chars(asp, aip, kCode39Analysis);
 }
 
 uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -17,17 +18,17 @@ namespace gradex {
 // '$' framing (Trioptic) is accepted by validation only with FLAGS bit 0.
 inline constexpr int32_t kC39FlagDollarFrame = 1;
 
-// The character whose nine elements start at ring position p, read
+// The character whose nine elements start at position p of the ring, read
 // forwards (direction 1) or laid down backwards (direction 2); -1 when the
 // widths form no character.
-int32_t decode_code39_char(int32_t p, int32_t direction);
+int32_t decode_code39_char(const ElementRing& ring, int32_t p, int32_t direction);
 
 // Start-pattern test at the candidate element p (normally the leading
 // quiet zone): 0 nothing, 1 a symbol read forwards, 2 one swept in reverse.
 int32_t code39_test_start(SweepInput in, int32_t p, int32_t start);
 // How strongly the characters after p look like a symbol read in the given
 // direction; 0 when they do not.
-int32_t code39_start_score(int32_t p, int32_t start, int32_t direction);
+int32_t code39_start_score(const ElementRing& ring, int32_t p, int32_t start, int32_t direction);
 
 int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
 int32_t code39_validate(Codewords codes);

@@ -1,7 +1,8 @@
 // Code 39 character tables, generated at compile time from the bar/space
 // patterns of the character set (nine elements, bar first, 'n' narrow,
 // 'w' wide, three of them wide).
-// The patterns reproduce the Code 39 character set table of ISO/IEC 16388.
+// The patterns reproduce the Code 39 character set table of ISO/IEC
+// 16388:2007 (symbol character encodation).
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace gradex::code39 {
 
 using gradex::CharPattern;
 
+// 43 characters and the start/stop character, each of five bars and four
+// spaces, three of the nine wide (ISO/IEC 16388:2007, symbol character
+// structure and character set).
 inline constexpr int kCharacters = 44;
 inline constexpr int kElements = 9;
 
@@ -48,7 +52,8 @@ static_assert(std::all_of(std::begin(kCharPatterns), std::end(kCharPatterns), we
               "every Code 39 character has nine elements, three of them wide");
 
 // Live decoding: the pattern without its last element (which follows from
-// the others: the number of wide elements is odd), and the character.
+// the others: the number of wide elements, three, is odd), and the
+// character.
 struct KeyEntry {
   uint8_t key;
   uint8_t character;

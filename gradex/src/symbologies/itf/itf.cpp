@@ -4,7 +4,6 @@
 #include <array>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -16,6 +15,7 @@ namespace gradex {
 
 namespace {
 
+// Codewords of the start and the stop pattern.
 constexpr int32_t kStart = 10;
 constexpr int32_t kStop = 11;
 constexpr uint32_t kMaxItfCodewords = 98;  // start, up to 96 pairs, stop
@@ -25,22 +25,30 @@ constexpr int32_t kPair = itf::kPairElements;
 constexpr int kLeading = 1;
 constexpr int kTrailing = 2;
 
-bool timed_out(int32_t pos) { return element_width(pos) >= general().timeout; }
+// The START setting's values as the ITF start test reads them.
+int32_t quiet_zone_mode(int32_t start) { return unpack_start(start).quiet_mode; }
+int32_t start_pattern_mode(int32_t start) { return unpack_start(start).second; }
+int32_t following_pairs(int32_t start) { return unpack_start(start).third; }
 
-uint32_t pair_width(int32_t p) { return ring_width_sum(p, kPair); }
+bool timed_out(const ElementRing& ring, int32_t pos) {
+  return element_width(ring, pos) >= general().timeout;
+}
+
+uint32_t pair_width(const ElementRing& ring, int32_t p) { return ring_width_sum(ring, p, kPair); }
 
 // The widths a test reads, by their offset from its first element: in
 // place from the ring's window when every offset is below kRingWindow,
 // element by element otherwise.
 struct WindowWidths {
   const uint16_t* w;
-  explicit WindowWidths(int32_t p) : w(ring_widths(p)) {}
+  WindowWidths(const ElementRing& ring, int32_t p) : w(ring_widths(ring, p)) {}
   uint32_t operator[](int32_t i) const { return w[i]; }
 };
 struct RingWidths {
+  const ElementRing& ring;
   int32_t p;
-  explicit RingWidths(int32_t first) : p(first) {}
-  uint32_t operator[](int32_t i) const { return element_width(p + i); }
+  RingWidths(const ElementRing& r, int32_t first) : ring(r), p(first) {}
+  uint32_t operator[](int32_t i) const { return element_width(ring, p + i); }
 };
 
 // 16-bit sum of the five widths i, i + 2, ..., i + 8 (the sum is taken
@@ -50,7 +58,10 @@ template <class W>
   return static_cast<uint16_t>(w[i] + w[i + 2] + w[i + 4] + w[i + 6] + w[i + 8]);
 }
 
-// Narrow/wide threshold of a digit: 7/32 of its five widths.
+// Narrow/wide threshold of a digit: 7/32 of its five widths.  Two wide
+// elements of five make a digit 3 + 2N modules wide, so 7/32 of it lies
+// between 1 and N modules for every wide-to-narrow ratio N of 2.0 to 3.0
+// (ISO/IEC 16390:2007, dimensions).
 uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
@@ -160,8 +171,8 @@ template <class W>
 // backwards, the three stop elements.
 constexpr int32_t first_pair_offset(int32_t direction) { return direction == 1 ? 5 : 4; }
 
-int32_t itf_pattern_first(int32_t p, int32_t direction) {
-  const RingWidths w(p);
+int32_t itf_pattern_first(const ElementRing& ring, int32_t p, int32_t direction) {
+  const RingWidths w(ring, p);
   const bool fits = pattern_first_fits(w, direction, pair_sums(w, first_pair_offset(direction)));
   if (!fits) return kBadChar;
   return direction == 1 ? kStart : kStop;
@@ -169,8 +180,8 @@ int32_t itf_pattern_first(int32_t p, int32_t direction) {
 
 // The pattern from q right after the last pair: the stop read forwards, or
 // the start laid down backwards.
-int32_t itf_pattern_last(int32_t q, int32_t direction) {
-  const RingWidths w(q - kPair);
+int32_t itf_pattern_last(const ElementRing& ring, int32_t q, int32_t direction) {
+  const RingWidths w(ring, q - kPair);
   const PairSums t = pair_sums(w, 0);
   const int32_t e = kPair;  // the pattern's first element
   if (direction == 1) {
@@ -185,14 +196,17 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 
 // Quiet zone z beside the pair at z + offset: mode 1 asks for the two
 // elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
-// of the pair's width.
-[[gnu::always_inline]] inline bool itf_quiet_zone(int32_t z, int32_t offset, int side, int32_t mode) {
-  if (mode == 0 || timed_out(z) || cut_by_sweep_edge(z)) return true;
-  const uint32_t qw = element_width(z);
+// of the pair's width.  A pair is 14 modules wide at a ratio of 2, so mode
+// 3 asks for about the ten modules of ISO/IEC 16390:2007 (quiet zones);
+// modes 1 and 2 are this decoder's looser tests.
+[[gnu::always_inline]] inline bool itf_quiet_zone(const ElementRing& ring, int32_t z, int32_t offset,
+                                                  int side, int32_t mode) {
+  if (mode == 0 || timed_out(ring, z) || cut_by_sweep_edge(ring, z)) return true;
+  const uint32_t qw = element_width(ring, z);
   switch (mode) {
-    case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (pair_width(z + offset) / 14) * 5;
-    case 3: return qw >= (pair_width(z + offset) / 14) * 10;
+    case 1: return ring_width_sum(ring, side == kLeading ? z + 1 : z - 2, 2) <= qw;
+    case 2: return qw >= (pair_width(ring, z + offset) / 14) * 5;
+    case 3: return qw >= (pair_width(ring, z + offset) / 14) * 10;
     default: return true;
   }
 }
@@ -202,26 +216,26 @@ int32_t itf_pattern_last(int32_t q, int32_t direction) {
 // quiet zone.  Modes 0 and 1 would take any element, and so the start of
 // many valid pairs for a stop; there it must be a time-out or scan-end
 // element, the last element before the limit e, or as wide as mode 2 asks.
-bool can_end_symbol(int32_t z, int32_t offset, int32_t e, int32_t mode) {
+bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t e, int32_t mode) {
   if (mode >= 2) return true;
-  const uint8_t type = element_type(z);
+  const uint8_t type = element_type(ring, z);
   if (type == ELEM_TIMEOUT || type == ELEM_SCAN_END) return true;
   if (ring_gap(e, z) <= 1) return true;
-  return itf_quiet_zone(z, offset, kTrailing, 2);
+  return itf_quiet_zone(ring, z, offset, kTrailing, 2);
 }
 
-// The start test at p (offset 0 of w) in one direction: the quiet zone,
-// with mode 3 the pattern after p, and `following` pairs, each at least as
-// wide as that pattern and decodable.  All of these are tests of the widths
+// The start test at p of the ring (offset 0 of w) in one direction: the
+// quiet zone, with mode 3 the pattern after p, and `following` pairs, each
+// at least as wide as that pattern and decodable.  All of these are tests of the widths
 // alone, so their order does not change the answer: the pattern and the
 // first pair, which reject nearly every candidate, are tested first and
 // together (mode 0 has no start pattern test of its own: it is taken as
 // mode 1).
 template <class W>
-[[gnu::always_inline]] inline bool itf_start_ok(const W& w, int32_t p, int32_t start,
-                                                int32_t direction) {
-  const int32_t mode = (start >> 2) & 3;
-  const int32_t following = (start >> 4) & 7;
+[[gnu::always_inline]] inline bool itf_start_ok(const W& w, const ElementRing& ring, int32_t p,
+                                                int32_t start, int32_t direction) {
+  const int32_t mode = start_pattern_mode(start);
+  const int32_t following = following_pairs(start);
   const int32_t d = first_pair_offset(direction);
   // The start pattern's four widths, or the stop's first three.
   const uint16_t h =
@@ -229,7 +243,7 @@ template <class W>
   const PairSums first = pair_sums(w, d);
   bool fits = mode != 3 || pattern_first_fits(w, direction, first);
   if (following > 0) fits = both(both(fits, first.width() >= h), pair_decodes(w, d, first));
-  if (!fits || !itf_quiet_zone(p, d, kLeading, start & 3)) return false;
+  if (!fits || !itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
   for (int32_t i = 1, c = d + kPair; i < following; ++i, c += kPair) {
     const PairSums sums = pair_sums(w, c);
     if (sums.width() < h || !pair_decodes(w, c, sums)) return false;
@@ -251,20 +265,23 @@ static_assert(kSharedDigit == first_pair_offset(2) + 1);
 
 template <class W>
 bool shared_digit_fails(const W& w, int32_t start) {
-  return ((start >> 4) & 7) > 0 &&
+  return following_pairs(start) > 0 &&
          !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
 }
 
 // The test proper, set up only for the candidates the shared digit lets by.
 template <class W>
-[[gnu::noinline]] int32_t start_direction(const W& w, int32_t p, int32_t start) {
-  if (itf_start_ok(w, p, start, 1)) return 1;
-  if (itf_start_ok(w, p, start, 2)) return 2;
+[[gnu::noinline]] int32_t start_direction(const W& w, const ElementRing& ring, int32_t p,
+                                          int32_t start) {
+  if (itf_start_ok(w, ring, p, start, 1)) return 1;
+  if (itf_start_ok(w, ring, p, start, 2)) return 2;
   return 0;
 }
 
 // The analysis' pair mapper: two wide bars and two wide spaces; the weights
-// of the bars go to the high digit, those of the spaces to the low one.
+// of the bars go to the high digit, those of the spaces to the low one
+// (the digit weights 1, 2, 4, 7, 0 of ISO/IEC 16390:2007, symbol character
+// encodation, 4 + 7 standing for 0).
 int32_t itf_pair_mapper(uint32_t pattern, const ELEMS_T& tallies) {
   if (tallies.WB.C != 2 || tallies.WS.C != 2) return kBadChar;
   static constexpr int32_t kPairWeights[kPair] = {16, 1, 32, 2, 64, 4, 112, 7, 0, 0};
@@ -279,7 +296,8 @@ int32_t itf_pair_mapper(uint32_t pattern, const ELEMS_T& tallies) {
 
 void set_means(CHARINFO_T& ci, ELEMS_T tallies) { ci.A = elems_mean(tallies); }
 
-// Start pattern records w[0..3]: four narrow elements.
+// Start pattern records w[0..3]: four narrow elements (ISO/IEC 16390:2007,
+// start and stop characters).
 void start_info(CHARINFO_T& ci, const BARINFO_T* w) {
   ELEMS_T tallies{};
   tally_add(tallies.NB, w[0].WIDTH);
@@ -294,7 +312,8 @@ void start_info(CHARINFO_T& ci, const BARINFO_T* w) {
   set_means(ci, tallies);
 }
 
-// Stop pattern records w[0..2]: a wide bar, a narrow space, a narrow bar.
+// Stop pattern records w[0..2]: a wide bar, a narrow space, a narrow bar
+// (ISO/IEC 16390:2007, start and stop characters).
 void stop_info(CHARINFO_T& ci, const BARINFO_T* w) {
   ELEMS_T tallies{};
   tally_add(tallies.WB, w[0].WIDTH);
@@ -330,7 +349,9 @@ int32_t ranked_digit(const Ranked* r) {
 }
 
 // ITF-14 analysis of one pair: the two widest bars and the two widest
-// spaces are wide.
+// spaces are wide (two of each five, ISO/IEC 16390:2007, symbol character
+// encodation).  The margins m1 .. m3 and their offsets 0.5, 0.25 and 4/3
+// are this system's own measure of how far the pair is from a misread.
 void itf14_pair_info(CHARINFO_T& ci, const BARINFO_T* e) {
   Ranked b[5];
   Ranked sp[5];
@@ -395,6 +416,8 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
   int32_t i = 1;
   int32_t k = 5;
   for (; k <= static_cast<int32_t>(asp->BC) - 13 && i < CODESIZE - 1; k += kPair) {
+    // Split at 7/64 of the pair's width, as the live decoder splits each
+    // digit at 7/32 of its own.
     decode_two_width(asp->CIP[i++], totals, &bip[k], kPair, 64.0f / 7.0f, itf_pair_mapper);
   }
   CHARINFO_T& stop = asp->CIP[i++];
@@ -424,26 +447,27 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 
 }  // namespace
 
-int32_t decode_itf_pair(int32_t p, int32_t direction) {
-  return decode_pair(RingWidths(p), 0, direction);
+int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
+  return decode_pair(RingWidths(ring, p), 0, direction);
 }
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (((start >> 4) & 7) > kFollowingInWindow) {
-    const RingWidths w(p);
-    return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
+  if (following_pairs(start) > kFollowingInWindow) {
+    const RingWidths w(in.ring, p);
+    return shared_digit_fails(w, start) ? 0 : start_direction(w, in.ring, p, start);
   }
-  const WindowWidths w(p);
-  return shared_digit_fails(w, start) ? 0 : start_direction(w, p, start);
+  const WindowWidths w(in.ring, p);
+  return shared_digit_fails(w, start) ? 0 : start_direction(w, in.ring, p, start);
 }
 
 int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
-  const int32_t trailing_mode = (struc >> 4) & 3;
+  const int32_t trailing_mode = unpack_struc(struc).zone_mode;
   // A start, one pair, a stop and the trailing element take 18 elements.
   if (ring_gap(e, s) < 18) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(itf_pattern_first(s, dir)))) return s;
+  if (!codes.push(static_cast<uint32_t>(itf_pattern_first(ring, s, dir)))) return s;
   const int32_t d = dir == 1 ? 3 : 4;  // length of the pattern that ends the symbol
   int32_t c = s + 8 - d;               // the first pair
   uint32_t candidate_count = 0;        // end candidate: codeword count and value
@@ -455,9 +479,9 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
     if (n >= kMaxItfCodewords) return s;
     const int32_t left = ring_gap(e, c);
     int32_t last = kBadChar;
-    if (n >= 2 && left >= d && itf_quiet_zone(c + d, -(d + kPair), kTrailing, trailing_mode) &&
-        can_end_symbol(c + d, -(d + kPair), e, trailing_mode)) {
-      last = itf_pattern_last(c, dir);
+    if (n >= 2 && left >= d && itf_quiet_zone(ring, c + d, -(d + kPair), kTrailing, trailing_mode) &&
+        can_end_symbol(ring, c + d, -(d + kPair), e, trailing_mode)) {
+      last = itf_pattern_last(ring, c, dir);
       if (!((struc & kStrucBadCharFails) && candidate_count != 0 && candidate_value != kBadChar)) {
         candidate_count = n + 1;
         candidate_value = last;
@@ -472,10 +496,11 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       break;
     }
     prev_width = cur_width;
-    cur_width = ring_width_sum(c, kPair);
+    cur_width = ring_width_sum(ring, c, kPair);
     int32_t u = kBadChar;
+    // A pair within 2:1 of the one before it (this decoder's own rule).
     if (n < 2 || (cur_width >= prev_width / 2 && prev_width >= cur_width / 2)) {
-      u = decode_itf_pair(c, dir);
+      u = decode_itf_pair(ring, c, dir);
     }
     if (u == kBadChar) {
       // Back to the end candidate, unless that was no end pattern and
@@ -499,6 +524,8 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   return ring_pos(c + d);
 }
 
+// Start pattern, pairs of digits, stop pattern (ISO/IEC 16390:2007, symbol
+// structure).
 int32_t itf_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n < 3) return ENOCHARS;
@@ -529,6 +556,8 @@ int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
     return 0;
   }
   const int32_t flags = symbconf(ITF).FLAGS;
+  // Under the GS1 rules a scan of ITF-14's size (fourteen digits give 78
+  // element records) gets the ITF-14 analysis.
   const bool itf14_size = general().genspec != 0 && asp->BC >= 78 && asp->BC <= 87;
   if (!(flags & kItfFlagGeneralAnalysis) && ((flags & kItfFlagItf14Analysis) || itf14_size)) {
     return itf14_analysis(asp, aip);

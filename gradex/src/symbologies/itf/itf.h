@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -22,10 +23,10 @@ inline constexpr int32_t kItfFlagPatternsDecodable = 8;
 // A longer read does not win the averaging by the vote of more than two scans.
 inline constexpr int32_t kItfFlagNoLengthVote = 16;
 
-// The pair whose ten elements start at ring position p, read forwards
+// The pair whose ten elements start at position p of the ring, read forwards
 // (direction 1) or laid down backwards (direction 2); -1 when the widths
 // form no pair.
-int32_t decode_itf_pair(int32_t p, int32_t direction);
+int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction);
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start);
 int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);

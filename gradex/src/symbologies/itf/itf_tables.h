@@ -2,7 +2,8 @@
 // two-of-five patterns of the digits ('n' narrow, 'w' wide): five elements
 // weighing 1, 2, 4, 7 and 0, two of them wide, the digit the sum of their
 // weights, except that 4 + 7 stands for 0.
-// The patterns reproduce the digit encodation table of ISO/IEC 16390.
+// The patterns reproduce the digit encodation table of ISO/IEC 16390:2007
+// (symbol character encodation).
 #pragma once
 
 #include <algorithm>
@@ -11,8 +12,13 @@
 
 namespace gradex::itf {
 
+// A digit is five elements, two of them wide; a pair interleaves the bars
+// of one digit with the spaces of the next (ISO/IEC 16390:2007, symbol
+// character structure).
 inline constexpr int kDigitElements = 5;
 inline constexpr int kPairElements = 10;
+// ISO/IEC 16390:2007, symbol character encodation: weights 1, 2, 4, 7 and
+// the parity element's 0.
 inline constexpr int kWeights[kDigitElements] = {1, 2, 4, 7, 0};
 
 inline constexpr const char* kDigitPatterns[10] = {
@@ -79,6 +85,7 @@ constexpr uint32_t pair_bits(int first, int second) {
   return bits;
 }
 
+// ISO/IEC 16390:2007, start and stop characters.
 inline constexpr uint32_t kStartPattern = 0;  // four narrow elements
 inline constexpr uint32_t kStopPattern = 4;   // wide bar, narrow space, narrow bar
 

@@ -96,7 +96,7 @@ TEST(CodabarStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(
       [](int32_t p, int32_t st) { return codabar_test_start(legacy_input(), p, st); }, expected_start, {100, 160, 30, 240}, [](int32_t p) {
         for (const int32_t direction : {1, 2}) {
-          ASSERT_EQ(decode_codabar_char(p, direction), char_at(p, direction)) << "position " << p;
+          ASSERT_EQ(decode_codabar_char(legacy_input().ring, p, direction), char_at(p, direction)) << "position " << p;
         }
       });
 }

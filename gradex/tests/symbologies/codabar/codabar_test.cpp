@@ -1,7 +1,8 @@
-// Codabar decoding of symbols encoded by zint: element widths fed through
-// the element ring and the finder, forwards and reversed, at several wide-
-// to-narrow ratios and print gains; the check character, damaged symbols,
-// quiet zones, the structure check, the profile analysis and the patterns.
+// Codabar decoding of symbols encoded by zint: their widths alone read by
+// the decoder, and element widths fed through the element ring and the
+// finder, forwards and reversed, at several wide-to-narrow ratios and print
+// gains; the check character, damaged symbols, quiet zones, the structure
+// check, the profile analysis and the patterns.
 #include <gtest/gtest.h>
 
 #include <synth/synth.h>
@@ -10,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../two_width_pass.h"
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/codabar/codabar.h"
+#include "symbologies/decoder_rules.h"
 
 namespace gradex {
 namespace {
@@ -44,6 +46,36 @@ std::vector<uint32_t> codes_of(const std::string& text) {
 std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
   return std::vector<uint32_t>(raw.CW, raw.CW + raw.COUNT);
 }
+
+// --- The decoder alone, on the widths of one pass ---------------------------
+
+// The default start and structure settings: the first character a start
+// character, two following characters; a bad character fails the read,
+// which ends at the first stop character.
+constexpr int32_t kStart = pack_start(0, 3, 2);
+constexpr int32_t kStruc = kStrucBadCharFails | kStrucEndAtFirstStop;
+
+TEST(CodabarWidths, ReadsZintsSymbolFromItsWidthsAlone) {
+  const testing::WidthsCase cases[] = {
+      {"A37859B", 2.5, false},
+      {"A37859B", 2.5, true},
+      {"C0123456789-$:/.+D", 3.0, false},
+      {"D0123456789-$:/.+C", 2.0, true},
+      // A second wide bar in '3', past the characters the start test decodes.
+      {"A12345B", 2.5, false, 3 * kPitch + 6, 2.5},
+      {"A12345B", 2.5, true, 3 * kPitch + 6, 2.5},
+      // A gap wider than the characters beside it.
+      {"A123B", 2.5, false, 2 * kPitch + 7, 20.0},
+  };
+  for (const testing::WidthsCase& c : cases) {
+    SCOPED_TRACE(c.name());
+    const Encoded sym = encode_codabar(c.data, false, c.ratio);
+    testing::expect_read_from_widths(codabar_descriptor(), kStart, kStruc, c.damage(sym.runs), kX,
+                                     {c.reversed, c.damaged >= 0, codes_of(sym.text), sym.text});
+  }
+}
+
+// --- Through the finder ------------------------------------------------------
 
 class CodabarTest : public testing::SingleSymbologyTest {
  protected:
@@ -187,28 +219,32 @@ INSTANTIATE_TEST_SUITE_P(
 // Start-character test modes: with m = 3 a first character that reads
 // forwards as a data character is no start; with m = 0 and one following
 // character nothing after the first is decoded.
-TEST_F(CodabarTest, StartTestModes) {
+TEST(CodabarStart, StartTestModes) {
+  DecoderMemos memos;
   Encoded sym = encode_codabar("A123B");
   synth::Runs from_data = sym.runs;  // the symbol without its start character
   from_data.widths.erase(from_data.widths.begin(), from_data.widths.begin() + kPitch);
-  testing::load_elements(synth::elements(from_data, {.x = kX}));
-  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 3, 2)), 0);
-  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 2, 2)), 1);
+  ElementRing data_first;
+  const int32_t p = testing::store_symbol_pass(data_first, from_data, kX).start + 1;
+  EXPECT_EQ(codabar_test_start({data_first, memos}, p, pack_start(0, 3, 2)), 0);
+  EXPECT_EQ(codabar_test_start({data_first, memos}, p, pack_start(0, 2, 2)), 1);
   // Only the first character is decoded: damage the second.
   sym.runs.widths[1 * kPitch + 6] = 2.5;
-  testing::load_elements(synth::elements(sym.runs, {.x = kX}));
-  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 0, 1)), 1);
-  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 0, 0)), 1);
-  EXPECT_EQ(codabar_test_start(legacy_input(), 0, pack_start(0, 3, 1)), 0);
+  ElementRing damaged;
+  testing::store_symbol_pass(damaged, sym.runs, kX);
+  EXPECT_EQ(codabar_test_start({damaged, memos}, p, pack_start(0, 0, 1)), 1);
+  EXPECT_EQ(codabar_test_start({damaged, memos}, p, pack_start(0, 0, 0)), 1);
+  EXPECT_EQ(codabar_test_start({damaged, memos}, p, pack_start(0, 3, 1)), 0);
 }
 
 // Widths whose 5/8 would not fit 16 bits still decode.
 TEST(CodabarDecode, WideElementsDecode) {
-  reset_element_ring_for_tests();
   const Encoded sym = encode_codabar("A1B", false, 3.0);
-  for (int e = 0; e < 7; ++e) push_element(static_cast<uint16_t>(sym.runs.widths[e] * 7000), 0, e % 2);
-  EXPECT_EQ(decode_codabar_char(0, 1), 'A');
-  reset_element_ring_for_tests();
+  ElementRing ring;
+  for (int e = 0; e < 7; ++e) {
+    push_element(ring, static_cast<uint16_t>(sym.runs.widths[e] * 7000), 0, e % 2);
+  }
+  EXPECT_EQ(decode_codabar_char(ring, 0, 1), 'A');
 }
 
 TEST(CodabarValidate, StructureErrors) {

@@ -51,7 +51,7 @@ TEST_F(Code39RingTest, EachCharacterIsTheOneItsWidthsGive) {
   testing::for_each_window(kElements, [&](int32_t p, int32_t k) {
     for (int32_t direction : {1, 2}) {
       const int32_t expected = character_from_widths(k, direction);
-      ASSERT_EQ(decode_code39_char(p, direction), expected)
+      ASSERT_EQ(decode_code39_char(legacy_input().ring, p, direction), expected)
           << "element " << k << " direction " << direction;
       if (expected < 0) continue;
       ++decoded;
@@ -69,8 +69,8 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
   testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       if ((start & 3) >= 2) continue;
-      const int32_t f = code39_start_score(p, start, 1);
-      const int32_t b = code39_start_score(p, start, 2);
+      const int32_t f = code39_start_score(legacy_input().ring, p, start, 1);
+      const int32_t b = code39_start_score(legacy_input().ring, p, start, 2);
       const int32_t expected = b > f ? 2 : f > b ? 1 : f == 0 ? 0 : 1;
       const int32_t answer = code39_test_start(legacy_input(), p, start);
       ASSERT_EQ(answer, expected) << "element " << k << " start " << start;

@@ -1,7 +1,8 @@
-// Code 39 decoding of symbols encoded by zint: element widths fed through the
-// element ring and the finder, forwards and reversed, at several wide-to-
-// narrow ratios; damaged symbols, quiet zones, '$' framing, the codeword
-// limit, the profile analysis and the character patterns.
+// Code 39 decoding of symbols encoded by zint: their widths alone read by
+// the decoder, and element widths fed through the element ring and the
+// finder, forwards and reversed, at several wide-to-narrow ratios; damaged
+// symbols, quiet zones, '$' framing, the codeword limit, the profile
+// analysis and the character patterns.
 #include <gtest/gtest.h>
 
 #include <synth/synth.h>
@@ -10,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../two_width_pass.h"
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "symbologies/code39/code39.h"
+#include "symbologies/decoder_rules.h"
 
 namespace gradex {
 namespace {
@@ -117,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(
              "_Ratio" + std::to_string(static_cast<int>(c.ratio * 10)) +
              (c.reversed ? "_Reversed" : "_Forwards");
     });
+
+// --- The decoder alone, on the widths of one pass ---------------------------
+
+// The default start and structure settings: the first character a start
+// character, one following character; a bad character fails the read,
+// which ends at the first stop character.
+constexpr int32_t kStart = pack_start(0, 3, 1);
+constexpr int32_t kStruc = kStrucBadCharFails | kStrucEndAtFirstStop;
+
+TEST(Code39Widths, ReadsZintsSymbolFromItsWidthsAlone) {
+  const testing::WidthsCase cases[] = {
+      {"CODE39", 2.0, false},
+      {"CODE39", 3.0, true},
+      {kFullSet, 2.5, false},
+      {kFullSet, 2.5, true},
+      // A fourth wide element in 'O' (wnnnwnnwn becomes wwnnwnnwn), past
+      // what the start test decodes, and in the stop character '*'
+      // (nwnnwnwnn becomes wwnnwnwnn).
+      {"CODE39", 2.5, false, 2 * kPitch + 1, 2.5},
+      {"CODE39", 2.5, true, 2 * kPitch + 1, 2.5},
+      {"CODE39", 2.5, false, 7 * kPitch, 2.5},
+  };
+  for (const testing::WidthsCase& c : cases) {
+    SCOPED_TRACE(c.name());
+    const Encoded sym = encode39(c.data, false, c.ratio);
+    testing::expect_read_from_widths(
+        code39_descriptor(), kStart, kStruc, c.damage(sym.runs), kX,
+        {c.reversed, c.damaged >= 0, codes_of(sym.text), without_frame(sym.text)});
+  }
+}
+
+// --- Through the finder ------------------------------------------------------
 
 // A wide element where a narrow one belongs: four wide elements make no
 // character in either reading direction.
@@ -228,17 +262,17 @@ TEST_F(Code39Test, AHundredCharactersFailTheRead) {
 
 // The reader never looks past its limit: a limit too close for a start and
 // a stop character fails the read at once.
-TEST_F(Code39Test, TheReadStaysBeforeItsLimit) {
+TEST(Code39Read, TheReadStaysBeforeItsLimit) {
   const Encoded sym = encode39("CODE39");
-  for (const synth::Element& el : synth::elements(sym.runs, {.x = kX})) {
-    push_element(el.width, 0, el.type);
-  }
-  // Quiet zone at 0, eight characters from 1 to 79, trailing quiet zone at 80.
+  ElementRing ring;
+  DecoderMemos memos;
+  // Quiet zone at 1, eight characters from 2 to 80, trailing quiet zone at 81.
+  ASSERT_EQ(testing::store_symbol_pass(ring, sym.runs, kX).end, 81);
   std::vector<uint32_t> words(kWorkCodewords);
   CodewordList list{0, kWorkCodewords, words.data()};
   int32_t direction = 1;
-  EXPECT_EQ(code39_read(legacy_input(), list, 0, 19, &direction, 9), 0);
-  EXPECT_EQ(code39_read(legacy_input(), list, 0, 81, &direction, 9), 80);
+  EXPECT_EQ(code39_read({ring, memos}, list, 1, 20, &direction, kStruc), 1);
+  EXPECT_EQ(code39_read({ring, memos}, list, 1, 82, &direction, kStruc), 81);
   EXPECT_EQ(list.count, 8u);
 }
 

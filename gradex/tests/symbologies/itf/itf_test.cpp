@@ -1,6 +1,6 @@
-// ITF decoding of symbols encoded by zint: element widths fed through the
-// element ring and the finder, forwards and reversed, at several wide-to-
-// narrow ratios and print gains; ITF-14 with its check digit, symbols whose
+// ITF decoding of symbols encoded by zint: their widths alone read by the
+// decoder, and element widths fed through the element ring and the finder,
+// forwards and reversed, at several wide-to-narrow ratios and print gains; ITF-14 with its check digit, symbols whose
 // pairs hold stop-like patterns, damaged pairs, quiet zones, the structure
 // check, both profile analyses and the pair patterns.
 #include <gtest/gtest.h>
@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "../two_width_pass.h"
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf.h"
 
 namespace gradex {
@@ -53,6 +54,44 @@ std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
 
 // First element of pair k in zint's runs.
 int pair_at(int k) { return kStartElements + k * kPair; }
+
+// --- The decoder alone, on the widths of one pass ---------------------------
+
+// A row of the table: zint's ITF or ITF-14 symbol.
+struct ItfWidthsCase {
+  bool itf14;
+  testing::WidthsCase symbol;
+};
+
+// The default start and structure settings: the start pattern tested, two
+// following pairs; a bad pair fails the read, which ends at the first stop
+// pattern.
+constexpr int32_t kStart = pack_start(0, 3, 2);
+constexpr int32_t kStruc = kStrucBadCharFails | kStrucEndAtFirstStop;
+
+TEST(ItfWidths, ReadsZintsSymbolFromItsWidthsAlone) {
+  const ItfWidthsCase cases[] = {
+      {false, {"1234", 2.0, false}},
+      {false, {"1234", 3.0, true}},
+      {true, {"1234567890123", 2.5, false}},
+      {true, {"1234567890123", 2.5, true}},
+      // A third wide bar in the pair "56", past the pairs the start test
+      // decodes in either direction ('5' wnwnn becomes wnwnw).
+      {false, {"1234567890", 2.5, false, pair_at(2) + 8, 2.5}},
+      {false, {"1234567890", 2.5, true, pair_at(2) + 8, 2.5}},
+      // A third wide space in it ('6' nwwnn becomes wwwnn).
+      {false, {"1234567890", 2.5, false, pair_at(2) + 1, 2.5}},
+  };
+  for (const ItfWidthsCase& row : cases) {
+    const testing::WidthsCase& c = row.symbol;
+    SCOPED_TRACE(c.name() + (row.itf14 ? " ITF-14" : ""));
+    const Encoded sym = encode_itf(c.data, row.itf14, c.ratio);
+    testing::expect_read_from_widths(itf_descriptor(), kStart, kStruc, c.damage(sym.runs), kX,
+                                     {c.reversed, c.damaged >= 0, codes_of(sym.text), sym.text});
+  }
+}
+
+// --- Through the finder ------------------------------------------------------
 
 class ItfTest : public testing::SingleSymbologyTest {
  protected:
@@ -150,10 +189,15 @@ TEST_F(ItfTest, AnUndecodablePairFailsTheReadWithStrucBit0) {
       EXPECT_NE(itf_validate(view(*bc().RAW)), 0) << text();
     }
     // Read from its leading quiet zone, the symbol fails.
+    ElementRing ring;
+    DecoderMemos memos;
+    const PassOfWidths pass = testing::store_symbol_pass(ring, sym.runs, kX, reversed);
     std::vector<uint32_t> words(kWorkCodewords);
     CodewordList list{0, kWorkCodewords, words.data()};
     int32_t direction = reversed ? 2 : 1;
-    EXPECT_EQ(itf_read(legacy_input(), list, 0, last_, &direction, symbconf(ITF).STRUC), 0);
+    EXPECT_EQ(itf_read({ring, memos}, list, pass.start + 1, pass.end, &direction,
+                       symbconf(ITF).STRUC),
+              pass.start + 1);
   }
 }
 
