@@ -364,6 +364,82 @@ TEST(MsiPatterns, CharModulesGiveZintsPatterns) {
   EXPECT_EQ(cg.CMODS, 8);
 }
 
+// --- Reads from widths alone ----------------------------------------------------
+
+// A pass as detection stores it: a 10-module leading zone, the symbol at kX
+// timer units a module (swept in reverse when asked) and a 10-module trailing
+// zone, which ends the pass.
+constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
+
+std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
+  std::vector<uint16_t> w{kZone};
+  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
+  if (reversed) std::reverse(w.begin() + 1, w.end());
+  return w;
+}
+
+// zint's "1234" with a digit's worth of bars and spaces after its stop.
+synth::Runs overrun_symbol() {
+  Encoded sym = encode_msi("1234", 1);
+  sym.runs.widths.insert(sym.runs.widths.end(), {12.0, 1.0, 1.0, 2.0, 1.0, 1.0, 2.0, 1.0});
+  return sym.runs;
+}
+
+synth::Runs undecodable_symbol() { return damaged_symbol().runs; }
+
+// The start test at the leading zone, then the read from there to the end
+// of the pass, with the settings gradex.ini ships.  A damaged symbol is read
+// in the direction it lies in: the read must still refuse it.
+TEST(MsiWidths, ReadsZintsSymbolsFromTheirWidthsAlone) {
+  constexpr int32_t kStart = pack_start(0, 3, 2);
+  constexpr int32_t kStruc = pack_struc(1, 0, 0, 1, 0);
+  struct Case {
+    const char* data;
+    int variant;   // zint's check digits (option_2)
+    double ratio;  // wide to narrow
+    synth::Runs (*damaged)();  // null: zint's symbol as it is, which must read
+  } cases[] = {
+      {"1234", 1, 2.0, nullptr},
+      {"0123456789", 0, 3.0, nullptr},
+      {"907", 4, 2.5, nullptr},
+      {"123456", 1, 2.0, undecodable_symbol},
+      {"1234", 1, 2.0, overrun_symbol},
+  };
+  for (const Case& c : cases) {
+    const Encoded sym = encode_msi(c.data, c.variant, c.ratio);
+    const synth::Runs runs = c.damaged != nullptr ? c.damaged() : sym.runs;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.data) + (c.damaged ? " damaged" : "") +
+                   (reversed ? " reversed" : " forwards"));
+      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
+      FreshRing fresh;
+      const PassOfWidths pass = store_pass_of_widths(
+          *fresh.ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
+      const int32_t zone = pass.start + 1;
+      const int32_t lies = reversed ? 2 : 1;
+      if (c.damaged == nullptr) {
+        ASSERT_EQ(msi_test_start(fresh.input(), zone, kStart), lies);
+      }
+      int32_t direction = lies;
+      std::vector<uint32_t> words(kWorkCodewords);
+      CodewordList codes{0, kWorkCodewords, words.data()};
+      const int32_t end = msi_read(fresh.input(), codes, zone, pass.end, &direction, kStruc);
+      if (c.damaged != nullptr) {
+        EXPECT_EQ(end, zone);
+        continue;
+      }
+      EXPECT_EQ(end, pass.end);
+      EXPECT_EQ(direction, lies);
+      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count),
+                codes_of(sym.text));
+      uint8_t chars[32] = {};
+      TextBuffer text{0, sizeof chars, chars};
+      EXPECT_EQ(msi_build_text(text, view(codes)), 0);
+      EXPECT_EQ(std::string(chars, chars + text.length), sym.text.substr(0, sym.text.size() - 1));
+    }
+  }
+}
+
 // --- Whole verifications through the public API ------------------------------
 
 using testing::EndToEndHost;
