@@ -6,7 +6,6 @@
 #include "base/codestr.h"
 #include "base/config.h"
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -17,22 +16,28 @@ namespace gradex {
 
 namespace {
 
+// A symbol character: three bars and three spaces, 11 modules; start A, B
+// and C are values 103 to 105 (ISO/IEC 15417:2007, symbol character
+// structure and Table 1).
 constexpr int32_t kCharElements = 6;
 constexpr int32_t kStartA = 103;
 constexpr int32_t kStartB = 104;
 constexpr int32_t kStartC = 105;
 
-// Start results.
+// Start results (the decoder contract's, see code128.h).
 constexpr int32_t kForwards = 1;
 constexpr int32_t kReversed = 2;
 constexpr int32_t kSpecialForwards = 5;
 constexpr int32_t kSpecialReversed = 6;
 
-// Special symbols: the special start and five characters.
+// Special symbols: the special start and five characters.  The special
+// short mode is this system's own; ISO/IEC 15417 has no such symbol.
 constexpr uint32_t kSpecialEntries = 6;
 constexpr uint32_t kSpecialMinCharacters = 4;
 
-// Text bytes for the function characters.
+// Text bytes for the function characters FNC1 to FNC4 (ISO/IEC 15417:2007,
+// Table 1 and the function characters of the special characters section);
+// 0xFF stands for an undecodable character.
 constexpr uint8_t kFnc1 = 0x80;
 constexpr uint8_t kFnc2 = 0x81;
 constexpr uint8_t kFnc3 = 0x82;
@@ -41,48 +46,54 @@ constexpr uint8_t kBadText = 0xFF;
 
 bool is_start_or_stop(int32_t v) { return v >= kStartA && v <= code128::kReversedStop; }
 
-int32_t width(int32_t pos) { return element_width(pos); }
+int32_t width(const ElementRing& r, int32_t pos) { return element_width(r, pos); }
 // P(q): the widths of an element and the next.
-int32_t pair_width(int32_t pos) { return width(pos) + width(pos + 1); }
-uint16_t char_width(int32_t q) { return ring_width_sum(q, kCharElements); }
+int32_t pair_width(const ElementRing& r, int32_t pos) { return width(r, pos) + width(r, pos + 1); }
+uint16_t char_width(const ElementRing& r, int32_t q) { return ring_width_sum(r, q, kCharElements); }
 
-bool timed_out(int32_t pos) { return width(pos) >= general().timeout; }
+bool timed_out(const ElementRing& r, int32_t pos) { return width(r, pos) >= general().timeout; }
 
-// Quiet-zone modes 2 and 3 of the start tests: 5 and 10 modules of m.
-bool leading_quiet_zone_ok(int32_t p, int32_t m, int32_t mode) {
-  if (timed_out(p)) return true;
-  if (mode == 2) return width(p) >= 5 * m;
-  if (mode == 3) return width(p) >= 10 * m;
+// Quiet-zone modes 2 and 3 of the start tests: 5 and 10 modules of m.  The
+// 10-module zone is the minimum quiet zone of ISO/IEC 15417:2007 (quiet
+// zone requirement); 5 modules is this system's relaxed setting.
+bool leading_quiet_zone_ok(const ElementRing& r, int32_t p, int32_t m, int32_t mode) {
+  if (timed_out(r, p)) return true;
+  if (mode == 2) return width(r, p) >= 5 * m;
+  if (mode == 3) return width(r, p) >= 10 * m;
   return true;
 }
 
 // Three characters from q in the special start test, each in line with the
 // width of the one before; a reversed 106 is a normal stop, not special.
-bool special_characters_follow(int32_t q, int32_t direction) {
+bool special_characters_follow(const ElementRing& r, int32_t q, int32_t direction) {
   uint16_t prev = 0;
   for (int32_t i = 0; i < 3; ++i, q += kCharElements) {
-    const int32_t c = c128_decode_char(q, direction);
+    const int32_t c = c128_decode_char(r, q, direction);
     if (c == kBadChar || (direction == kReversed && c == code128::kStop)) return false;
-    const uint16_t w = char_width(q);
+    const uint16_t w = char_width(r, q);
     if (i > 0 && c128_width_mismatch(w, prev)) return false;
     prev = w;
   }
   return true;
 }
 
-// Quiet-zone test after the symbol at end element x (STRUC bits 4-5).
-bool trailing_quiet_zone_ok(int32_t x, int32_t m, int32_t mode) {
-  if (timed_out(x)) return true;
+// Quiet-zone test after the symbol at end element x (STRUC bits 4-5);
+// modes 2 and 3 as the leading zone's.
+bool trailing_quiet_zone_ok(const ElementRing& r, int32_t x, int32_t m, int32_t mode) {
+  if (timed_out(r, x)) return true;
   switch (mode) {
-    case 1: return width(x) >= pair_width(x - 2);
-    case 2: return width(x) >= 5 * m;
-    case 3: return width(x) >= 10 * m;
+    case 1: return width(r, x) >= pair_width(r, x - 2);
+    case 2: return width(r, x) >= 5 * m;
+    case 3: return width(r, x) >= 10 * m;
     default: return true;
   }
 }
 
 // Elements that must remain from a character to the limit for the read to
-// go on to the next character.
+// go on to the next character: the next character and the stop's seven
+// elements (ISO/IEC 15417:2007, start and stop characters), less the
+// stop's final bar when reversed; for a special symbol, the special stop's
+// single bar.
 int32_t elements_to_go_on(int32_t d) {
   if (d == kReversed) return 12;
   if (d == kSpecialReversed) return 14;
@@ -106,7 +117,10 @@ struct FullText {
   }
 };
 
-// What one data codeword does in a code set.
+// What one data codeword does in a code set: code sets A, B and C and
+// their code set and shift characters as ISO/IEC 15417:2007, Table 1 and
+// the code set selection rules of its special characters section, assign
+// them.
 struct Effect {
   CodeSet change = CodeSet::kNone;  // a code change to this set
   bool shift = false;               // the next character in the other set
@@ -165,7 +179,8 @@ Effect translate(CodeSet set, int32_t v, FullText& out) {
 }
 
 // The data entries (the second up to the one before the check character)
-// as text, in the code set the start character selects.
+// as text, in the code set the start character selects (ISO/IEC
+// 15417:2007, start and stop characters).
 void decode_text(Codewords codes, FullText& out) {
   int32_t start = codes.count > 0 ? as_signed(codes[0]) : kBadChar;
   if (start == kBadChar) start = kStartA;
@@ -196,6 +211,12 @@ void decode_text(Codewords codes, FullText& out) {
 }
 
 // --- Reference encoder ----------------------------------------------------------
+//
+// The code set choices that give the shortest symbol, after the rules of
+// ISO/IEC 15417:2007, annex on minimising symbol length: set C for four or
+// more digits (an even run of them within another set), set A before a
+// control character that comes ahead of a lower-case one, a shift for one
+// character of the other set.
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool is_control(uint8_t c) { return c < 32; }
@@ -251,11 +272,16 @@ Choice choose_set(CodeSet set, const uint8_t* t, uint32_t n, uint32_t i) {
 
 // --- Analysis ---------------------------------------------------------------------
 
+// The reference decode algorithm of ISO/IEC 15417:2007 classes a
+// character's four similar-edge distances (e1 to e4) against seven
+// thresholds, 1.5/11 to 7.5/11 of the character width.
 constexpr int kThresholds = 7;
 constexpr int kDistances = 4;
 constexpr int kMaxLoopRecords = 98;
 
 // Working arrays of the analysed characters, one row per character record.
+// Scratch only: an analysis fills the rows it reads first, so nothing is
+// carried from one call to the next.
 struct AnalysisArrays {
   float rt[CODESIZE][kThresholds];
   float tn[CODESIZE][kDistances];
@@ -319,18 +345,23 @@ static_assert(second_class(kStartB) == kStartSecondClass &&
               second_class(code128::kReversedStop) == kStartSecondClass);
 
 // The sum of six widths from w, taken in pairs and then modulo 65536, as
-// the widths' sums are.
+// the widths' sums are.  A character is 11 modules (ISO/IEC 15417:2007,
+// symbol character structure).
 int32_t six_widths(const uint16_t* w) {
   return ((w[0] + w[1]) + (w[2] + w[3]) + (w[4] + w[5])) & 0xFFFF;
 }
 
 // c128_decode_char; with `lead` above 0 a character whose first class is
-// another is refused at once.
-[[gnu::always_inline]] inline int32_t decode_char(int32_t q, int32_t direction, int32_t lead) {
+// another is refused at once.  As the reference decode algorithm of ISO/IEC
+// 15417:2007: each distance e1 to e4 is classed as 2 to 7 modules, and the
+// character stands when its three bars are within 1.75 modules of the
+// nominal bar modules of the value the classes give.
+[[gnu::always_inline]] inline int32_t decode_char(const ElementRing& r, int32_t q,
+                                                 int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
   // The six widths are read in place: the character width, the pairs and
   // the bars all come from them.
-  const uint16_t* w = ring_widths(q);
+  const uint16_t* w = ring_widths(r, q);
   const int32_t m = six_widths(w) / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
@@ -361,8 +392,8 @@ int32_t six_widths(const uint16_t* w) {
 // or the stop seen from its far end: their first two classes are those all
 // four share.  Any other character fails test mode 3, so this settles the
 // test at nearly every element with two of the classes decode_char takes.
-bool may_begin_with_start(int32_t q) {
-  const uint16_t* w = ring_widths(q);
+bool may_begin_with_start(const ElementRing& r, int32_t q) {
+  const uint16_t* w = ring_widths(r, q);
   const int32_t m = six_widths(w) / code128::kCharModules;
   if (m == 0) return false;
   const int32_t h = m + m / 2;
@@ -372,22 +403,28 @@ bool may_begin_with_start(int32_t q) {
 
 }  // namespace
 
-int32_t c128_decode_char(int32_t q, int32_t direction) { return decode_char(q, direction, 0); }
+int32_t c128_decode_char(const ElementRing& ring, int32_t q, int32_t direction) {
+  return decode_char(ring, q, direction, 0);
+}
 
+// A character more than a third wider or a quarter narrower than the one
+// before it: this system's own rule against reading into noise, not one of
+// ISO/IEC 15417.
 bool c128_width_mismatch(uint16_t c, uint16_t p) {
   return c < (3 * p) / 4 || c > (4 * p) / 3;
 }
 
-int32_t c128_special_start(int32_t p, int32_t start) {
-  const int32_t mode = start & 3;
-  const int32_t m = char_width(p + 3) / code128::kCharModules;
-  bool forwards = m < 2 * width(p + 1) && 2 * width(p + 1) < 3 * m && m < 2 * width(p + 2) &&
-                  2 * width(p + 2) < 3 * m && leading_quiet_zone_ok(p, m, mode);
-  const int32_t mr = char_width(p + 2) / code128::kCharModules;
-  bool reversed = 3 * mr < 2 * width(p + 1) && 2 * width(p + 1) < 5 * mr &&
-                  leading_quiet_zone_ok(p, mr, mode);
-  forwards = forwards && special_characters_follow(p + 3, kForwards);
-  reversed = reversed && special_characters_follow(p + 2, kReversed);
+int32_t c128_special_start(const ElementRing& ring, int32_t p, int32_t start) {
+  const int32_t mode = unpack_start(start).quiet_mode;
+  const auto w = [&ring](int32_t pos) { return width(ring, pos); };
+  const int32_t m = char_width(ring, p + 3) / code128::kCharModules;
+  bool forwards = m < 2 * w(p + 1) && 2 * w(p + 1) < 3 * m && m < 2 * w(p + 2) &&
+                  2 * w(p + 2) < 3 * m && leading_quiet_zone_ok(ring, p, m, mode);
+  const int32_t mr = char_width(ring, p + 2) / code128::kCharModules;
+  bool reversed = 3 * mr < 2 * w(p + 1) && 2 * w(p + 1) < 5 * mr &&
+                  leading_quiet_zone_ok(ring, p, mr, mode);
+  forwards = forwards && special_characters_follow(ring, p + 3, kForwards);
+  reversed = reversed && special_characters_follow(ring, p + 2, kReversed);
   if (forwards) return kSpecialForwards;
   return reversed ? kSpecialReversed : 0;
 }
@@ -395,20 +432,21 @@ int32_t c128_special_start(int32_t p, int32_t start) {
 namespace {
 
 // The start test of a normal symbol.
-[[gnu::noinline]] int32_t normal_start(int32_t p, int32_t start) {
-  const int32_t quiet_mode = start & 3;
-  const int32_t first_mode = (start >> 2) & 3;
-  int32_t following = (start >> 4) & 7;
+[[gnu::noinline]] int32_t normal_start(const ElementRing& ring, int32_t p, int32_t start) {
+  // START: the quiet-zone mode, the first-character mode and the number
+  // of characters that must decode after the first.
+  const auto [quiet_mode, first_mode, following_count] = unpack_start(start);
+  int32_t following = following_count;
   const int32_t q1 = p + 1;
   // Modes 0 and 1 pass any leading quiet zone: the character width is
   // only summed for the others.
   if (quiet_mode >= 2 &&
-      !leading_quiet_zone_ok(p, char_width(q1) / code128::kCharModules, quiet_mode)) {
+      !leading_quiet_zone_ok(ring, p, char_width(ring, q1) / code128::kCharModules, quiet_mode)) {
     return 0;
   }
   // Test mode 3 takes nothing but a start character or the stop seen from
   // its far end, so any other first class fails it at once.
-  const int32_t c = decode_char(q1, kForwards, first_mode == 3 ? kStartLeadClass : 0);
+  const int32_t c = decode_char(ring, q1, kForwards, first_mode == 3 ? kStartLeadClass : 0);
   const bool must_decode = first_mode >= 2;
   if (must_decode && c == kBadChar) return 0;
   if (first_mode == 3 && c < kStartA) return 0;
@@ -417,37 +455,40 @@ namespace {
   if (c >= kStartA && c <= kStartC) {
     reversed = false;
   } else if (c == code128::kReversedStop) {
-    if (must_decode && c128_decode_char(p + 2, kReversed) != code128::kStop) return 0;
+    if (must_decode && c128_decode_char(ring, p + 2, kReversed) != code128::kStop) return 0;
     forwards = false;
   } else if (c == code128::kStop && must_decode) {
     return 0;
   }
   int32_t q = first_mode != 0 ? p + 7 : q1;
   for (; following > 0; --following, q += kCharElements) {
-    forwards = forwards && c128_decode_char(q, kForwards) != kBadChar;
-    reversed = reversed && c128_decode_char(q + 1, kReversed) != kBadChar;
+    forwards = forwards && c128_decode_char(ring, q, kForwards) != kBadChar;
+    reversed = reversed && c128_decode_char(ring, q + 1, kReversed) != kBadChar;
     if (!forwards && !reversed) return 0;
   }
   if (forwards) return kForwards;
   return reversed ? kReversed : 0;
 }
 
-[[gnu::noinline]] int32_t special_or_normal_start(int32_t p, int32_t start) {
-  const int32_t r = c128_special_start(p, start);
-  return r != 0 ? r : normal_start(p, start);
+[[gnu::noinline]] int32_t special_or_normal_start(const ElementRing& ring, int32_t p,
+                                                  int32_t start) {
+  const int32_t r = c128_special_start(ring, p, start);
+  return r != 0 ? r : normal_start(ring, p, start);
 }
 
 }  // namespace
 
 int32_t c128_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (symbconf(C128).FLAGS & kC128FlagSpecialMode) return special_or_normal_start(p, start);
+  const ElementRing& ring = in.ring;
+  if (symbconf(C128).FLAGS & kC128FlagSpecialMode) return special_or_normal_start(ring, p, start);
   // In test mode 3 nearly every element fails the first character, and the
   // quiet-zone test, which comes first otherwise, answers 0 alone as well.
-  if (((start >> 2) & 3) == 3 && !may_begin_with_start(p + 1)) return 0;
-  return normal_start(p, start);
+  if (unpack_start(start).second == 3 && !may_begin_with_start(ring, p + 1)) return 0;
+  return normal_start(ring, p, start);
 }
 
 int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t d = *direction;
   const bool special = d == kSpecialForwards || d == kSpecialReversed;
   codes.count = 0;
@@ -470,14 +511,14 @@ int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int3
   // end of the shortest symbol, must lie before e.
   if (ring_gap(e, q) < go_on) return s;
 
-  int32_t v = c128_decode_char(q, dir);
+  int32_t v = c128_decode_char(ring, q, dir);
   if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
   if (!codes.push(static_cast<uint32_t>(v))) return s;
-  uint16_t prev = char_width(q);
+  uint16_t prev = char_width(ring, q);
   for (;;) {
     q += kCharElements;
     if (codes.count >= kMaxCodewords) return s;
-    v = c128_decode_char(q, dir);
+    v = c128_decode_char(ring, q, dir);
     if (special && v == kBadChar) {
       // The special stop is a single bar: the symbol ends at the character before.
       if (codes.count - 1 < kSpecialMinCharacters) return s;
@@ -485,14 +526,14 @@ int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int3
       break;
     }
     if (!codes.push(static_cast<uint32_t>(v))) return s;
-    if (c128_width_mismatch(char_width(q), prev)) return s;
+    if (c128_width_mismatch(char_width(ring, q), prev)) return s;
     if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
     if ((struc & kStrucEndAtFirstStop) && is_start_or_stop(v)) break;
     if (ring_gap(e, q) < go_on) break;
-    prev = char_width(q);
+    prev = char_width(ring, q);
   }
 
-  const int32_t m = char_width(q) / code128::kCharModules;
+  const int32_t m = char_width(ring, q) / code128::kCharModules;
   int32_t x;
   if (!special) {
     if ((struc & kStrucMustEndOnStop) && !is_start_or_stop(as_signed(codes.words[codes.count - 1]))) {
@@ -505,12 +546,15 @@ int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int3
     if (!codes.push(static_cast<uint32_t>(forwards ? kC128SpecialStop : kC128SpecialStart))) return s;
     x = forwards ? q + 7 : q + 8;
   }
-  if (!trailing_quiet_zone_ok(x, m, (struc >> 4) & 3)) return s;
+  if (!trailing_quiet_zone_ok(ring, x, m, unpack_struc(struc).zone_mode)) return s;
   if (!forwards) reverse_words(codes.words, codes.words + codes.count - 1);
   *direction = dir;
   return ring_pos(x);
 }
 
+// A symbol is a start character, data, the check character and the stop
+// (ISO/IEC 15417:2007, symbol structure); start and stop characters stand
+// nowhere else.
 int32_t c128_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (has_bad_char(codes)) return EBADCHAR;
@@ -593,6 +637,8 @@ uint32_t c128_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
   return cg.PATT;
 }
 
+// The bar-module check of ISO/IEC 15417:2007, reference decode algorithm:
+// within 1.75 modules of the value's nominal bar modules.
 int32_t c128_mapper(const uint16_t* classes, float bar_modules) {
   const int32_t key = classes[0] * 4096 + classes[1] * 256 + classes[2] * 16 + classes[3];
   const PATTERNKEY_T* p = lookup_pattern(key, code128::kPatternKeyTable.data(),
@@ -602,6 +648,9 @@ int32_t c128_mapper(const uint16_t* classes, float bar_modules) {
   return (bar_modules - 1.75f <= n && n <= bar_modules + 1.75f) ? p->VALUE : kBadChar;
 }
 
+// Decodability of a Code 128 character (ISO/IEC 15416:2016, decodability,
+// with the per-symbology formula of ISO/IEC 15417:2007): the smaller of
+// the edge margin in half modules and the bar-module margin over 1.75.
 void c128_decodability(CHARINFO_T& ci) {
   const int32_t c = as_signed(ci.C);
   if (c < 0 || c >= code128::kCharacters) {
@@ -639,7 +688,8 @@ int32_t c128_analyse_elements(ANSISCAN_T* asp, ANSIINFO_T* aip, bool special) {
   if (characters > 0) {
     if (!special) {
       // The last character is the stop's first six elements; with its
-      // final bar (two modules) the characters cover 11 modules each.
+      // final bar (two modules) the characters cover 11 modules each
+      // (the stop is 13 modules, ISO/IEC 15417:2007, Table 1).
       aip->S = (aip->S + bip[last].WIDTH) / (characters + 0.18181819f);
       BARINFO_T reversed[kCharElements];
       copy_elements_reversed(reversed, &bip[last + kCharElements], kCharElements);

@@ -1,10 +1,11 @@
 // Code 128 decoder: the eight operations of the "Code 128" descriptor.
 //
-// Codewords: 0 to 102 the data values, 103/104/105 start A/B/C, 106 stop,
-// 107 the stop seen from its far end, -1 undecodable.  Besides the published
-// symbology the decoder reads a special short mode: a two-element special
-// start (codeword 208), exactly five characters and a one-element special
-// stop (codeword 209).
+// Codewords: 0 to 102 the data values, 103/104/105 start A/B/C, 106 stop
+// (ISO/IEC 15417:2007, Table 1), 107 the stop seen from its far end, -1
+// undecodable.  Besides the published symbology the decoder reads a special
+// short mode of this system's own: a two-element special start (codeword
+// 208), exactly five characters and a one-element special stop (codeword
+// 209).
 //
 // Start results: 1 forwards, 2 reversed, 5 special forwards, 6 special
 // reversed (bit 2 marks the special mode).
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -26,16 +28,17 @@ inline constexpr int32_t kC128FlagSpecialAnyLength = 16;
 
 inline constexpr int32_t kC128SpecialStart = 208;
 inline constexpr int32_t kC128SpecialStop = 209;
-// The modulus of the check character.
+// The modulus of the check character (ISO/IEC 15417:2007, symbol check
+// character).
 inline constexpr int32_t kC128CheckModulus = 103;
 
 // The character of six elements from ring position q, read forwards when
 // direction is odd and laid down backwards otherwise; -1 when none fits.
-int32_t c128_decode_char(int32_t q, int32_t direction);
+int32_t c128_decode_char(const ElementRing& ring, int32_t q, int32_t direction);
 // Whether a character width c is out of line with the previous one p.
 bool c128_width_mismatch(uint16_t c, uint16_t p);
 // Start test of the special short mode: 5, 6 or 0.
-int32_t c128_special_start(int32_t p, int32_t start);
+int32_t c128_special_start(const ElementRing& ring, int32_t p, int32_t start);
 
 int32_t c128_test_start(SweepInput in, int32_t p, int32_t start);
 int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);

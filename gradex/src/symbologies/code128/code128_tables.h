@@ -2,7 +2,9 @@
 // widths (in modules) of the published patterns: six elements b1 s1 b2 s2
 // b3 s3 for the values 0 to 105, seven for the stop 106.  Value 107 is the
 // stop seen from its far end: its last six elements in sweep order.
-// The widths reproduce the Code 128 character set of ISO/IEC 15417, Table 1.
+// The widths reproduce the Code 128 character set of ISO/IEC 15417:2007,
+// Table 1 (a character 11 modules, the stop 13, elements 1 to 4 modules:
+// the symbol character structure of the same standard).
 #pragma once
 
 #include <algorithm>
@@ -80,7 +82,9 @@ constexpr int pair_sum(const char* w, int i) { return width_at(w, i) + width_at(
 
 constexpr int bar_modules(const char* w) { return width_at(w, 0) + width_at(w, 2) + width_at(w, 4); }
 
-// Live decoding: key e1·512 + e2·64 + e3·8 + e4, bar modules, value.
+// Live decoding: key e1·512 + e2·64 + e3·8 + e4, bar modules, value; e1 to
+// e4 the similar-edge distances of ISO/IEC 15417:2007, reference decode
+// algorithm.
 struct EdgeEntry {
   uint16_t key;
   uint8_t bar_modules;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
@@ -22,7 +21,12 @@ constexpr int32_t kUndecodable = 255;
 constexpr int kLeading = 1;
 constexpr int kTrailing = 2;
 
-// The analysis' working arrays, one set per character position.
+// The analysis' working arrays, one set per character position.  Scratch
+// only: each analysed character fills its row before it is read, so
+// nothing is carried from one call to the next.  The four similar-edge
+// distances are classed against thresholds a module apart from 1.5/9 of
+// the character width on (ANSI/AIM BC5-1995, USS-93, reference decode
+// algorithm); six of them reach past the widest distance.
 constexpr int kThresholds = 6;
 constexpr int kDistances = 4;
 float g_thresholds[CODESIZE][kThresholds];
@@ -39,15 +43,18 @@ int32_t lookup_key(uint32_t key) {
 }
 
 // Quiet zone z beside the character at q: mode 1 asks for the two elements
-// next to it on the symbol side, modes 2 and 3 for 5 and 10 modules.
-[[gnu::always_inline]] inline bool code93_quiet_zone(int32_t z, int32_t q, int side, int32_t mode) {
+// next to it on the symbol side, modes 2 and 3 for 5 and 10 modules (10
+// modules being the minimum quiet zone of ANSI/AIM BC5-1995, quiet zones;
+// 5 this system's relaxed setting).
+[[gnu::always_inline]] inline bool code93_quiet_zone(const ElementRing& r, int32_t z, int32_t q,
+                                                     int side, int32_t mode) {
   if (mode == 0) return true;
-  const uint32_t qw = element_width(z);
+  const uint32_t qw = element_width(r, z);
   if (qw >= static_cast<uint32_t>(general().timeout)) return true;
   switch (mode) {
-    case 1: return ring_width_sum(side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (ring_width_sum(q, kPitch) / 9u) * 5;
-    case 3: return qw >= (ring_width_sum(q, kPitch) / 9u) * 10;
+    case 1: return ring_width_sum(r, side == kLeading ? z + 1 : z - 2, 2) <= qw;
+    case 2: return qw >= (ring_width_sum(r, q, kPitch) / 9u) * 5;
+    case 3: return qw >= (ring_width_sum(r, q, kPitch) / 9u) * 10;
     default: return true;
   }
 }
@@ -57,7 +64,9 @@ int32_t code93_class_mapper(const uint16_t* classes, float) {
   return lookup_key(key);
 }
 
-// The smallest distance to a threshold, in half modules.
+// The smallest distance to a threshold, in half modules (ISO/IEC
+// 15416:2016, decodability, over the reference decode algorithm's
+// thresholds of ANSI/AIM BC5-1995).
 void code93_decodability(CHARINFO_T& ci) {
   const float t = threshold_margin(ci.TN, ci.RT, kDistances, kThresholds);
   ci.V = ci.S > 0 ? t * code93::kModules * 2 / ci.S : 0;
@@ -72,7 +81,8 @@ void analyse_char(CHARINFO_T& ci, int32_t position, const BARINFO_T* elems) {
   code93_decodability(ci);
 }
 
-// The character a value stands for alone.
+// The character a value stands for alone (ANSI/AIM BC5-1995, character
+// set table).
 uint8_t plain_char(int32_t v) {
   static constexpr char kSymbols[] = "-. $/+%";
   if (v >= 0 && v <= 9) return static_cast<uint8_t>('0' + v);
@@ -81,7 +91,8 @@ uint8_t plain_char(int32_t v) {
   return kUndecodable;
 }
 
-// The character a shift value gives with the value w after it.
+// The character a shift value gives with the value w after it (ANSI/AIM
+// BC5-1995, full ASCII table of the shift pairs).
 uint8_t shifted_char(int32_t shift, int32_t w) {
   if (w < 10 || w > 35) return kUndecodable;
   switch (shift) {
@@ -131,8 +142,9 @@ constexpr int32_t kHi = code93::kGreatestClass;
 
 // decode_code93_char; with `lead` above 0 a character whose first class is
 // another is refused at once.
-[[gnu::always_inline]] inline int32_t decode_char(int32_t p, int32_t direction, int32_t lead) {
-  const uint16_t* width = ring_widths(p);
+[[gnu::always_inline]] inline int32_t decode_char(const ElementRing& r, int32_t p,
+                                                 int32_t direction, int32_t lead) {
+  const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
@@ -165,8 +177,8 @@ constexpr int32_t second_class(int32_t value) {
 // class of the start/stop character, as decode_char asks with that lead,
 // and go on with the second class of the start/stop character or of the
 // stop laid down backwards: nothing else is one of them.
-bool may_be_frame(int32_t p) {
-  const uint16_t* width = ring_widths(p);
+bool may_be_frame(const ElementRing& r, int32_t p) {
+  const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
   const int32_t second = width[1] + width[2] - h;
   return m != 0 && in_module_class<kLo, kHi>(width[0] + width[1] - h, m, kFrameLeadClass) &&
@@ -176,14 +188,18 @@ bool may_be_frame(int32_t p) {
 
 }  // namespace
 
-int32_t decode_code93_char(int32_t p, int32_t direction) { return decode_char(p, direction, 0); }
+int32_t decode_code93_char(const ElementRing& ring, int32_t p, int32_t direction) {
+  return decode_char(ring, p, direction, 0);
+}
 
 namespace {
 
-[[gnu::noinline]] int32_t tested_start(int32_t p, int32_t start) {
-  if (!code93_quiet_zone(p, p + 1, kLeading, start & 3)) return 0;
-  const int32_t mode = (start >> 2) & 3;
-  int32_t following = (start >> 4) & 7;
+[[gnu::noinline]] int32_t tested_start(const ElementRing& ring, int32_t p, int32_t start) {
+  // START: the quiet-zone mode, the first-character mode and the number of
+  // characters that must decode after the first.
+  const auto [quiet_mode, mode, following_count] = unpack_start(start);
+  if (!code93_quiet_zone(ring, p, p + 1, kLeading, quiet_mode)) return 0;
+  int32_t following = following_count;
   int32_t direction = 1;
   int32_t c = p + 1;
   if (mode == 1) {
@@ -191,7 +207,7 @@ namespace {
   } else if (mode >= 2) {
     // Mode 3 takes the start/stop character or the stop laid down
     // backwards alone, so any other first class fails it at once.
-    const int32_t first = decode_char(p + 1, 1, mode == 3 ? kFrameLeadClass : 0);
+    const int32_t first = decode_char(ring, p + 1, 1, mode == 3 ? kFrameLeadClass : 0);
     if (first == kBadChar) return 0;
     if (first == kStop) {
       direction = 2;
@@ -203,7 +219,7 @@ namespace {
     }
   }
   for (; following > 0; --following, c += kPitch) {
-    if (decode_code93_char(c, direction) == kBadChar) return 0;
+    if (decode_code93_char(ring, c, direction) == kBadChar) return 0;
   }
   return direction;
 }
@@ -213,18 +229,20 @@ namespace {
 int32_t code93_test_start(SweepInput in, int32_t p, int32_t start) {
   // In test mode 3 nearly every element fails the first character's first
   // class, and the quiet-zone test before it answers 0 alone as well.
-  if (((start >> 2) & 3) == 3 && !may_be_frame(p + 1)) return 0;
-  return tested_start(p, start);
+  if (unpack_start(start).second == 3 && !may_be_frame(in.ring, p + 1)) return 0;
+  return tested_start(in.ring, p, start);
 }
 
 int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
   // Start, one data character, C, K, stop, the termination bar and the
-  // trailing element: 32 elements at least.
+  // trailing element: 32 elements at least (ANSI/AIM BC5-1995, symbol
+  // structure).
   if (ring_gap(e, s) < 5 * kPitch + 2) return s;
   int32_t c = dir == 1 ? s + 1 : s + 2;
   codes.count = 0;
-  int32_t v = decode_code93_char(c, dir);
+  int32_t v = decode_code93_char(ring, c, dir);
   if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
   if (dir == 2 && v == kStart) v = kStop;  // the stop comes first
   if (!codes.push(static_cast<uint32_t>(v))) return s;
@@ -232,7 +250,7 @@ int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
   const int32_t room = dir == 1 ? kPitch + 1 : kPitch;  // a character, and the termination bar
   for (;;) {
     if (codes.count >= kMaxCodewords) return s;
-    v = decode_code93_char(c, dir);
+    v = decode_code93_char(ring, c, dir);
     c += kPitch;
     if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
     // The far frame character: the stop read forwards, the start read
@@ -255,12 +273,14 @@ int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
     c += 1;
   }
   if ((struc & kStrucMustEndOnStop) && !is_frame(v)) return s;
-  if (!code93_quiet_zone(c, c - kPitch, kTrailing, (struc >> 4) & 3)) return s;
+  if (!code93_quiet_zone(ring, c, c - kPitch, kTrailing, unpack_struc(struc).zone_mode)) return s;
   if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
   *direction = dir;
   return ring_pos(c);
 }
 
+// A symbol is the start character, data, the check characters C and K and
+// the stop (ANSI/AIM BC5-1995, symbol structure).
 int32_t code93_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (has_bad_char(codes)) return EBADCHAR;

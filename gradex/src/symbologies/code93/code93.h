@@ -3,13 +3,15 @@
 // Codewords are character values, not character codes: 0-9 the digits,
 // 10-35 'A'-'Z', 36 '-', 37 '.', 38 space, 39 '$', 40 '/', 41 '+', 42 '%',
 // 43-46 the shifts ($), (%), (/), (+), 47 the start character, 48 the stop
-// character; -1 marks a character that could not be decoded.  A character
-// occupies six elements of the element ring, nine modules, without gaps;
-// it is decoded from its four similar-edge distances.
+// character (ANSI/AIM BC5-1995, USS-93, character set table); -1 marks a
+// character that could not be decoded.  A character occupies six elements
+// of the element ring, nine modules, without gaps; it is decoded from its
+// four similar-edge distances.
 #pragma once
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -17,7 +19,7 @@ namespace gradex {
 // The value of the character whose six elements start at ring position p,
 // read forwards (direction 1) or laid down backwards (direction 2); -1 when
 // the widths form no character.
-int32_t decode_code93_char(int32_t p, int32_t direction);
+int32_t decode_code93_char(const ElementRing& ring, int32_t p, int32_t direction);
 
 int32_t code93_test_start(SweepInput in, int32_t p, int32_t start);
 int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);

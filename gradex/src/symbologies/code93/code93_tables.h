@@ -1,7 +1,8 @@
 // Code 93 character tables, generated at compile time from the element
 // widths of the character set (six elements, bar first, each 1 to 4
 // modules, nine modules in all).
-// The widths reproduce the Code 93 character set table of ANSI/AIM BC5 (USS Code 93).
+// The widths reproduce the Code 93 character set table of ANSI/AIM BC5-1995
+// (USS-93), its characters of nine modules in three bars and three spaces.
 #pragma once
 
 #include <algorithm>
@@ -109,7 +110,8 @@ constexpr uint32_t module_pattern(const char* w) {
 }
 
 // Nine modules for values 0 to 47; the stop character with its one-module
-// termination bar (ten modules) for 48.
+// termination bar (ten modules) for 48 (ANSI/AIM BC5-1995, start/stop
+// character and termination bar).
 inline constexpr std::array<uint32_t, kValues> kModulePatterns = [] {
   std::array<uint32_t, kValues> t{};
   for (int v = 0; v < kStartStop + 1; ++v) t[v] = module_pattern(kElementWidths[v]);

@@ -4,23 +4,27 @@
 #include <iterator>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
+#include "symbologies/msi/msi_memo.h"
 #include "symbologies/two_width.h"
 
 namespace gradex {
 
 namespace {
 
+// MSI has no public standard: its patterns and rules here follow the
+// MSI/Plessey convention (a digit of four bits, each bit a bar and a space
+// of two widths, a one-bit start pattern and a stop of three elements).
 constexpr int32_t kStart = 123;  // '{'
 constexpr int32_t kStop = 125;   // '}'
 constexpr int32_t kDigitElements = 8;
 
 // Element patterns ('n' narrow, 'w' wide, bar first) of the bits and of the
-// start and stop patterns; the digit patterns are built from the bits.
+// start and stop patterns, after the MSI/Plessey convention; the digit
+// patterns are built from the bits.
 constexpr const char* kBitOne = "wn";
 constexpr const char* kBitZero = "nw";
 constexpr const char* kStartElements = "wn";
@@ -82,27 +86,30 @@ int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
   return stop ? kStop : kBadChar;
 }
 
-int32_t msi_start_stop(int32_t p, int32_t direction) {
+int32_t msi_start_stop(const ElementRing& r, int32_t p, int32_t direction) {
   // Read backwards, a stop pattern ends in a bar where a start pattern is
   // followed by its quiet zone: the light the sweep ends in is no bar, however
   // narrow the sweep left it.
-  if (direction == 2 && cut_by_sweep_edge(p + 2))
-    return msi_pair_class(ring_widths(p), 2) == 1 ? kStart : kBadChar;
-  return msi_start_stop(ring_widths(p), direction);
+  if (direction == 2 && cut_by_sweep_edge(r, p + 2))
+    return msi_pair_class(ring_widths(r, p), 2) == 1 ? kStart : kBadChar;
+  return msi_start_stop(ring_widths(r, p), direction);
 }
 
 // Quiet zone z in front of (or after) k digits from q, measured in bits:
-// mode 2 asks for one and a half bits, mode 3 for three.  With k = 0 the
-// first digit is the measure.
-bool msi_quiet_zone(int32_t z, int32_t q, int32_t k, int32_t mode) {
-  const uint32_t qw = element_width(z);
-  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2 || cut_by_sweep_edge(z)) return true;
+// mode 2 asks for one and a half bits, mode 3 for three (this system's own
+// measures: MSI has no public standard to set one).  With k = 0 the first
+// digit is the measure.
+bool msi_quiet_zone(const ElementRing& r, int32_t z, int32_t q, int32_t k, int32_t mode) {
+  const uint32_t qw = element_width(r, z);
+  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2 || cut_by_sweep_edge(r, z)) return true;
   const int32_t digits = std::max(k, 1);
-  const uint16_t bit = static_cast<uint16_t>(ring_width_sum(q, kDigitElements * digits) / (4 * digits));
+  const uint16_t bit = static_cast<uint16_t>(ring_width_sum(r, q, kDigitElements * digits) / (4 * digits));
   if (mode == 2) return qw >= static_cast<uint16_t>(3 * bit) / 2u;
   return qw >= static_cast<uint16_t>(3 * bit);
 }
 
+// The analysis' pattern of a start, a stop or a digit of four bits, 0 to 9
+// (the MSI/Plessey convention).
 int32_t msi_mapper(uint32_t pattern, const ELEMS_T& t) {
   if (t.WB.C == 1 && t.NS.C == 1 && t.NB.C == 0 && t.WS.C == 0 && pattern == kStartPattern) {
     return kStart;
@@ -120,37 +127,18 @@ int32_t msi_mapper(uint32_t pattern, const ELEMS_T& t) {
   return digit <= 9 ? digit : kBadChar;
 }
 
-// Whether the reads from candidates ahead of a limit fail in their walk.
-// Every read towards the same limit in the same direction decodes the same
-// digit positions (those 8 elements apart that end where the end pattern
-// fits before the limit), so one read's walk is a tail of another's: what
-// one walk found is kept per digit position while the ring, the limit and
-// the settings stay as they were.  This keeps a long run of MSI-like
-// elements, with a candidate at nearly every light element, from walking
-// the whole run again from each of them.
-class WalkMemo {
- public:
-  // True when the walk from the digit position c towards e meets a digit
-  // that fails the read, or ends in an end pattern or trailing quiet zone
-  // that fails it.
-  bool walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc);
+bool digit_fails(int32_t v, int32_t struc) {
+  return (v == kBadChar && (struc & kStrucBadCharFails)) || (v > 9 && (struc & kStrucNonDigitFails));
+}
 
- private:
-  void bind(int32_t e, int32_t struc);
+}  // namespace
 
-  uint64_t edits_ = ~uint64_t{0};
-  int32_t limit_ = kNoPosition;
-  int32_t struc_ = -1;
-  int32_t timeout_ = -1;
-  uint32_t generation_ = 0;
-  uint32_t stamp_[2][kRingSize] = {};
-  bool fails_[2][kRingSize] = {};
-};
+// --- The walk memo (msi_memo.h) ---------------------------------------------------
 
-void WalkMemo::bind(int32_t e, int32_t struc) {
+void MsiWalkMemo::bind(const ElementRing& ring, int32_t e, int32_t struc) {
   const int32_t timeout = general().timeout;
-  if (edits_ == ring_edits() && limit_ == e && struc_ == struc && timeout_ == timeout) return;
-  edits_ = ring_edits();
+  if (edits_ == ring_edits(ring) && limit_ == e && struc_ == struc && timeout_ == timeout) return;
+  edits_ = ring_edits(ring);
   limit_ = e;
   struc_ = struc;
   timeout_ = timeout;
@@ -160,12 +148,9 @@ void WalkMemo::bind(int32_t e, int32_t struc) {
   }
 }
 
-bool digit_fails(int32_t v, int32_t struc) {
-  return (v == kBadChar && (struc & kStrucBadCharFails)) || (v > 9 && (struc & kStrucNonDigitFails));
-}
-
-bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t struc) {
-  bind(ring_pos(e), struc);
+bool MsiWalkMemo::walk_fails(const ElementRing& ring, int32_t c, int32_t e, int32_t dir, int32_t f,
+                             int32_t struc) {
+  bind(ring, ring_pos(e), struc);
   const int32_t d = dir - 1;
   int32_t visited[kMaxCodewords];
   int32_t n = 0;
@@ -178,12 +163,12 @@ bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t 
     }
     visited[n++] = pos;
     if (ring_gap(e, pos) < f + kDigitElements) {
-      const int32_t end = msi_start_stop(pos, dir);
+      const int32_t end = msi_start_stop(ring, pos, dir);
       fails = (end == kBadChar && (struc & kStrucBadCharFails)) ||
-              !msi_quiet_zone(pos + f, pos - kDigitElements, 1, (struc >> 4) & 3);
+              !msi_quiet_zone(ring, pos + f, pos - kDigitElements, 1, unpack_struc(struc).zone_mode);
       break;
     }
-    if (digit_fails(decode_msi_digit(pos, dir), struc)) {
+    if (digit_fails(decode_msi_digit(ring, pos, dir), struc)) {
       fails = true;
       break;
     }
@@ -196,7 +181,7 @@ bool WalkMemo::walk_fails(int32_t c, int32_t e, int32_t dir, int32_t f, int32_t 
   return fails;
 }
 
-WalkMemo g_walk_memo;
+namespace {
 
 // decode_msi_digit on the eight widths from w, inlined into the start test
 // that runs at nearly every light element.
@@ -209,6 +194,8 @@ WalkMemo g_walk_memo;
     widest = std::max(widest, bit);
     narrowest = std::min(narrowest, bit);
   }
+  // Bits (a bar and a space each) of one width within a third: this
+  // system's own tolerance, MSI having no public standard to set one.
   if (3 * widest > 4 * narrowest) return kBadChar;
   const uint32_t lo = narrowest / 2;
   const uint32_t hi = widest / 2;
@@ -245,10 +232,11 @@ WalkMemo g_walk_memo;
 bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
 
 // The start test at a light element p.
-[[gnu::noinline]] int32_t light_start(int32_t p, int32_t start) {
-  const uint16_t* w = ring_widths(p);
-  const int32_t mode = (start >> 2) & 3;
-  const int32_t k = (start >> 4) & 7;
+[[gnu::noinline]] int32_t light_start(const ElementRing& ring, int32_t p, int32_t start) {
+  const uint16_t* w = ring_widths(ring, p);
+  // START: the quiet-zone mode, the start-pattern mode and the number of
+  // digits that must decode.
+  const auto [quiet_mode, mode, k] = unpack_start(start);
   int32_t c = 0;  // the first digit's offset from p
   int32_t direction = 1;
   if (mode == 1) {
@@ -263,7 +251,7 @@ bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
     }
   }
   // Quiet-zone modes 0 and 1 pass any leading element.
-  if ((start & 3) >= 2 && !msi_quiet_zone(p, p + c, k, start & 3)) return 0;
+  if (quiet_mode >= 2 && !msi_quiet_zone(ring, p, p + c, k, quiet_mode)) return 0;
   for (int32_t i = 0; i < k; ++i, c += kDigitElements) {
     if (!digit_decodes(w + c)) return 0;
   }
@@ -272,40 +260,42 @@ bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
 
 }  // namespace
 
-int32_t decode_msi_digit(int32_t p, int32_t direction) {
-  return decode_digit(ring_widths(p), direction);
+int32_t decode_msi_digit(const ElementRing& ring, int32_t p, int32_t direction) {
+  return decode_digit(ring_widths(ring, p), direction);
 }
 
 // Most candidates are turned away by their type alone, before the test
 // proper sets up.
 int32_t msi_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (element_type(p) != ELEM_LIGHT) return 0;
-  return light_start(p, start);
+  if (element_type(in.ring, p) != ELEM_LIGHT) return 0;
+  return light_start(in.ring, p, start);
 }
 
 int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+  const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
+  const int32_t zone_mode = unpack_struc(struc).zone_mode;
   // A start, one digit, a stop and the trailing element take 14 elements.
   if (ring_gap(e, s) < 14) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(msi_start_stop(s + 1, dir)))) return s;
+  if (!codes.push(static_cast<uint32_t>(msi_start_stop(ring, s + 1, dir)))) return s;
   int32_t c = dir == 1 ? s + 3 : s + 4;
   const int32_t f = dir == 1 ? 3 : 2;  // length of the end pattern
   // The walk below reads floor((gap - f) / 8) digits before the end
   // pattern and gives up once the list holds 99 codewords: a limit that far
   // away can never be reached, so the digits need not be decoded.
   if (ring_gap(e, c) >= f + kDigitElements * static_cast<int32_t>(kMaxCodewords - 1)) return s;
-  if (ring_gap(e, c) >= f && g_walk_memo.walk_fails(c, e, dir, f, struc)) return s;
+  if (ring_gap(e, c) >= f && in.memos.msi.walks.walk_fails(ring, c, e, dir, f, struc)) return s;
   while (ring_gap(e, c) >= f) {
     if (codes.count >= kMaxCodewords) return s;
     if (ring_gap(e, c) < f + kDigitElements) {
-      const int32_t end = msi_start_stop(c, dir);
+      const int32_t end = msi_start_stop(ring, c, dir);
       if (end == kBadChar && (struc & kStrucBadCharFails)) return s;
       if (!codes.push(static_cast<uint32_t>(end))) return s;
       c += f;
       break;
     }
-    const int32_t v = decode_msi_digit(c, dir);
+    const int32_t v = decode_msi_digit(ring, c, dir);
     if (v == kBadChar && (struc & kStrucBadCharFails)) return s;
     if (v > 9 && (struc & kStrucNonDigitFails)) return s;
     if (!codes.push(static_cast<uint32_t>(v))) return s;
@@ -313,10 +303,12 @@ int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   }
   if (codes.count < 3) return s;
   // The trailing quiet zone is measured against the last digit.
-  if (!msi_quiet_zone(c, c - f - kDigitElements, 1, (struc >> 4) & 3)) return s;
+  if (!msi_quiet_zone(ring, c, c - f - kDigitElements, 1, zone_mode)) return s;
   return finish_read(codes, dir, direction, c);
 }
 
+// A symbol is the start pattern, digits (the last a check digit) and the
+// stop pattern, after the MSI/Plessey convention.
 int32_t msi_validate(Codewords codes) {
   const uint32_t n = codes.count;
   if (n == 0) return ENOCHARS;

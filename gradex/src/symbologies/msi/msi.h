@@ -1,4 +1,6 @@
 // MSI (MSI Plessey) decoder: the eight operations of the "MSI" descriptor.
+// MSI has no public standard; its symbols follow the MSI/Plessey convention
+// described here.
 //
 // Codewords: 123 the start pattern, 125 the stop pattern ('{' and '}'), and
 // the four-bit value 0 .. 15 of each digit; -1 marks a digit or pattern that
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 
+#include "base/element_ring.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -17,7 +20,7 @@ namespace gradex {
 // The value of the digit whose eight elements start at ring position p,
 // read forwards (direction 1) or laid down backwards (direction 2); -1 when
 // the widths form no digit.
-int32_t decode_msi_digit(int32_t p, int32_t direction);
+int32_t decode_msi_digit(const ElementRing& ring, int32_t p, int32_t direction);
 
 int32_t msi_test_start(SweepInput in, int32_t p, int32_t start);
 int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);

@@ -8,6 +8,7 @@
 #include <synth/synth.h>
 #include <zint.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "api/library.h"
+#include "base/codestr.h"
 #include "base/core_state.h"
+#include "base/element_ring.h"
 #include "base/records.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
@@ -555,6 +558,85 @@ TEST(Code128Packing, ReferenceCountMatchesZint) {
   EXPECT_EQ(c128_reference_count(nullptr, 0), 0);
 }
 
+// --- Reads from widths alone ----------------------------------------------------
+
+// The decoder's own input, with nothing of any other test in it.
+struct FreshRing {
+  ElementRing ring;
+  DecoderMemos memos;
+};
+
+// A pass as detection stores it: a 10-module leading zone, the symbol at kX
+// timer units a module (swept in reverse when asked) and a 10-module trailing
+// zone, which ends the pass.
+constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
+
+std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
+  std::vector<uint16_t> w{kZone};
+  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
+  if (reversed) std::reverse(w.begin() + 1, w.end());
+  return w;
+}
+
+// zint's "Code128" with its fourth character drawn half as wide again: it
+// still decodes, but out of line with the character before it.
+synth::Runs stretched_code128() {
+  Zint128 sym = encode128("Code128");
+  for (int e = 0; e < kCharElements; ++e) *char_element(sym.runs, 3, e) *= 1.5;
+  return sym.runs;
+}
+
+// The start test at the leading zone, then the read from there to the end
+// of the pass, with the settings gradex.ini ships.
+TEST(Code128Widths, ReadsZintsSymbolsFromTheirWidthsAlone) {
+  constexpr int32_t kStart = pack_start(0, 3, 1);
+  constexpr int32_t kStruc = pack_struc(1, 0, 0, 1, 0);
+  struct Case {
+    const char* label;
+    std::string data;
+    int zint_symbology;
+    std::string text;       // empty: the read must fail
+    synth::Runs (*damaged)();  // null: zint's symbol as it is
+  } cases[] = {
+      {"digits in set C", "1234", BARCODE_CODE128, "1234", nullptr},
+      {"sets B and A", "AB\x01\x02" "cd", BARCODE_CODE128, "AB\x01\x02" "cd", nullptr},
+      {"GS1 with FNC1", "[01]09501101530003", BARCODE_GS1_128, kGs1Text, nullptr},
+      {"set B digits", "1234", BARCODE_CODE128B, "1234", nullptr},
+      {"unassigned pattern", "Code128", BARCODE_CODE128, "", damaged_code128},
+      {"character out of line", "Code128", BARCODE_CODE128, "", stretched_code128},
+  };
+  symbconf(C128).FLAGS = 0;
+  for (const Case& c : cases) {
+    const Zint128 sym = encode128(c.data, c.zint_symbology);
+    const synth::Runs runs = c.damaged != nullptr ? c.damaged() : sym.runs;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (reversed ? " reversed" : " forwards"));
+      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
+      auto fresh = std::make_unique<FreshRing>();
+      const PassOfWidths pass = store_pass_of_widths(
+          fresh->ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
+      const SweepInput in{fresh->ring, fresh->memos};
+      const int32_t zone = pass.start + 1;
+      int32_t direction = c128_test_start(in, zone, kStart);
+      ASSERT_EQ(direction, reversed ? 2 : 1);
+      std::vector<uint32_t> words(kWorkCodewords);
+      CodewordList codes{0, kWorkCodewords, words.data()};
+      const int32_t end = c128_read(in, codes, zone, pass.end, &direction, kStruc);
+      if (c.text.empty()) {
+        EXPECT_EQ(end, zone);
+        continue;
+      }
+      EXPECT_EQ(end, pass.end);
+      EXPECT_EQ(direction, reversed ? 2 : 1);
+      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count), sym.codewords);
+      uint8_t chars[kTextCapacity] = {};
+      TextBuffer text{0, kTextCapacity, chars};
+      const bool set_b_digits = c.zint_symbology == BARCODE_CODE128B;
+      EXPECT_EQ(c128_build_text(text, view(codes)), set_b_digits ? ESUBOPTIMALPACK : 0);
+      EXPECT_EQ(std::string(chars, chars + text.length), c.text);
+    }
+  }
+}
 
 // From samples to a verification: a sweep rendered from zint's symbol is fed
 // through gradex_inwd and decoded by edge detection, the finder and this

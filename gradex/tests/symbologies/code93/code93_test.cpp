@@ -7,11 +7,14 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/core_state.h"
+#include "base/element_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -292,6 +295,94 @@ TEST(Code93Patterns, CharModulesGiveZintsModules) {
   EXPECT_EQ(code93_char_modules(cg, BADCHAR), 0u);
   EXPECT_EQ(cg.SELEM, 0);
   EXPECT_EQ(cg.CMODS, 9);
+}
+
+// --- Reads from widths alone ----------------------------------------------------
+
+// The decoder's own input, with nothing of any other test in it.
+struct FreshRing {
+  ElementRing ring;
+  DecoderMemos memos;
+};
+
+// A pass as detection stores it: a 10-module leading zone, the symbol at kX
+// timer units a module (swept in reverse when asked) and a 10-module trailing
+// zone, which ends the pass.
+constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
+
+std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
+  std::vector<uint16_t> w{kZone};
+  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
+  if (reversed) std::reverse(w.begin() + 1, w.end());
+  return w;
+}
+
+// The codewords of a symbol of plain characters: the start, the values of
+// the data and of the check characters C and K, the stop.
+std::vector<uint32_t> codes_of(const std::string& with_checks) {
+  std::vector<uint32_t> codes{47};
+  for (char c : with_checks) codes.push_back(value_of(c));
+  codes.push_back(48);
+  return codes;
+}
+
+// zint's "A" without its check characters C and K: too short to read.
+synth::Runs unchecked_symbol() {
+  synth::Runs r = encode93("A").runs;
+  r.widths.erase(r.widths.begin() + 2 * kPitch, r.widths.begin() + 4 * kPitch);
+  return r;
+}
+
+// The start test at the leading zone, then the read from there to the end
+// of the pass, with the settings gradex.ini ships.  A damaged symbol is read
+// in the direction it lies in: the read must still refuse it.
+TEST(Code93Widths, ReadsZintsSymbolsFromTheirWidthsAlone) {
+  constexpr int32_t kStart = pack_start(0, 3, 2);
+  constexpr int32_t kStruc = pack_struc(1, 0, 0, 1, 0);
+  struct Case {
+    const char* data;
+    synth::Runs (*damaged)();  // null: zint's symbol as it is, which must read
+  } cases[] = {
+      {"TEST", nullptr},
+      {"CODE 93", nullptr},
+      {"-. $/+%", nullptr},
+      {"TE0ST", damaged_symbol},
+      {"A", unchecked_symbol},
+  };
+  for (const Case& c : cases) {
+    const Encoded sym = encode93(c.data, true);
+    const synth::Runs runs = c.damaged != nullptr ? c.damaged() : sym.runs;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.data) + (c.damaged ? " damaged" : "") +
+                   (reversed ? " reversed" : " forwards"));
+      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
+      auto fresh = std::make_unique<FreshRing>();
+      const PassOfWidths pass = store_pass_of_widths(
+          fresh->ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
+      const SweepInput in{fresh->ring, fresh->memos};
+      const int32_t zone = pass.start + 1;
+      const int32_t lies = reversed ? 2 : 1;
+      if (c.damaged == nullptr) {
+        ASSERT_EQ(code93_test_start(in, zone, kStart), lies);
+      }
+      int32_t direction = lies;
+      std::vector<uint32_t> words(kWorkCodewords);
+      CodewordList codes{0, kWorkCodewords, words.data()};
+      const int32_t end = code93_read(in, codes, zone, pass.end, &direction, kStruc);
+      if (c.damaged != nullptr) {
+        EXPECT_EQ(end, zone);
+        continue;
+      }
+      EXPECT_EQ(end, pass.end);
+      EXPECT_EQ(direction, lies);
+      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count),
+                codes_of(sym.text));
+      uint8_t chars[32] = {};
+      TextBuffer text{0, sizeof chars, chars};
+      EXPECT_EQ(code93_build_text(text, view(codes)), 0);
+      EXPECT_EQ(std::string(chars, chars + text.length), c.data);
+    }
+  }
 }
 
 // --- Whole verifications through the public API ------------------------------

@@ -88,7 +88,8 @@ TEST(MsiStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(
       [](int32_t p, int32_t st) { return msi_test_start(legacy_input(), p, st); }, expected_start, {100, 200, 49, 250}, [](int32_t p) {
         for (const int32_t direction : {1, 2}) {
-          ASSERT_EQ(decode_msi_digit(p, direction), digit_at(p, direction)) << "position " << p;
+          ASSERT_EQ(decode_msi_digit(g_element_ring, p, direction), digit_at(p, direction))
+              << "position " << p;
         }
       });
 }

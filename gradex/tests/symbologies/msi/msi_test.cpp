@@ -7,12 +7,14 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/core_state.h"
-#include "symbologies/legacy_ring.h"
+#include "base/element_ring.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
@@ -68,6 +70,31 @@ std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
 
 int digit_at(int k) { return kStartElements + k * kDigit; }
 
+// A fresh ring and decoder memos of the decoder's own, for calling it
+// without the finder.
+struct FreshRing {
+  std::unique_ptr<ElementRing> ring = std::make_unique<ElementRing>();
+  std::unique_ptr<DecoderMemos> memos = std::make_unique<DecoderMemos>();
+  SweepInput input() const { return {*ring, *memos}; }
+  // Stores the elements from ring position 0 on; answers the last one's.
+  int32_t load(const std::vector<synth::Element>& elements) {
+    int32_t last = 0;
+    for (const synth::Element& el : elements) last = push_element(*ring, el.width, 0, el.type);
+    return last;
+  }
+};
+
+// The read of a symbol alone in a fresh ring, laid down as feed lays it
+// (closed by a time-out), from the leading quiet zone at position 0.
+int32_t read_alone(const synth::Runs& runs) {
+  FreshRing sweep;
+  const int32_t last = sweep.load(synth::elements(runs, {.x = kX, .last = synth::Last::kTimeout}));
+  std::vector<uint32_t> words(kWorkCodewords);
+  CodewordList list{0, kWorkCodewords, words.data()};
+  int32_t direction = 1;
+  return msi_read(sweep.input(), list, 0, last, &direction, symbconf(MSI).STRUC);
+}
+
 class MsiTest : public testing::SingleSymbologyTest {
  protected:
   void SetUp() override { enable_only(MSI, msi_descriptor(), 25, kX); }
@@ -76,13 +103,6 @@ class MsiTest : public testing::SingleSymbologyTest {
   bool read_clean(const Encoded& sym) const {
     return bc().SYMB == MSI && raw_of(*bc().RAW) == codes_of(sym.text);
   }
-  // The read from the leading quiet zone at ring position 0.
-  int32_t read_from_quiet_zone(int32_t direction = 1) {
-    std::vector<uint32_t> words(kWorkCodewords);
-    CodewordList list{0, kWorkCodewords, words.data()};
-    return msi_read(legacy_input(), list, 0, last_, &direction, symbconf(MSI).STRUC);
-  }
-
 };
 
 struct DecodeCase {
@@ -167,7 +187,7 @@ Encoded damaged_symbol() {
 TEST_F(MsiTest, AnUndecodableDigitFailsTheReadOrIsKeptAsBad) {
   feed(damaged_symbol().runs);
   EXPECT_FALSE(read_clean(damaged_symbol()));
-  EXPECT_EQ(read_from_quiet_zone(), 0);
+  EXPECT_EQ(read_alone(damaged_symbol().runs), 0);
 
   SetUp();
   symbconf(MSI).STRUC = pack_struc(0, 0, 0, 1, 0);
@@ -195,7 +215,7 @@ TEST_F(MsiTest, AValueAboveNineIsStoredOrFailsTheRead) {
   symbconf(MSI).STRUC = pack_struc(1, 1, 0, 1, 0);
   feed(sym.runs);
   EXPECT_NE(raw_of(*bc().RAW), (std::vector<uint32_t>{123, 1, 10, 3, 4, 125}));
-  EXPECT_EQ(read_from_quiet_zone(), 0);
+  EXPECT_EQ(read_alone(sym.runs), 0);
 }
 
 // Elements after the symbol before the time-out: the stop is taken for a
@@ -205,18 +225,20 @@ TEST_F(MsiTest, ASymbolMustEndRightBeforeTheTimeOut) {
   sym.runs.widths.insert(sym.runs.widths.end(), {12.0, 1.0, 1.0, 2.0, 1.0, 1.0, 2.0, 1.0});
   feed(sym.runs);
   EXPECT_FALSE(read_clean(sym));
-  EXPECT_EQ(read_from_quiet_zone(), 0);
+  EXPECT_EQ(read_alone(sym.runs), 0);
 }
 
 TEST_F(MsiTest, ATimeOutCandidateNeverStartsASymbol) {
   const Encoded sym = encode_msi("1234", 1);
-  testing::load_elements(synth::elements(sym.runs, {.x = kX}));
-  EXPECT_EQ(msi_test_start(legacy_input(), 0, symbconf(MSI).START), 1);
+  FreshRing plain;
+  plain.load(synth::elements(sym.runs, {.x = kX}));
+  EXPECT_EQ(msi_test_start(plain.input(), 0, symbconf(MSI).START), 1);
   std::vector<synth::Element> after_timeout = {{8192, ELEM_TIMEOUT}};
   for (const synth::Element& el : synth::elements(sym.runs, {.x = kX, .print = {.quiet_before = 0}}))
     after_timeout.push_back(el);
-  testing::load_elements(after_timeout);
-  EXPECT_EQ(msi_test_start(legacy_input(), 0, symbconf(MSI).START), 0);
+  FreshRing timed_out;
+  timed_out.load(after_timeout);
+  EXPECT_EQ(msi_test_start(timed_out.input(), 0, symbconf(MSI).START), 0);
 }
 
 using testing::QuietCase;
@@ -254,11 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MsiTest, NoFollowingDigitsMeasureTheQuietZoneAgainstTheFirst) {
   const Encoded sym = encode_msi("1234", 1, 2.0);
   for (double quiet : {4.0, 5.0}) {
-    reset_element_ring_for_tests();
     synth::ElementOptions o{.x = kX};
     o.print.quiet_before = quiet;
-    for (const synth::Element& el : synth::elements(sym.runs, o)) push_element(el.width, 0, el.type);
-    EXPECT_EQ(msi_test_start(legacy_input(), 0, pack_start(2, 3, 0)), quiet < 4.5 ? 0 : 1) << quiet;
+    FreshRing sweep;
+    sweep.load(synth::elements(sym.runs, o));
+    EXPECT_EQ(msi_test_start(sweep.input(), 0, pack_start(2, 3, 0)), quiet < 4.5 ? 0 : 1) << quiet;
   }
 }
 
@@ -340,6 +362,82 @@ TEST(MsiPatterns, CharModulesGiveZintsPatterns) {
   EXPECT_EQ(msi_char_modules(cg, BADCHAR), 0u);
   EXPECT_EQ(cg.SELEM, 0);
   EXPECT_EQ(cg.CMODS, 8);
+}
+
+// --- Reads from widths alone ----------------------------------------------------
+
+// A pass as detection stores it: a 10-module leading zone, the symbol at kX
+// timer units a module (swept in reverse when asked) and a 10-module trailing
+// zone, which ends the pass.
+constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
+
+std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
+  std::vector<uint16_t> w{kZone};
+  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
+  if (reversed) std::reverse(w.begin() + 1, w.end());
+  return w;
+}
+
+// zint's "1234" with a digit's worth of bars and spaces after its stop.
+synth::Runs overrun_symbol() {
+  Encoded sym = encode_msi("1234", 1);
+  sym.runs.widths.insert(sym.runs.widths.end(), {12.0, 1.0, 1.0, 2.0, 1.0, 1.0, 2.0, 1.0});
+  return sym.runs;
+}
+
+synth::Runs undecodable_symbol() { return damaged_symbol().runs; }
+
+// The start test at the leading zone, then the read from there to the end
+// of the pass, with the settings gradex.ini ships.  A damaged symbol is read
+// in the direction it lies in: the read must still refuse it.
+TEST(MsiWidths, ReadsZintsSymbolsFromTheirWidthsAlone) {
+  constexpr int32_t kStart = pack_start(0, 3, 2);
+  constexpr int32_t kStruc = pack_struc(1, 0, 0, 1, 0);
+  struct Case {
+    const char* data;
+    int variant;   // zint's check digits (option_2)
+    double ratio;  // wide to narrow
+    synth::Runs (*damaged)();  // null: zint's symbol as it is, which must read
+  } cases[] = {
+      {"1234", 1, 2.0, nullptr},
+      {"0123456789", 0, 3.0, nullptr},
+      {"907", 4, 2.5, nullptr},
+      {"123456", 1, 2.0, undecodable_symbol},
+      {"1234", 1, 2.0, overrun_symbol},
+  };
+  for (const Case& c : cases) {
+    const Encoded sym = encode_msi(c.data, c.variant, c.ratio);
+    const synth::Runs runs = c.damaged != nullptr ? c.damaged() : sym.runs;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.data) + (c.damaged ? " damaged" : "") +
+                   (reversed ? " reversed" : " forwards"));
+      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
+      FreshRing fresh;
+      const PassOfWidths pass = store_pass_of_widths(
+          *fresh.ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
+      const int32_t zone = pass.start + 1;
+      const int32_t lies = reversed ? 2 : 1;
+      if (c.damaged == nullptr) {
+        ASSERT_EQ(msi_test_start(fresh.input(), zone, kStart), lies);
+      }
+      int32_t direction = lies;
+      std::vector<uint32_t> words(kWorkCodewords);
+      CodewordList codes{0, kWorkCodewords, words.data()};
+      const int32_t end = msi_read(fresh.input(), codes, zone, pass.end, &direction, kStruc);
+      if (c.damaged != nullptr) {
+        EXPECT_EQ(end, zone);
+        continue;
+      }
+      EXPECT_EQ(end, pass.end);
+      EXPECT_EQ(direction, lies);
+      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count),
+                codes_of(sym.text));
+      uint8_t chars[32] = {};
+      TextBuffer text{0, sizeof chars, chars};
+      EXPECT_EQ(msi_build_text(text, view(codes)), 0);
+      EXPECT_EQ(std::string(chars, chars + text.length), sym.text.substr(0, sym.text.size() - 1));
+    }
+  }
 }
 
 // --- Whole verifications through the public API ------------------------------
