@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/databar/rss_join.h"
@@ -18,14 +17,18 @@ using namespace rss;
 
 namespace {
 
-int32_t W(int32_t x) { return element_width(ring_pos(x)); }
-uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
+int32_t W(const ElementRing& ring, int32_t x) { return element_width(ring, ring_pos(x)); }
+uint8_t T(const ElementRing& ring, int32_t x) { return element_type(ring, ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
-int32_t sum16(int32_t x, int32_t k) { return ring_width_sum(ring_pos(x), k); }
+int32_t sum16(const ElementRing& ring, int32_t x, int32_t k) {
+  return ring_width_sum(ring, ring_pos(x), k);
+}
 
 }  // namespace
 
 // --- Value and width arithmetic ------------------------------------------------
+// The value of a set of element widths and its inverse: ISO/IEC 24724:2011,
+// the annex routine that generates element widths from a value.
 
 int32_t rss_value(const int32_t* widths, int32_t n, int32_t max_width, int32_t no_narrow) {
   return set_value(widths, n, max_width, no_narrow);
@@ -126,7 +129,10 @@ namespace {
 
 // The finder test on w[0..4] = W(q .. q + 4); the sums wrap at 16 bits
 // like ring_width_sum. Inline: the start tests run it several times at
-// every element.
+// every element. A finder's 15 modules end in two 1-module elements
+// (ISO/IEC 24724:2011, the finder pattern tables), so its first pair sum
+// spans 8 to 11 of the 4 elements' 12 to 14 modules; the ratio window
+// 19/24 .. 28/25 around that is this reader's own tolerance.
 inline int32_t finder_bits(const uint16_t* w) {
   // Elements without width (an emptied ring) are no finder.
   int32_t r = 0;
@@ -141,15 +147,21 @@ inline int32_t finder_bits(const uint16_t* w) {
 
 }  // namespace
 
-int32_t rss_detect_finder(int32_t q) { return finder_bits(ring_widths(q)); }
+int32_t rss_detect_finder(const ElementRing& ring, int32_t q) {
+  return finder_bits(ring_widths(ring, q));
+}
 
+// The finder's value from its pair sums: the first and third pairs span 14
+// of its 15 modules and the last pair 2; the first two widths e1 (1..3) and
+// e2 (1..8) name the finder (ISO/IEC 24724:2011, the finder pattern tables
+// of Omnidirectional and Expanded).
 // The module counts of the four pair sums are tested as they are formed,
 // the cheapest rejection first; every count is a pure function of the
 // widths, so the answer is that of testing them all. Each pair sum is
 // below 2^17, so every numerator and divisor is below 2^31: the 32-bit
 // unsigned quotients are those of 64-bit signed division.
-uint32_t rss_finder_value(int32_t q, bool backwards, bool parity) {
-  const uint16_t* w = ring_widths(q);
+uint32_t rss_finder_value(const ElementRing& ring, int32_t q, bool backwards, bool parity) {
+  const uint16_t* w = ring_widths(ring, q);
   // The pair sums in sweep order.
   uint32_t s[4];
   for (int i = 0; i < 4; ++i) {
@@ -172,6 +184,12 @@ uint32_t rss_finder_value(int32_t q, bool backwards, bool parity) {
   return f;
 }
 
+// The value of a data character from its 8 widths and the element after it:
+// 15 modules for an Omnidirectional inside character, 16 for an outside one,
+// 17 for an Expanded one; the element set sums and widest elements per group
+// and the set values are those of ISO/IEC 24724:2011 (the data character
+// group tables). Module counts come from the pair sums, rounded to the
+// module, from the element after the character back (this reader's own).
 int32_t rss_char_value(const int32_t* w, int32_t m, int32_t next) {
   if (m != 15 && m != 16 && m != 17) return -1;
   int64_t total = 0;
@@ -221,18 +239,21 @@ int32_t rss_char_value(const int32_t* w, int32_t m, int32_t next) {
   return value;
 }
 
-uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
-                       bool parity) {
+// The character's width sum must lie within half a module either way of
+// m modules of the finder's module (ref over 14 modules, with the factors
+// 29 and 27 a little beyond that): this reader's own tolerance.
+uint32_t rss_read_char(const ElementRing& ring, int32_t x, int32_t ref, int32_t next, int32_t m,
+                       bool backwards, bool parity) {
   int32_t w[9];
   int64_t total = 0;
   for (int i = 0; i < 8; ++i) {
-    w[i] = W(backwards ? x + 7 - i : x + i);
+    w[i] = W(ring, backwards ? x + 7 - i : x + i);
     total += w[i];
   }
   if (!(29 * total >= static_cast<int64_t>(ref) * (2 * m - 1) &&
         27 * total <= static_cast<int64_t>(ref) * (2 * m + 1)))
     return kUndecoded;
-  w[8] = W(backwards ? x - 1 : x + 8);
+  w[8] = W(ring, backwards ? x - 1 : x + 8);
   const int32_t v = rss_char_value(w, m, next);
   if (v < 0) return kUndecoded;
   uint32_t c = static_cast<uint32_t>(v);
@@ -245,14 +266,16 @@ uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool bac
 namespace {
 
 // Finder of the wanted variant at q, or -1.
-uint32_t variant_finder(int32_t q, bool backwards, bool parity, bool expanded) {
-  const uint32_t f = rss_finder_value(q, backwards, parity);
+uint32_t variant_finder(const ElementRing& ring, int32_t q, bool backwards, bool parity,
+                        bool expanded) {
+  const uint32_t f = rss_finder_value(ring, q, backwards, parity);
   if (f == kUndecoded) return f;
   return ((f & kExpandedBit) != 0) == expanded ? f : kUndecoded;
 }
 
-int32_t read_pair(int32_t h, uint32_t* slot, int32_t before, int32_t avail, int32_t ref,
-                  bool expanded, bool backwards, bool parity, uint32_t f) {
+int32_t read_pair(const ElementRing& ring, int32_t h, uint32_t* slot, int32_t before,
+                  int32_t avail, int32_t ref, bool expanded, bool backwards, bool parity,
+                  uint32_t f) {
   const uint32_t v = value_of(f);
   if (v >= static_cast<uint32_t>(expanded ? kExpandedFinders : kOmniFinders)) return 0;
   const int32_t first = expanded ? kExpandedFinder[v].widths[0] : kOmniFinder[v].widths[0];
@@ -260,49 +283,51 @@ int32_t read_pair(int32_t h, uint32_t* slot, int32_t before, int32_t avail, int3
   int32_t k = 0;
   if (before >= 8) {
     const int32_t m = expanded ? 17 : (backwards ? 15 : 16);
-    slot[0] = rss_read_char(g - 8, ref, backwards ? 1 : first, m, false, parity);
+    slot[0] = rss_read_char(ring, g - 8, ref, backwards ? 1 : first, m, false, parity);
     k = 1;
   }
   slot[k] = f;
   if (avail - before - 5 < 8) return k;
   const int32_t m = expanded ? 17 : (backwards ? 16 : 15);
-  slot[k + 1] = rss_read_char(g + 5, ref, backwards ? first : 1, m, true, !parity);
+  slot[k + 1] = rss_read_char(ring, g + 5, ref, backwards ? first : 1, m, true, !parity);
   return k + 2;
 }
 
-int32_t read_half(uint32_t* slot, int32_t h, int32_t avail, bool parity) {
+int32_t read_half(const ElementRing& ring, uint32_t* slot, int32_t h, int32_t avail, bool parity) {
   if (avail <= 4) return h;
   const int32_t q = h + 8;
-  const int32_t found = rss_detect_finder(q);
+  const int32_t found = rss_detect_finder(ring, q);
   int32_t k = 0;
   if (found & 1) {
-    const uint32_t f = variant_finder(q, false, parity, false);
-    if (f != kUndecoded) k = read_pair(h, slot, 8, avail, sum16(q, 4), false, false, parity, f);
+    const uint32_t f = variant_finder(ring, q, false, parity, false);
+    if (f != kUndecoded)
+      k = read_pair(ring, h, slot, 8, avail, sum16(ring, q, 4), false, false, parity, f);
   }
   if (found & 2) {
-    const uint32_t f = variant_finder(q, true, parity, false);
-    if (f != kUndecoded) k = read_pair(h, slot, 8, avail, sum16(q + 1, 4), false, true, parity, f);
+    const uint32_t f = variant_finder(ring, q, true, parity, false);
+    if (f != kUndecoded)
+      k = read_pair(ring, h, slot, 8, avail, sum16(ring, q + 1, 4), false, true, parity, f);
   }
   return k == 3 ? h + 21 : h;
 }
 
 // Answers the end position and the number of slots written.
-int32_t read_segment(int32_t pos, uint32_t* slot, int32_t avail, bool parity, bool has_left,
-                     int32_t* written) {
+int32_t read_segment(const ElementRing& ring, int32_t pos, uint32_t* slot, int32_t avail,
+                     bool parity, bool has_left, int32_t* written) {
   *written = 0;
   if (avail <= 4) return pos;
   const int32_t off = has_left ? 8 : 0;
   const int32_t q = pos + off;
-  const int32_t found = rss_detect_finder(q);
+  const int32_t found = rss_detect_finder(ring, q);
   int32_t k = 0;
   uint32_t f = kUndecoded;
-  if (found & 1) f = variant_finder(q, false, parity, true);
+  if (found & 1) f = variant_finder(ring, q, false, parity, true);
   if (f != kUndecoded) {
-    k = read_pair(pos, slot, off, avail, sum16(q, 4), true, false, parity, f);
+    k = read_pair(ring, pos, slot, off, avail, sum16(ring, q, 4), true, false, parity, f);
   } else if (found & 2) {
-    f = variant_finder(q, true, parity, true);
+    f = variant_finder(ring, q, true, parity, true);
     if (f != kUndecoded)
-      k = read_pair(pos, slot, off, avail, sum16(q + 1, 4), true, true, parity, f);
+      k = read_pair(ring, pos, slot, off, avail, sum16(ring, q + 1, 4), true, true, parity, f);
   }
   if (k == 0) return pos;
   *written = k == 3 ? 3 : 2;
@@ -314,10 +339,10 @@ uint32_t guard(bool parity) { return kGuard | (parity ? kParityBit : 0); }
 }  // namespace
 
 bool rss_check_struc(Codewords list, int32_t struc) {
-  if (struc & 1)
+  if (rss_struc_needs_every_char(struc))
     for (uint32_t i = 0; i < list.count; ++i)
       if (list[i] == kUndecoded) return false;
-  if (struc & 4) {
+  if (rss_struc_needs_guard_ends(struc)) {
     if (list.count == 0 || !is_guard(list[0], kGuard) || !is_guard(list[list.count - 1], kGuard))
       return false;
   }
@@ -337,14 +362,15 @@ void rss_reverse_codewords(CodewordList& list) {
   }
 }
 
-int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc) {
-  const bool p = T(s + 1) != ELEM_LIGHT;
+int32_t rss_read_omni(const ElementRing& ring, CodewordList& list, int32_t s, int32_t e,
+                      int32_t struc) {
+  const bool p = T(ring, s + 1) != ELEM_LIGHT;
   uint32_t w[8] = {guard(p), 0, 0, 0, 0, 0, 0, 0};
-  const int32_t r1 = read_half(&w[1], s + 2, dist(e, s + 2), !p);
+  const int32_t r1 = read_half(ring, &w[1], s + 2, dist(e, s + 2), !p);
   if (r1 == ring_pos(s + 2) || r1 == s + 2) return s;
   uint32_t count = 4;
   int32_t end = r1;
-  const int32_t r2 = read_half(&w[4], r1, dist(e, r1), p);
+  const int32_t r2 = read_half(ring, &w[4], r1, dist(e, r1), p);
   if (r2 != r1) {
     if (dist(e, r2) < 1) {
       count = 7;
@@ -365,8 +391,9 @@ int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc) {
   return ring_pos(end);
 }
 
-int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc) {
-  bool c = T(s + 1) != ELEM_LIGHT;
+int32_t rss_read_expanded(const ElementRing& ring, CodewordList& list, int32_t s, int32_t e,
+                          int32_t start, int32_t struc) {
+  bool c = T(ring, s + 1) != ELEM_LIGHT;
   if (dist(e, s + 1) <= 1) return s;
   list.clear();
   list.push(guard(c));
@@ -376,7 +403,7 @@ int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t star
     c = !c;
     uint32_t slot[3] = {0, 0, 0};
     int32_t written = 0;
-    const int32_t r = read_segment(pos, slot, dist(e, pos), c, has_left, &written);
+    const int32_t r = read_segment(ring, pos, slot, dist(e, pos), c, has_left, &written);
     if (written == 0) break;
     // Room for the segment and the closing guard within a stored list.
     if (list.count + written + 1 > kMaxCodewords) break;
@@ -427,38 +454,33 @@ int32_t finder_start_bits(const uint16_t* w, const uint8_t* t) {
   return r;
 }
 
-int32_t finder_start_bits_at(int32_t p) { return finder_start_bits(ring_widths(p), ring_types(p)); }
+int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
+  return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
+}
 
 // The finder start bits at the last position asked for: the start test at
 // p asks for them at p + 1 when the row may begin after a bar, the test at
 // p + 1 asks for the same. They are a function of the entries q .. q +
-// kFinderStartSpan - 1 alone, so they are kept across later pushes while
-// those entries stay as they were (see EntryStamp): the start tests that
-// run one per push as a pass streams in share them too.
-class FinderStartMemo {
-  static constexpr int32_t kFinderStartSpan = 15;
+// kFinderStartSpan - 1 alone, so they are kept in the sweep's memo across
+// later pushes while those entries stay as they were (see EntryStamp): the
+// start tests that run one per push as a pass streams in share them too.
+constexpr int32_t kFinderStartSpan = 15;
 
- public:
-  // finder_start_bits at q, w and t the widths and types from q on.
-  int32_t at(int32_t q, const uint16_t* w, const uint8_t* t) {
-    if (!stamp_.holds(reading_ring(), q)) {
-      bits_ = finder_start_bits(w, t);
-      stamp_.set(reading_ring(), q, kFinderStartSpan);
-    }
-    return bits_;
+// finder_start_bits at q, w and t the widths and types from q on.
+int32_t finder_start_bits_memo(const ElementRing& ring, RssFinderStartMemo& memo, int32_t q,
+                               const uint16_t* w, const uint8_t* t) {
+  if (!memo.stamp.holds(ring, q)) {
+    memo.bits = finder_start_bits(w, t);
+    memo.stamp.set(ring, q, kFinderStartSpan);
   }
-
- private:
-  EntryStamp stamp_;
-  int32_t bits_ = 0;
-};
-
-FinderStartMemo g_finder_start;
+  return memo.bits;
+}
 
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
-bool starts_after_bar(int32_t p, const uint16_t* w, const uint8_t* t) {
-  return t[0] != ELEM_DARK && t[1] == ELEM_DARK && g_finder_start.at(p + 1, w + 1, t + 1) != 0;
+bool starts_after_bar(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
+  return t[0] != ELEM_DARK && t[1] == ELEM_DARK &&
+         finder_start_bits_memo(in.ring, in.memos.rss.finder_start, p + 1, w + 1, t + 1) != 0;
 }
 
 // Eight 16-bit widths or pair sums in the lanes of an SSE2 register (every
@@ -557,10 +579,10 @@ int32_t limited_start_bits(const uint16_t* w) {
 }  // namespace
 
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
-  const uint16_t* w = ring_widths(p);
-  const uint8_t* t = ring_types(p);
-  int32_t r = g_finder_start.at(p, w, t);
-  if (starts_after_bar(p, w, t)) r |= kStartAfterBar;
+  const uint16_t* w = ring_widths(in.ring, p);
+  const uint8_t* t = ring_types(in.ring, p);
+  int32_t r = finder_start_bits_memo(in.ring, in.memos.rss.finder_start, p, w, t);
+  if (starts_after_bar(in, p, w, t)) r |= kStartAfterBar;
   return r | limited_start_bits(w + 1);
 }
 
@@ -571,45 +593,47 @@ namespace {
 // there, when the limit leaves room: in either sweep direction the read
 // then holds the quiet zones on both sides of the symbol (see rss_read for
 // the leading one).
-int32_t with_trailing_quiet_zone(int32_t r, int32_t e) {
-  return T(r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
+int32_t with_trailing_quiet_zone(const ElementRing& ring, int32_t r, int32_t e) {
+  return T(ring, r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
 }
 
-int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                int32_t struc) {
   const int32_t start = *direction;
   int32_t r = s;
   if (start & kStartLimitedForward) {
-    r = rss_read_limited(codes, s, e, 1, struc, direction);
+    r = rss_read_limited(in, codes, s, e, 1, struc, direction);
     if (r != s) return r;
   }
   if (start & kStartLimitedReversed) {
-    r = rss_read_limited(codes, s, e, 2, struc, direction);
+    r = rss_read_limited(in, codes, s, e, 2, struc, direction);
     if (r != s) return r;
   }
   if (start & (kStartOmniForward | kStartOmniReversed)) {
-    r = rss_read_omni(codes, s, e, struc);
+    r = rss_read_omni(in.ring, codes, s, e, struc);
     if (r != s) {
       const bool reversed = (start & kStartOmniReversed) != 0;
       if (reversed) rss_reverse_codewords(codes);
       *direction = reversed ? 2 : 1;
-      return with_trailing_quiet_zone(r, e);
+      return with_trailing_quiet_zone(in.ring, r, e);
     }
   }
   int32_t tries[2] = {
       start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst), 0};
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) && finder_first(ring_widths(s), ring_types(s)))
+  if (!(start & kStartExpandedFinderFirst) &&
+      finder_first(ring_widths(in.ring, s), ring_types(in.ring, s)))
     tries[1] = kStartExpandedFinderFirst;
   for (int32_t t : tries) {
     if (t == 0) continue;
     codes.clear();
-    r = rss_read_expanded(codes, s, e, t, struc);
+    r = rss_read_expanded(in.ring, codes, s, e, t, struc);
     if (r != s) {
       const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
       if (reversed) rss_reverse_codewords(codes);
       *direction = reversed ? 2 : 1;
-      return with_trailing_quiet_zone(r, e);
+      return with_trailing_quiet_zone(in.ring, r, e);
     }
   }
   codes.clear();
@@ -618,15 +642,16 @@ int32_t read_at(CodewordList& codes, int32_t s, int32_t e, int32_t* direction, i
 
 }  // namespace
 
-int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                 int32_t struc) {
   const int32_t start = *direction;
-  const int32_t r = read_at(codes, s, e, direction, struc);
+  const int32_t r = read_at(in, codes, s, e, direction, struc);
   if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;
   // The symbol begins with the bar after s: read from there, but the
   // symbol keeps s, its quiet zone, as its start.
   const int32_t bar = ring_pos(s + 1);
-  *direction = finder_start_bits_at(bar);
-  const int32_t from_bar = read_at(codes, bar, e, direction, struc);
+  *direction = finder_start_bits_at(in.ring, bar);
+  const int32_t from_bar = read_at(in, codes, bar, e, direction, struc);
   if (from_bar == bar) {
     *direction = start;
     return s;
@@ -776,6 +801,8 @@ int32_t finder_number(uint32_t c) {
   return c == kUndecoded ? -1 : static_cast<int32_t>(value_of(c));
 }
 
+// ISO/IEC 24724:2011, GS1 DataBar Omnidirectional check character: the
+// weighted sum of the four data characters' widths modulo 79.
 int32_t omni_calc(Codewords cw) {
   if (cw.count != 8) return CDNOCHK;
   const int32_t sum = rss_char_weighted_sum(cw[1], kOmniWeights[0]) +
@@ -785,6 +812,9 @@ int32_t omni_calc(Codewords cw) {
   return static_cast<int16_t>(sum % 79);
 }
 
+// The check value the two finders carry: 9 x left finder + right finder,
+// without the combinations 8 and 72 (ISO/IEC 24724:2011, GS1 DataBar
+// Omnidirectional check character).
 int32_t omni_read(Codewords cw) {
   if (cw.count != 8) return CDNOCHK;
   int32_t c = static_cast<int16_t>(9 * finder_number(cw[2]) + finder_number(cw[5]));
@@ -794,7 +824,9 @@ int32_t omni_read(Codewords cw) {
   return c;
 }
 
-// The weight row of the character beside an Expanded finder.
+// The weight row of the character beside an Expanded finder (ISO/IEC
+// 24724:2011, GS1 DataBar Expanded check character weights: by the
+// character's position in the symbol).
 int32_t expanded_row(uint32_t finder, int32_t side) {
   const int32_t f = static_cast<int32_t>(value_of(finder));
   const int32_t o = (finder & kReversedBit) ? 1 : 0;
@@ -808,6 +840,8 @@ int32_t expanded_weighted(uint32_t c, uint32_t finder, int32_t side) {
   return rss_char_weighted_sum(c, kExpandedWeights[row]);
 }
 
+// ISO/IEC 24724:2011, GS1 DataBar Expanded check character: the weighted
+// sum modulo 211, plus 211 x (data characters - 4).
 int32_t expanded_calc(Codewords cw) {
   int32_t finders = 0;
   if (rss_check_sequence(cw, &finders) != 0) return CDNOCHK;
@@ -832,6 +866,8 @@ int32_t rss_parity_calc(Codewords cw, const CODESTR&) {
     case Kind::kOmni:
       return omni_calc(cw);
     case Kind::kLimited:
+      // ISO/IEC 24724:2011, GS1 DataBar Limited check character: the
+      // weighted sum of both data characters' widths modulo 89.
       if (cw.count < 4) return CDNOCHK;
       return static_cast<int16_t>((rss_char_weighted_sum(cw[1], kLimitedLeftWeights) +
                                    rss_char_weighted_sum(cw[3], kLimitedRightWeights)) %

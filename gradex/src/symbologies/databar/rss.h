@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
+#include "base/settings.h"
 #include "symbologies/symbology.h"
 
 namespace gradex {
@@ -96,32 +97,31 @@ uint32_t rss_module_pattern(const int32_t* widths, int32_t n, bool parity);
 
 // --- Reading from the element ring ------------------------------------------------
 
-// Where, and over which state of the ring, a result carried from one call
-// to the next was formed: such a result, a function of the ring alone,
-// holds while the ring is unchanged (ring_edits counts every change of it).
-struct RingStamp {
-  bool valid = false;
-  uint64_t edits = 0;
-  int32_t pos = 0;
-  bool same_ring(const ElementRing& ring) const { return valid && edits == ring_edits(ring); }
-  void set(const ElementRing& ring, int32_t p) {
-    valid = true;
-    edits = ring_edits(ring);
-    pos = p;
-  }
-};
+// The STRUC settings the reads obey (ISO/IEC 24724 leaves them to the
+// reader): bit 0, every character must be decoded; bit 2, both ends of the
+// list must be the 0xFFFFFF guard.
+inline bool rss_struc_needs_every_char(int32_t struc) { return unpack_struc(struc).first; }
+inline bool rss_struc_needs_guard_ends(int32_t struc) { return unpack_struc(struc).third; }
 
-int32_t rss_detect_finder(int32_t q);
-uint32_t rss_finder_value(int32_t q, bool backwards, bool parity);
-uint32_t rss_read_char(int32_t x, int32_t ref, int32_t next, int32_t m, bool backwards,
-                       bool parity);
+// The reads below take the ring they read; the Limited read also takes the
+// decoder's memos, which carry its block sums from one call to the next.
+int32_t rss_detect_finder(const ElementRing& ring, int32_t q);
+uint32_t rss_finder_value(const ElementRing& ring, int32_t q, bool backwards, bool parity);
+uint32_t rss_read_char(const ElementRing& ring, int32_t x, int32_t ref, int32_t next, int32_t m,
+                       bool backwards, bool parity);
 int32_t rss_char_value(const int32_t* w, int32_t m, int32_t next);
 bool rss_check_struc(Codewords list, int32_t struc);
 void rss_reverse_codewords(CodewordList& list);
-int32_t rss_read_omni(CodewordList& list, int32_t s, int32_t e, int32_t struc);
-int32_t rss_read_expanded(CodewordList& list, int32_t s, int32_t e, int32_t start, int32_t struc);
+int32_t rss_read_omni(const ElementRing& ring, CodewordList& list, int32_t s, int32_t e,
+                      int32_t struc);
+int32_t rss_read_expanded(const ElementRing& ring, CodewordList& list, int32_t s, int32_t e,
+                          int32_t start, int32_t struc);
 
 // Limited.
+// A Limited symbol begins with a 1-module guard before a 26-module left
+// character (ISO/IEC 24724:2011, GS1 DataBar Limited symbol structure); the
+// bounds below, in 52nds of the character's width sum a (half modules), are
+// this reader's own tolerances.
 // The Limited start verdict: 0 when both checks below hold, else -2.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
 // Its check of the guard width g against the character sum a (inline: the
@@ -136,12 +136,14 @@ inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
 }
 // The window test of a Limited block on its three character sums (left,
 // check, right; in ring order): (52 / l - 26 / r) * c in doubles lies
-// between 16.5 and 19.5 (false for a zero l or r). The first answers as
+// between 16.5 and 19.5 (false for a zero l or r): the check character's
+// 18 modules (ISO/IEC 24724:2011, GS1 DataBar Limited check character)
+// within this reader's own tolerance of 1.5 modules. The first answers as
 // the second, rejecting most windows on integers before the doubles.
 bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right);
 bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right);
-int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
-                         int32_t struc, int32_t* read_direction);
+int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
+                         int32_t direction, int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);
 int32_t rss_limited_check_value(const int32_t* n);
 bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n);
@@ -151,7 +153,8 @@ bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n
 int32_t rss_init();
 void rss_exit();
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                 int32_t struc);
 int32_t rss_validate(Codewords codes);
 int32_t rss_build_text(TextBuffer& text, Codewords codes);
 int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);

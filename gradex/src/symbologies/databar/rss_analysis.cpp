@@ -31,9 +31,13 @@ constexpr int32_t kLimitedEdges = 43;
 constexpr int32_t kInnerRecords = CODESIZE - 2;
 // Edge positions beyond this (in eighths) are no measurement.
 constexpr double kEdgeRange = 1 << 28;
+// Finder and character ink spreads (thousandths of a module) further apart
+// than this cast no vote: this reader's own tolerance.
 constexpr int32_t kInkTolerance = 300;
 constexpr uint32_t kBit27 = 1u << 27;
 
+// The scan's edge list: scratch that build_edges fills before the profile
+// decoders read it in the same call; it carries nothing between calls.
 int64_t g_edges[kEdgeCapacity];
 
 // --- Votes of the omnidirectional decoder -------------------------------------
@@ -48,7 +52,13 @@ struct SlotVotes {
   VoteEntry alternate;
   int32_t confidence = 0;
 };
+// The votes are the one state of the analysis kept from one scan to the
+// next (the scans of one verification, see the file comment); a new
+// initialisation empties them (rss_analysis_reset).
 std::array<SlotVotes, 4> g_votes;
+// The ink spread of the last finder and character measured: each is set
+// within a call before the vote that reads it, so neither carries anything
+// between calls.
 int64_t g_finder_ink = 0;
 int64_t g_char_ink = 0;
 
@@ -113,9 +123,16 @@ int32_t build_edges(const ANSISCAN_T& as, const ANSIINFO_T& ai) {
   return bc;
 }
 
-// Ratio test of a finder's two pair sums: a over 14 modules, b over 8..9.
+// Ratio test of a finder's two pair sums: a over 14 modules, b over 8..9
+// (ISO/IEC 24724:2011, the finder pattern tables; the window 19/24 ..
+// 28/25 is this reader's own tolerance, as in the ring reader).
 bool finder_ratio(int64_t a, int64_t b) { return a > 0 && 24 * b >= 19 * a && 25 * a >= 28 * b; }
 
+// A character's decodability V: 1 less twice the greatest distance of its
+// pair sums (edge to similar edge) from a whole number of modules, after
+// ISO/IEC 15416:2016, Decodability, measured as ISO/IEC 24724:2011 decodes
+// GS1 DataBar (edge to similar edge over each character's modules). S and
+// WB are the character's width and bar width in samples.
 template <typename T>
 void measure(CHARINFO_T& ci, const T* w, int32_t m, int32_t n, bool bar_first) {
   double t = 0, all = 0, bars = 0;
@@ -242,6 +259,8 @@ bool char_widths(const Edges& e, int32_t from, bool backwards, int32_t* w) {
   return true;
 }
 
+// The character's width sum against the finder's 14 modules t: 16 (outside)
+// or 15 (inside) modules within this reader's own tolerance.
 bool in_window(const int32_t* w, int64_t t, bool outside) {
   int64_t s = 0;
   for (int i = 0; i < 8; ++i) s += w[i];

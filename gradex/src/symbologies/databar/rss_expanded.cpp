@@ -1,7 +1,9 @@
 // GS1 DataBar Expanded element string: the data characters' bits (linkage
 // flag, encodation method, compressed fields and the general-purpose
 // numeric / alphanumeric / ISO 646 encodation) turned into Application
-// Identifiers and their data, FNC1 stored as 0x80.
+// Identifiers and their data, FNC1 stored as 0x80.  The bit fields and
+// the mode tables are those of ISO/IEC 24724:2011, GS1 DataBar Expanded
+// data encodation (each named where it is used below).
 #include <cstdio>
 #include <cstring>
 
@@ -66,6 +68,10 @@ struct MethodField {
   int32_t vlf;  // the variable-length field's two bits, -1 when there is none
 };
 
+// The encodation method field after the linkage flag and its variable-length
+// symbol field: ISO/IEC 24724:2011, GS1 DataBar Expanded, the encodation
+// method field ("1", "00", "0100", "0101", "01100", "01101", "0111000" ..
+// "0111111").
 MethodField method_field(uint32_t v) {
   const uint32_t m = (v >> 4) & 0x7F;
   if (m >= 64) return {1, 4, static_cast<int32_t>((v >> 8) & 3)};
@@ -75,6 +81,9 @@ MethodField method_field(uint32_t v) {
   return {static_cast<int32_t>(m), 8, -1};
 }
 
+// The fewest and most symbol characters each method may fill: this
+// reader's own limits (the fixed-length methods' exact counts follow from
+// their fields, the open ones end at 22 characters, the standard's most).
 void method_limits(int32_t method, int32_t* lo, int32_t* hi) {
   switch (method) {
     case 0: *lo = 4; *hi = 22; break;
@@ -121,6 +130,9 @@ Packed pack_bits(Codewords cw, BitBuffer& buf) {
     p.code = kTextLength;
     return p;
   }
+  // The variable-length symbol field: its first bit the parity of the
+  // symbol character count, its second whether more than 14 (ISO/IEC
+  // 24724:2011, GS1 DataBar Expanded, variable length symbol field).
   if (mf.vlf >= 0) {
     if (((mf.vlf >> 1) & 1) != n % 2) {
       p.code = kTextParityBit;
@@ -184,11 +196,18 @@ class Decoder {
   Writer& out_;
 };
 
+// ISO/IEC 24724:2011, GS1 DataBar Expanded general-purpose data encodation:
+// the alphanumeric and ISO/IEC 646 mode tables (their values outside the
+// letter and digit ranges, which the code below computes).
 constexpr const char kAlphaTable[] = "*,-./^";  // values 58..63
 // ISO 646 values 232..255; 0 marks a value that fails the decode.
 constexpr const char kIsoTable[] = "!\"%&'()*+,-./:;<=>?_ ^";
 constexpr int kIsoTableLast = 253;
 
+// Numeric mode: 7 bits per digit pair (8 + 11 x first + second, 10 for
+// FNC1), "0000" latches to alphanumeric; with fewer than 7 bits left, 4
+// bits carry a last digit (ISO/IEC 24724:2011, GS1 DataBar Expanded,
+// numeric encodation).
 bool Decoder::numeric(int32_t& p, int32_t r, Mode& mode, bool& done) {
   if (r < 4) {
     done = true;
@@ -325,6 +344,9 @@ bool put_number(Writer& out, const char* format, long a, long b) {
   return true;
 }
 
+// The compressed fields of each method (GTIN, weight, price, date) before
+// the general-purpose data: ISO/IEC 24724:2011, GS1 DataBar Expanded, the
+// encodation methods' compressed data fields.
 bool decode_element_string(const BitBuffer& buf, int32_t bits, int32_t method, Writer& out) {
   Decoder dec(buf, out);
   int32_t from = 0;

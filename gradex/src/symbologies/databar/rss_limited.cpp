@@ -2,7 +2,6 @@
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
@@ -13,6 +12,9 @@ using namespace rss;
 
 namespace {
 
+// ISO/IEC 24724:2011, GS1 DataBar Limited symbol structure: two data
+// characters of 14 elements over 26 modules around a check character of 14
+// elements over 18 modules.
 constexpr int32_t kBlock = 42;
 constexpr int32_t kCharElements = 14;
 constexpr int32_t kCharModules = 26;
@@ -20,7 +22,6 @@ constexpr int32_t kCheckModules = 18;
 // Sums of 14 16-bit widths stay below this.
 constexpr int64_t kSumBound = int64_t{1} << 20;
 
-uint8_t T(int32_t x) { return element_type(ring_pos(x)); }
 int32_t dist(int32_t y, int32_t x) { return ring_gap(ring_pos(y), ring_pos(x)); }
 
 int64_t round_div(int64_t a, int64_t b) { return (a + b / 2) / b; }
@@ -72,10 +73,11 @@ namespace {
 // The block's widths in sweep order, read from the ring as they are
 // needed: most blocks fail the frame checks on five of them.
 struct BlockView {
+  const ElementRing& ring;
   int32_t x;
   int32_t direction;
   int32_t operator[](int32_t i) const {
-    return element_width(direction == 1 ? x + i : x + kBlock - 1 - i);
+    return element_width(ring, direction == 1 ? x + i : x + kBlock - 1 - i);
   }
   // The 14 widths of the character from i on.
   void character(int32_t i, int32_t* out) const {
@@ -83,6 +85,10 @@ struct BlockView {
   }
 };
 
+// The check character is decoded first on its own module (its last pair
+// within 1.5 .. 2.5 modules, the pair before it at least 2.5: this reader's
+// own frame tests), then each data character on its own module from the
+// widths it shares with the check character.
 void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int64_t r) {
   slot[0] = slot[1] = slot[2] = kUndecoded;
   const int64_t mc = 1000 * c / kCheckModules;
@@ -121,52 +127,45 @@ void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int6
 // reversed read one element after a forward one, ask for blocks at the
 // same or a slightly later position over a ring that stays as it is: the
 // sums then stay, or move on by one element per step (exact integer
-// updates), instead of being formed again. They are carried only while the
-// ring is unchanged (see RingStamp). The widths are read in place: the
-// carried steps and the block reach at most kMostCarried + kBlock entries
-// from where they start, within a ring window.
-class BlockSums {
-  static constexpr int32_t kMostCarried = 8;
-  static_assert(kMostCarried + kBlock <= kRingWindow);
+// updates), instead of being formed again. They are carried in the sweep's
+// memo only while the ring is unchanged (see RingStamp). The widths are
+// read in place: the carried steps and the block reach at most
+// kMostCarried + kBlock entries from where they start, within a ring
+// window.
+constexpr int32_t kMostCarried = 8;
+static_assert(kMostCarried + kBlock <= kRingWindow);
 
- public:
-  const int64_t* at(int32_t x) {
-    x = ring_pos(x);
-    const int32_t steps = ring_gap(x, stamp_.pos);
-    if (stamp_.same_ring(reading_ring()) && steps <= kMostCarried) {
-      const uint16_t* w = ring_widths(stamp_.pos);
-      int64_t left = sums_[0], check = sums_[1], right = sums_[2];
-      for (int32_t i = 0; i < steps; ++i) {
-        left += w[i + kCharElements] - w[i];
-        check += w[i + 2 * kCharElements] - w[i + kCharElements];
-        right += w[i + kBlock] - w[i + 2 * kCharElements];
-      }
-      sums_[0] = left;
-      sums_[1] = check;
-      sums_[2] = right;
-    } else {
-      const uint16_t* w = ring_widths(x);
-      for (int32_t k = 0; k < 3; ++k) {
-        int64_t sum = 0;
-        for (int32_t i = 0; i < kCharElements; ++i) sum += w[k * kCharElements + i];
-        sums_[k] = sum;
-      }
+const int64_t* block_sums(const ElementRing& ring, RssBlockSumsMemo& memo, int32_t x) {
+  x = ring_pos(x);
+  int64_t* sums = memo.sums;
+  const int32_t steps = ring_gap(x, memo.stamp.pos);
+  if (memo.stamp.same_ring(ring) && steps <= kMostCarried) {
+    const uint16_t* w = ring_widths(ring, memo.stamp.pos);
+    int64_t left = sums[0], check = sums[1], right = sums[2];
+    for (int32_t i = 0; i < steps; ++i) {
+      left += w[i + kCharElements] - w[i];
+      check += w[i + 2 * kCharElements] - w[i + kCharElements];
+      right += w[i + kBlock] - w[i + 2 * kCharElements];
     }
-    stamp_.set(reading_ring(), x);
-    return sums_;
+    sums[0] = left;
+    sums[1] = check;
+    sums[2] = right;
+  } else {
+    const uint16_t* w = ring_widths(ring, x);
+    for (int32_t k = 0; k < 3; ++k) {
+      int64_t sum = 0;
+      for (int32_t i = 0; i < kCharElements; ++i) sum += w[k * kCharElements + i];
+      sums[k] = sum;
+    }
   }
-
- private:
-  RingStamp stamp_;
-  int64_t sums_[3] = {0, 0, 0};
-};
-
-BlockSums g_block_sums;
+  memo.stamp.set(ring, x);
+  return sums;
+}
 
 // The character sums of the block at x when its window test passes, else
 // null. Most windows fail on integers, without a call.
-const int64_t* window_sums(int32_t x) {
-  const int64_t* sums = g_block_sums.at(x);
+const int64_t* window_sums(SweepInput in, int32_t x) {
+  const int64_t* sums = block_sums(in.ring, in.memos.rss.block_sums, x);
   if (window_fails_on_integers(sums[0], sums[1], sums[2]) ||
       !rss_limited_window_in_doubles(sums[0], sums[1], sums[2]))
     return nullptr;
@@ -175,8 +174,9 @@ const int64_t* window_sums(int32_t x) {
 
 // The block at x whose window passed: the window test takes the character
 // sums in ring order, the decode the widths and sums in sweep order.
-int32_t read_block(uint32_t* slot, int32_t x, int32_t direction, const int64_t* sums) {
-  const BlockView w{x, direction};
+int32_t read_block(const ElementRing& ring, uint32_t* slot, int32_t x, int32_t direction,
+                   const int64_t* sums) {
+  const BlockView w{ring, x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);
   else
@@ -210,6 +210,9 @@ bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n
   return true;
 }
 
+// ISO/IEC 24724:2011, GS1 DataBar Limited data characters: the odd
+// elements' sum (7 .. 19, odd) names the group, and the value is G + T x
+// (odd set value) + (even set value).
 int32_t rss_limited_char_value(const int32_t* n) {
   int32_t odd[7], even[7], so = 0, se = 0;
   bool even_narrow = false;
@@ -233,6 +236,9 @@ int32_t rss_limited_char_value(const int32_t* n) {
   return value;
 }
 
+// ISO/IEC 24724:2011, GS1 DataBar Limited check character: 8 modules in
+// each of the first 12 elements' odd and even sets, no element wider than 3
+// modules, and its pattern one of the 89 of the table.
 int32_t rss_limited_check_value(const int32_t* n) {
   int32_t so = 0, se = 0;
   for (int32_t k = 0; k < 6; ++k) {
@@ -261,11 +267,12 @@ namespace {
 
 // rss_read_limited once the block at x passed its window test: out of
 // line, so that the common rejection stays short.
-[[gnu::noinline]] int32_t read_decoded(CodewordList& list, int32_t s, int32_t e,
-                                      int32_t direction, int32_t struc, int32_t* read_direction,
-                                      uint8_t t, int32_t x, const int64_t* sums) {
+[[gnu::noinline]] int32_t read_decoded(const ElementRing& ring, CodewordList& list, int32_t s,
+                                      int32_t e, int32_t direction, int32_t struc,
+                                      int32_t* read_direction, uint8_t t, int32_t x,
+                                      const int64_t* sums) {
   uint32_t w[5] = {kLimitedLeftGuard | (t != ELEM_LIGHT ? kParityBit : 0), 0, 0, 0, 0};
-  int32_t r = read_block(&w[1], x, direction, sums);
+  int32_t r = read_block(ring, &w[1], x, direction, sums);
   if (r == x) return s;
   w[4] = kLimitedRightGuard | (t == ELEM_LIGHT ? kParityBit : 0);
   if (direction == 1) {
@@ -285,17 +292,17 @@ namespace {
 
 }  // namespace
 
-int32_t rss_read_limited(CodewordList& list, int32_t s, int32_t e, int32_t direction,
-                         int32_t struc, int32_t* read_direction) {
-  const uint8_t t = T(s + 1);
+int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
+                         int32_t direction, int32_t struc, int32_t* read_direction) {
+  const uint8_t t = element_type(in.ring, s + 1);
   if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
   const int32_t x = direction == 1 ? s + 2 : s + 3;
   // Most candidates end here: too few elements for a block, or a window
   // that fails.
   if (dist(e, x) <= kBlock - 1) return s;
-  const int64_t* sums = window_sums(x);
+  const int64_t* sums = window_sums(in, x);
   if (sums == nullptr) return s;
-  return read_decoded(list, s, e, direction, struc, read_direction, t, x, sums);
+  return read_decoded(in.ring, list, s, e, direction, struc, read_direction, t, x, sums);
 }
 
 }  // namespace gradex

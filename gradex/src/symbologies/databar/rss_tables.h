@@ -2,7 +2,8 @@
 // groups, the Limited check-character patterns with their index table, the
 // binomial coefficients and the check-character weights.  Everything is
 // built at compile time from the pattern strings below.
-// The patterns and weights reproduce the tables of ISO/IEC 24724.
+// The patterns, groups and weights reproduce the tables of ISO/IEC
+// 24724:2011 (each named at its table below).
 #pragma once
 
 #include <array>
@@ -20,7 +21,9 @@ inline constexpr int kOmniFinders = 9;
 inline constexpr int kExpandedFinders = 6;
 
 // Module widths of the omnidirectional finders 0..8 and the Expanded finders
-// A..F, as printed left to right.
+// A..F, as printed left to right: ISO/IEC 24724:2011, the finder pattern
+// tables of GS1 DataBar Omnidirectional and of GS1 DataBar Expanded (every
+// finder 5 elements over 15 modules, its last two elements 1 and 1).
 inline constexpr const char* kOmniFinderPatterns[kOmniFinders] = {
     "38211", "35511", "33711", "31911", "27411", "25611", "23811", "15711", "13911"};
 inline constexpr const char* kExpandedFinderPatterns[kExpandedFinders] = {
@@ -51,6 +54,8 @@ inline constexpr int32_t kFinderExpandedFlag = 1 << 28;
 
 // Finder identified by its first two widths e1 (1..3) and e2 (1..8): the
 // omnidirectional number, an Expanded letter with kFinderExpandedFlag, or -1.
+// (This reader's own index over the two finder tables above: their first
+// two widths tell every finder of ISO/IEC 24724:2011 apart.)
 struct FinderIndex {
   std::array<std::array<int32_t, 9>, 4> code{};
 };
@@ -79,7 +84,9 @@ struct Group {
   int32_t mod1, wide1, mod2, wide2, t, g;
 };
 
-// Omnidirectional outside characters (16 modules, first set = odd elements).
+// Omnidirectional outside characters (16 modules, first set = odd elements):
+// ISO/IEC 24724:2011, GS1 DataBar Omnidirectional, the outside data
+// character group table.
 inline constexpr std::array<Group, 5> kOutsideGroups = {{
     {12, 8, 4, 1, 1, 0},
     {10, 6, 6, 3, 10, 161},
@@ -87,14 +94,17 @@ inline constexpr std::array<Group, 5> kOutsideGroups = {{
     {6, 3, 10, 6, 70, 2015},
     {4, 1, 12, 8, 126, 2715},
 }};
-// Omnidirectional inside characters (15 modules, first set = even elements).
+// Omnidirectional inside characters (15 modules, first set = even elements):
+// ISO/IEC 24724:2011, GS1 DataBar Omnidirectional, the inside data
+// character group table.
 inline constexpr std::array<Group, 4> kInsideGroups = {{
     {10, 7, 5, 2, 4, 0},
     {8, 5, 7, 4, 20, 336},
     {6, 3, 9, 6, 48, 1036},
     {4, 1, 11, 8, 81, 1516},
 }};
-// Expanded characters (17 modules, first set = odd elements).
+// Expanded characters (17 modules, first set = odd elements): ISO/IEC
+// 24724:2011, GS1 DataBar Expanded, the data character group table.
 inline constexpr std::array<Group, 5> kExpandedGroups = {{
     {12, 7, 5, 2, 4, 0},
     {10, 5, 7, 4, 20, 348},
@@ -102,7 +112,8 @@ inline constexpr std::array<Group, 5> kExpandedGroups = {{
     {6, 3, 11, 6, 104, 2948},
     {4, 1, 13, 8, 204, 3988},
 }};
-// Limited characters (26 modules, first set = odd elements).
+// Limited characters (26 modules, first set = odd elements): ISO/IEC
+// 24724:2011, GS1 DataBar Limited, the data character group table.
 inline constexpr std::array<Group, 7> kLimitedGroups = {{
     {17, 6, 9, 3, 28, 0},
     {13, 5, 13, 4, 728, 183064},
@@ -113,13 +124,16 @@ inline constexpr std::array<Group, 7> kLimitedGroups = {{
     {7, 1, 19, 8, 16632, 1996939},
 }};
 
-// Number of values of each kind of character (one past the largest value).
+// Number of values of each kind of character (one past the largest value):
+// the last group's G plus its number of values, in the tables above.
 inline constexpr int32_t kOutsideValues = 2841;
 inline constexpr int32_t kInsideValues = 1597;
 inline constexpr int32_t kExpandedValues = 4192;
 inline constexpr int32_t kLimitedValues = 2013571;
 
 // --- Binomial coefficients -------------------------------------------------------
+// The combinations the value of a set of widths counts (ISO/IEC 24724:2011,
+// the annex routine that generates element widths from a value).
 
 inline constexpr int kBinomialRows = 18;  // C(n, k) for 0 <= n <= 17
 // The table goes on to n = 63 (for k <= 17) for the widths of a value,
@@ -175,7 +189,8 @@ constexpr int64_t sets_after(int32_t modules, int32_t w, int32_t n, int32_t bar,
 
 // The value of n widths among all sets with the same total whose elements
 // are no wider than max_width; with no_narrow 0 the sets without a 1-module
-// element are not counted.
+// element are not counted.  This is the count of ISO/IEC 24724:2011's
+// element-width routine (its annex), run the other way: widths to value.
 constexpr int32_t set_value(const int32_t* widths, int32_t n, int32_t max_width, int32_t no_narrow) {
   int32_t modules = 0;
   for (int32_t i = 0; i < n; ++i) modules += widths[i];
@@ -196,7 +211,9 @@ constexpr int32_t set_value(const int32_t* widths, int32_t n, int32_t max_width,
 inline constexpr int kLimitedCheckValues = 89;
 inline constexpr int kLimitedCheckElements = 14;
 
-// The 89 check-character patterns, row k being check value k.
+// The 89 check-character patterns, row k being check value k: ISO/IEC
+// 24724:2011, GS1 DataBar Limited, the check character element widths
+// table (14 elements over 18 modules).
 inline constexpr const char* kLimitedCheckPatterns[kLimitedCheckValues] = {
     "11111111113311", "11111111123211", "11111111133111", "11111112113211",
     "11111112123111", "11111113113111", "11111211113211", "11111211123111",
@@ -234,7 +251,8 @@ constexpr std::array<CheckPattern, kLimitedCheckValues> make_check_patterns() {
 inline constexpr auto kLimitedCheck = make_check_patterns();
 
 // Index of a check pattern: 21 x (value of its 6 odd widths) + (value of
-// its 6 even widths), over the first 12 elements.
+// its 6 even widths), over the first 12 elements (this reader's own lookup
+// into the table above; every pattern indexes uniquely, see below).
 inline constexpr int kCheckIndexSize = 441;
 constexpr int32_t check_pattern_index(const int32_t* n) {
   int32_t odd[6]{}, even[6]{};
@@ -265,7 +283,9 @@ static_assert(count_check_entries() == kLimitedCheckValues, "check patterns must
 
 // --- Check-character weights ------------------------------------------------------------
 
-// weights[k] = 3^(first + k) mod m for k < N.
+// weights[k] = 3^(first + k) mod m for k < N: the check character weights
+// of ISO/IEC 24724:2011 are these powers of 3, modulo 79 for GS1 DataBar
+// Omnidirectional, 89 for Limited and 211 for Expanded.
 template <int N>
 constexpr std::array<int32_t, N> power_weights(int32_t first, int32_t m) {
   std::array<int32_t, N> w{};
@@ -275,15 +295,21 @@ constexpr std::array<int32_t, N> power_weights(int32_t first, int32_t m) {
   return w;
 }
 
+// ISO/IEC 24724:2011, GS1 DataBar Omnidirectional check character weights
+// (one row of 8 per data character, modulo 79).
 inline constexpr std::array<std::array<int32_t, 8>, 4> kOmniWeights = {
     power_weights<8>(0, 79), power_weights<8>(8, 79), power_weights<8>(16, 79),
     power_weights<8>(24, 79)};
 static_assert(kOmniWeights[0][7] == 54);
 
+// ISO/IEC 24724:2011, GS1 DataBar Limited check character weights (14 per
+// data character, modulo 89).
 inline constexpr auto kLimitedLeftWeights = power_weights<14>(0, 89);
 inline constexpr auto kLimitedRightWeights = power_weights<14>(14, 89);
 static_assert(kLimitedLeftWeights[5] == 65 && kLimitedRightWeights[0] == 20);
 
+// ISO/IEC 24724:2011, GS1 DataBar Expanded check character weights (one row
+// of 8 per data character position, modulo 211).
 inline constexpr int kExpandedWeightRows = 23;
 constexpr std::array<std::array<int32_t, 8>, kExpandedWeightRows> make_expanded_weights() {
   std::array<std::array<int32_t, 8>, kExpandedWeightRows> t{};

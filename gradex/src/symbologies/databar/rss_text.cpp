@@ -18,7 +18,8 @@ namespace {
 constexpr int kSequenceCount = kMaxExpandedFinders + 1;
 
 // Standard Expanded finder sequences for 2..11 finders: a letter A..F and
-// 1 (stored without bit 29) or 2 (with bit 29) per finder.
+// 1 (stored without bit 29) or 2 (with bit 29) per finder (ISO/IEC
+// 24724:2011, GS1 DataBar Expanded, the finder pattern sequences).
 constexpr const char* kSequencePatterns[kSequenceCount] = {
     "",
     "",
@@ -77,6 +78,9 @@ int32_t omni_gtin(TextBuffer& text, Codewords cw) {
     put(text, kInvalidOmni);
     return kTextInvalid;
   }
+  // ISO/IEC 24724:2011, GS1 DataBar Omnidirectional: the left pair
+  // 1597 x outside + inside, the whole value 4537077 x left pair + right
+  // pair (4537077 = 2841 x 1597), the linkage flag above 10^13.
   int64_t x = (1597 * v2 + v4) * 4537077 + 1597 * v7 + v5;
   if (x > 9999999999999LL) x -= 10000000000000LL;  // the linkage flag
   if (!put_gtin(text, x)) {
@@ -92,6 +96,8 @@ int32_t limited_gtin(TextBuffer& text, Codewords cw) {
     put(text, kInvalidOmni);
     return kTextInvalid;
   }
+  // ISO/IEC 24724:2011, GS1 DataBar Limited: 2013571 x left + right, the
+  // linkage flag adding 2015133531096.
   int64_t x = v2 * 2013571 + v4;
   if (x >= 2015133531096LL) x -= 2015133531096LL;  // the linkage flag
   if (!put_gtin(text, x)) {
@@ -144,7 +150,7 @@ int32_t sequence_piece(const uint32_t* found, int32_t f) {
 }
 
 // The most symbol characters an Expanded symbol has (check character
-// included).
+// included): ISO/IEC 24724:2011, GS1 DataBar Expanded symbol structure.
 constexpr int64_t kMaxSymbolCharacters = 2 * kMaxExpandedFinders;
 
 // A list whose finders make a whole standard sequence (f finders, found)
@@ -172,6 +178,9 @@ int32_t symbol_characters_beyond(Codewords list, int32_t f, const uint32_t* foun
 
 }  // namespace
 
+// The GS1 mod 10 check digit (weights 3, 1 from the left of the 13 digits;
+// GS1 General Specifications, standard check digit calculation): the
+// symbol carries 13 digits of the GTIN and the reader adds the 14th.
 void gtin_check_digit(char* d) {
   int32_t sum = 0;
   for (int i = 0; i < 13; ++i) sum += (d[i] - '0') * (i % 2 == 0 ? 3 : 1);

@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "rss_test_support.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
+#include "symbologies/decoder_memos.h"
 
 namespace gradex {
 namespace {
@@ -84,7 +85,6 @@ class RssCarriedSums : public ::testing::Test {
 
   void SetUp() override {
     reset_all_settings_for_tests();
-    reset_element_ring_for_tests();
     std::vector<uint16_t> widths;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> width(1, 4);
@@ -96,38 +96,40 @@ class RssCarriedSums : public ::testing::Test {
       widths.push_back(static_cast<uint16_t>(3 * modules));
     widths.push_back(40);
     while (widths.size() < kElements) widths.push_back(static_cast<uint16_t>(width(rng)));
-    push_element(9000, 0, ELEM_SCAN_START);
+    push_element(ring_, 9000, 0, ELEM_SCAN_START);
     for (int32_t i = 1; i < kElements; ++i)
-      push_element(widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+      push_element(ring_, widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
   }
-  void TearDown() override {
-    reset_element_ring_for_tests();
-    reset_all_settings_for_tests();
-  }
+  void TearDown() override { reset_all_settings_for_tests(); }
 
+  SweepInput input() { return SweepInput{ring_, memos_}; }
+  int32_t start(int32_t p) { return rss_test_start(input(), p, 0); }
   // The answers at p taken one after another, and each after a call
   // elsewhere, which leaves nothing to carry.
-  static int32_t start_on_its_own(int32_t p) {
-    rss_test_start(legacy_input(), p + 200, 0);
-    return rss_test_start(legacy_input(), p, 0);
+  int32_t start_on_its_own(int32_t p) {
+    start(p + 200);
+    return start(p);
   }
   struct Read {
     int32_t end = 0, direction = 0;
     std::vector<uint32_t> codes;
     bool operator==(const Read&) const = default;
   };
-  static Read read(int32_t s, int32_t direction) {
+  Read read(int32_t s, int32_t direction) {
     uint32_t words[8] = {};
     CodewordList list{0, 8, words};
     Read r;
-    r.end = rss_read_limited(list, s, kElements - 1, direction, 0, &r.direction);
+    r.end = rss_read_limited(input(), list, s, kElements - 1, direction, 0, &r.direction);
     r.codes.assign(list.words, list.words + list.count);
     return r;
   }
-  static Read read_on_its_own(int32_t s, int32_t direction) {
+  Read read_on_its_own(int32_t s, int32_t direction) {
     read(s + 200, 1);
     return read(s, direction);
   }
+
+  ElementRing ring_;
+  DecoderMemos memos_;
 };
 
 // The start tests take a time-out of 3 (widths of 4 exceed it) before
@@ -144,7 +146,7 @@ TEST_F(RssCarriedSums, StartTestsAnswerAsOnTheirOwn) {
   int32_t limited = 0;
   for (int32_t p = 1; p < kElements - 20; ++p) {
     if (p == kTimeoutChange) general().timeout = 8192;
-    const int32_t in_order = rss_test_start(legacy_input(), p, 0);
+    const int32_t in_order = start(p);
     ASSERT_EQ(in_order, alone[p]) << p;
     limited += (in_order & (rss::kStartLimitedForward | rss::kStartLimitedReversed)) != 0;
   }
@@ -152,20 +154,20 @@ TEST_F(RssCarriedSums, StartTestsAnswerAsOnTheirOwn) {
 }
 
 TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
-  for (int32_t p = 100; p < 110; ++p) rss_test_start(legacy_input(), p, 0);
+  for (int32_t p = 100; p < 110; ++p) start(p);
   for (int32_t s = 100; s < 110; ++s) read(s, 1);
   // The widths inside the carried windows change, the write position stays.
   static RingSpan span;
-  save_ring_span(span, 112, 40);
+  save_ring_span(ring_, span, 112, 40);
   for (int32_t i = 0; i < span.count; ++i) span.width[i] = static_cast<uint16_t>(5 - span.width[i]);
-  restore_ring_span(span);
+  restore_ring_span(ring_, span);
   std::vector<int32_t> starts;
-  for (int32_t p = 110; p < 130; ++p) starts.push_back(rss_test_start(legacy_input(), p, 0));
+  for (int32_t p = 110; p < 130; ++p) starts.push_back(start(p));
   for (int32_t p = 110; p < 130; ++p) ASSERT_EQ(starts[p - 110], start_on_its_own(p)) << p;
 
   // The same for the reads, carried up to the rewrite.
   for (int32_t s = 100; s < 110; ++s) read(s, 1);
-  restore_ring_span(span);
+  restore_ring_span(ring_, span);
   std::vector<Read> reads;
   for (int32_t s = 110; s < 130; ++s) reads.push_back(read(s, 1));
   for (int32_t s = 110; s < 130; ++s) ASSERT_EQ(reads[s - 110], read_on_its_own(s, 1)) << s;
@@ -192,8 +194,8 @@ TEST_F(RssCarriedSums, LimitedReadsAnswerAsOnTheirOwn) {
 // reversed test also asks that twice the outer guard fit the module of the
 // forward character. Widths span the whole 16-bit range, so that sums wrap
 // and widths above 32767 are compared as unsigned.
-int32_t limited_start_rule(int32_t p, int32_t timeout) {
-  const auto W = [](int32_t x) { return int64_t{element_width(x)}; };
+int32_t limited_start_rule(const ElementRing& ring, int32_t p, int32_t timeout) {
+  const auto W = [&](int32_t x) { return int64_t{element_width(ring, x)}; };
   const auto fits = [&](int32_t guard) {
     int64_t a = 0, pmin = 0xFFFF, pmax = 0;
     for (int32_t k = 1; k <= 14; ++k) {
@@ -224,24 +226,25 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   reset_all_settings_for_tests();
   int32_t passed = 0;
   for (const Case& c : cases) {
-    reset_element_ring_for_tests();
+    const auto ring = std::make_unique<ElementRing>();
+    DecoderMemos memos;
     std::mt19937 rng(static_cast<uint32_t>(c.hi + c.timeout));
     std::uniform_int_distribution<int> width(c.lo, c.hi);
     // Runs of narrow widths now and then, where Limited starts pass.
     for (int32_t i = 0; i < 3000; ++i) {
       const int w = (i / 200) % 2 ? width(rng) : 1 + width(rng) % 4;
-      push_element(static_cast<uint16_t>(w), i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+      push_element(*ring, static_cast<uint16_t>(w), i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
     }
     general().timeout = c.timeout;
     for (int32_t p = 0; p < 2980; ++p) {
-      const int32_t bits =
-          rss_test_start(legacy_input(), p, 0) & (rss::kStartLimitedForward | rss::kStartLimitedReversed);
-      ASSERT_EQ(bits, limited_start_rule(p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
+      const int32_t bits = rss_test_start(SweepInput{*ring, memos}, p, 0) &
+                           (rss::kStartLimitedForward | rss::kStartLimitedReversed);
+      ASSERT_EQ(bits, limited_start_rule(*ring, p, c.timeout))
+          << c.hi << " " << c.timeout << " " << p;
       passed += bits != 0;
     }
   }
   EXPECT_GT(passed, 100);
-  reset_element_ring_for_tests();
   reset_all_settings_for_tests();
 }
 
@@ -270,29 +273,31 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   int32_t changes = 0;
   for (int32_t behind : {25, 16}) {
     reset_all_settings_for_tests();
-    reset_element_ring_for_tests();
+    const auto ring = std::make_unique<ElementRing>();
+    DecoderMemos memos;
+    const SweepInput in{*ring, memos};
     general().smallbar = 2;
     bool carrying = false;  // bits not 0 carried for the next test
     for (size_t i = 0; i < widths.size(); ++i) {
       if (carrying && changes % 2 == 0) {
-        save_ring_span(changed, element_write_position() - behind, behind);
+        save_ring_span(*ring, changed, element_write_position(*ring) - behind, behind);
         for (int32_t k = 0; k < changed.count; ++k) changed.width[k] = 3;
-        restore_ring_span(changed);
+        restore_ring_span(*ring, changed);
       } else if (carrying) {
-        push_element(9000, 0, ELEM_SCAN_START);
+        push_element(*ring, 9000, 0, ELEM_SCAN_START);
       }
       changes += carrying;
-      if (push_element(widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT) < 0)
+      if (push_element(*ring, widths[i], static_cast<int32_t>(i),
+                       i % 2 ? ELEM_DARK : ELEM_LIGHT) < 0)
         continue;
-      const int32_t q = element_write_position() - behind;
-      const int32_t carried = rss_test_start(legacy_input(), q, 0);
-      rss_test_start(legacy_input(), q + 100, 0);  // nothing carried for q from here
-      ASSERT_EQ(carried, rss_test_start(legacy_input(), q, 0)) << behind << " " << i;
+      const int32_t q = element_write_position(*ring) - behind;
+      const int32_t carried = rss_test_start(in, q, 0);
+      rss_test_start(in, q + 100, 0);  // nothing carried for q from here
+      ASSERT_EQ(carried, rss_test_start(in, q, 0)) << behind << " " << i;
       carrying = (carried & rss::kStartAfterBar) != 0;
     }
   }
   EXPECT_GT(changes, 4);
-  reset_element_ring_for_tests();
   reset_all_settings_for_tests();
 }
 
