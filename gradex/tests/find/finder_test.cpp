@@ -28,7 +28,8 @@ class FinderTest : public ::testing::Test, public testing::TestSweep {
   void TearDown() override { testing::reset_finding(); }
   // The settings, the descriptors and the test's sweep afresh.
   void reset_finding() {
-    reset_finding();
+    testing::reset_finding();
+    sweep.reset();
   }
 
   int32_t feed(uint8_t type, uint16_t width = 50, int32_t passes_left = 0) {
