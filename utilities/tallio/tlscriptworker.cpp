@@ -34,8 +34,11 @@
 namespace tallio {
 namespace {
 
-// A worker whose resident size grew this much beyond its start retires.
-constexpr long kRetireGrowthKiB = 64 << 10;
+// A worker whose resident size grew this much beyond its start retires:
+// beyond its copy of a scan file's tags (at most REPORT_LIMIT) and what a
+// job moves through it.  A retired worker's successor is sent the whole
+// table again.
+constexpr long kRetireGrowthKiB = static_cast<long>((REPORT_LIMIT * 2 + (std::size_t{64} << 20)) >> 10);
 // The host's frames carry a job: its source and code, bounded by the
 // engine's heap, and the tags of a scan file's table.
 constexpr uint64_t kNoBound = UINT64_MAX;
