@@ -231,7 +231,7 @@ std::vector<FaultCase> fault_cases() {
        "bytes\\)!\n$"},
       {"IncludesPastTheReportLimit",
        [](const RunDir& d) {
-         d.write("big.pas", "begin TLWrite(StringOfChar('x', 40000000)); end.\n");
+         d.write("big.pas", "begin TLWrite(StringOfChar('x', 34000000)); end.\n");
          d.write("big.txt", "File %Filename%\n" + repeated("%IncludeScript big.pas%", 60) +
                                 "\nnot reached\n");
        },
