@@ -5,7 +5,7 @@ set(_tl ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_library(tallio_run STATIC
   ${_tl}/tlgetopt.cpp ${_tl}/tllines.cpp ${_tl}/tlpaths.cpp ${_tl}/tloutput.cpp ${_tl}/tltemplate.cpp
-  ${_tl}/tlscripthook.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
+  ${_tl}/tlscripthook.cpp ${_tl}/tlopen.cpp ${_tl}/tlopts.cpp ${_tl}/tlinit.cpp ${_tl}/tlprocess.cpp
   ${_tl}/tlmain.cpp)
 target_include_directories(tallio_run PUBLIC ${_tl})
 # The files a run reads, gathered before any output is written.

@@ -42,7 +42,7 @@ bool parse_word(const std::vector<std::string>& args, std::size_t& i,
 
 }  // namespace
 
-ParsedCommandLine parse_short_options(const std::vector<std::string>& args,
+ParsedCommandLine PARSESHORTOPTIONS(const std::vector<std::string>& args,
                                       std::string_view with_argument,
                                       std::string_view without_argument) {
   ParsedCommandLine parsed;

@@ -34,7 +34,7 @@ struct ParsedCommandLine {
 
 // `args` excludes the program name.  `with_argument` lists the letters that
 // take an argument, `without_argument` those that take none.
-ParsedCommandLine parse_short_options(const std::vector<std::string>& args,
+ParsedCommandLine PARSESHORTOPTIONS(const std::vector<std::string>& args,
                                       std::string_view with_argument,
                                       std::string_view without_argument);
 

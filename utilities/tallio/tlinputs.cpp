@@ -49,11 +49,11 @@ void walk_folder(std::string folder, bool recurse, std::vector<TScanStep>& steps
   }
 }
 
-bool identity_of(const std::string& path, std::pair<dev_t, ino_t>& id) {
+bool identity_of(const std::string& path, TFileId& id) {
   struct stat st{};
   if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0)
     return false;
-  id = {st.st_dev, st.st_ino};
+  id = FILEIDOF(st);
   return true;
 }
 
@@ -72,16 +72,29 @@ std::vector<TScanStep> PLANSCANS(const std::vector<std::string>& arguments, bool
   return steps;
 }
 
-void TRunInputs::add(const std::string& path, const std::string& what) {
-  std::pair<dev_t, ino_t> id;
-  if (identity_of(path, id)) inputs_.emplace(id, what);
+TFileId FILEIDOF(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+void TFileRegistry::add(const std::string& path, const std::string& what) {
+  TFileId id;
+  if (identity_of(path, id)) add(id, what);
 }
 
-const std::string* TRunInputs::find(const std::string& path) const {
-  std::pair<dev_t, ino_t> id;
-  if (!identity_of(path, id)) return nullptr;
-  const auto it = inputs_.find(id);
-  return it == inputs_.end() ? nullptr : &it->second;
+void TFileRegistry::add(TFileId id, const std::string& what) { files_.emplace(id, what); }
+
+const std::string* TFileRegistry::find(const std::string& path) const {
+  TFileId id;
+  return identity_of(path, id) ? find(id) : nullptr;
+}
+
+const std::string* TFileRegistry::find(TFileId id) const {
+  const auto it = files_.find(id);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+const std::string* TFileRegistry::find_fd(int fd) const {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return find(FILEIDOF(st));
 }
 
 }  // namespace tallio

@@ -4,11 +4,13 @@
 // can be written over one of them.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <compare>
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tallio {
@@ -27,18 +29,31 @@ struct TScanStep {
 // a link, and only regular files (or links to them) are taken from a walk.
 std::vector<TScanStep> PLANSCANS(const std::vector<std::string>& arguments, bool recurse);
 
-// The files a run reads, by device and inode (links followed).
-class TRunInputs {
+// A file by what it is: device and inode.
+struct TFileId {
+  dev_t DEV = 0;
+  ino_t INO = 0;
+  auto operator<=>(const TFileId&) const = default;
+};
+TFileId FILEIDOF(const struct stat& st);
+
+// Files of a run by their identity, each with its description in messages
+// ("the template file", ...): what the run reads, or what it writes.
+class TFileRegistry {
  public:
-  // Registers the file `path` names as `what` ("the template file", ...);
-  // a path that names nothing is left out, and a file already registered
-  // keeps its first description.
+  // Registers the file `path` names (links followed); a path that names
+  // nothing is left out, and a file already registered keeps its first
+  // description.
   void add(const std::string& path, const std::string& what);
-  // The description of the input that `path` names; null when it names none.
+  void add(TFileId id, const std::string& what);
+  // The description of the file that `path` names (or `id` is, or the
+  // descriptor `fd` is open on); null when it is none of them.
   const std::string* find(const std::string& path) const;
+  const std::string* find(TFileId id) const;
+  const std::string* find_fd(int fd) const;
 
  private:
-  std::map<std::pair<dev_t, ino_t>, std::string> inputs_;
+  std::map<TFileId, std::string> files_;
 };
 
 }  // namespace tallio

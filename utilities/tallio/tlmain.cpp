@@ -1,6 +1,10 @@
 // The main flow of tallio: options, files, every scan file, close, exit code.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <new>
 
 #include "platform/paths.h"
 #include "tloutput.h"
@@ -11,12 +15,27 @@ namespace tallio {
 
 namespace {
 
-void verbose_settings(const TTLINF& inf) {
-  WRITEMESSAGE("InitOpts OK");
-  WRITEMESSAGE("  Gradex ini: " + inf.FN_GXINI);
-  WRITEMESSAGE("  Template: " + inf.FN_TEMPLATE);
-  WRITEMESSAGE("  Input: " + inf.FN_INPUT);
-  WRITEMESSAGE("  Output: " + inf.FN_OUTPUT);
+// Written once InitTl has found standard error safe to write (it may be
+// an input of the run).
+std::string verbose_settings(const TTLINF& inf) {
+  return "InitOpts OK\n  Gradex ini: " + inf.FN_GXINI + "\n  Template: " + inf.FN_TEMPLATE +
+         "\n  Input: " + inf.FN_INPUT + "\n  Output: " + inf.FN_OUTPUT;
+}
+
+// A closed standard output or error would be taken by the first file the
+// run opens, and reports or messages would go into it.  In its place
+// stands /dev/null opened for reading: writes to it fail, as they failed
+// on the closed descriptor.
+void hold_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = ::open("/dev/null", O_RDONLY);
+      if (null >= 0 && null != fd) {
+        ::dup2(null, fd);
+        ::close(null);
+      }
+    }
+  }
 }
 
 void process_all(TRun& run) {
@@ -50,11 +69,7 @@ bool close_files(TRun& run, bool report_errors = true) {
   return ok;
 }
 
-}  // namespace
-
-int RUNTALLIO(const std::vector<std::string>& args) {
-  // A closed pipe is a write error of its own, not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
+int run_tallio(const std::vector<std::string>& args) {
   TRun run;
   run.PROGRAM_DIR = platform::program_dir();
   run.INF.REGIONAL = USERREGIONALSETTINGS();
@@ -63,8 +78,9 @@ int RUNTALLIO(const std::vector<std::string>& args) {
     if (!error.empty()) WRITEMESSAGE(error);
     return 1;
   }
-  if (run.INF.VERBOSE) verbose_settings(run.INF);
-  if (!InitTl(run, error)) {
+  const bool started = InitTl(run, error);
+  if (run.INF.VERBOSE) WRITEMESSAGE(verbose_settings(run.INF));
+  if (!started) {
     WRITEMESSAGE(error);
     close_files(run);
     return 2;
@@ -82,7 +98,24 @@ int RUNTALLIO(const std::vector<std::string>& args) {
     code = 4;
   }
   if (!close_files(run, code != 4) && code == 0) code = 4;
+  if (code == 0 && run.REPORT_LOST) code = 4;
   return code;
+}
+
+}  // namespace
+
+int RUNTALLIO(const std::vector<std::string>& args) {
+  hold_standard_descriptors();
+  // A closed pipe, or a file grown to the size limit, is a write error of
+  // its own, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return run_tallio(args);
+  } catch (const std::bad_alloc&) {
+    WRITEMESSAGE("Out of memory");
+    return 4;
+  }
 }
 
 }  // namespace tallio

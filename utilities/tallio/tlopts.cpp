@@ -154,7 +154,7 @@ bool InitOpts(const std::vector<std::string>& args, TRun& run, std::string& erro
   TTLINF& inf = run.INF;
   error.clear();
   Given given;
-  const ParsedCommandLine parsed = parse_short_options(args, kWithArgument, kWithoutArgument);
+  const ParsedCommandLine parsed = PARSESHORTOPTIONS(args, kWithArgument, kWithoutArgument);
   for (const OptionEvent& ev : parsed.options) {
     if (ev.kind != OptionEvent::kOption || ev.letter == 'h') {
       SHOWUSAGE();

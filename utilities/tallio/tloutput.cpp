@@ -15,12 +15,6 @@ void TFileSink::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw TWriteError(name_, errno);
 }
 
-void WRITEMESSAGE(std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 std::string STREAMNAME(std::FILE* file, const std::string& path) {
   return file == stdout ? std::string("standard output") : path;
 }

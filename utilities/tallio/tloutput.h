@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tlmessage.h"
+
 namespace tallio {
 
 class TWriteError : public std::runtime_error {
@@ -48,9 +50,6 @@ class TFileSink : public TTextSink {
   std::FILE* file_;
   std::string name_;
 };
-
-// Writes one message line (and its line break) on standard error at once.
-void WRITEMESSAGE(std::string_view line);
 
 // The name of a stream in messages: "standard output" for stdout, else the path.
 std::string STREAMNAME(std::FILE* file, const std::string& path);

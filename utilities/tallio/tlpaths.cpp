@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tallio {
@@ -36,6 +37,18 @@ std::string FULLPATH(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(path, ec);
   return ec ? path : p.lexically_normal().string();
+}
+
+std::string RESOLVEDPATH(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return FULLPATH(path);
+  const std::string name = NAMEOF(path);
+  const std::string folder = name.empty() || name == "." || name == ".." ? path : FOLDEROF(path);
+  char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (real == nullptr) return FULLPATH(path);
+  std::string resolved(real);
+  std::free(real);
+  if (folder == path) return resolved;
+  return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
 
 bool ISFOLDER(const std::string& path) {

@@ -16,6 +16,11 @@ std::string EXTENSIONOF(const std::string& path);
 std::string NAMEWITHOUTEXTENSION(const std::string& path);
 // The absolute, normalised form of a path (links are not resolved).
 std::string FULLPATH(const std::string& path);
+// The absolute path of what `path` names: its folder resolved through the
+// file system (links and ".." as the system follows them) and its own name
+// kept, so that a link to a file stays that link.  A path whose folder does
+// not exist gets its FULLPATH.
+std::string RESOLVEDPATH(const std::string& path);
 
 bool ISFOLDER(const std::string& path);
 // Exists and is no folder.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tlinputs.h"
+#include "tlopen.h"
 #include "tltypes.h"
 
 namespace tallio {
@@ -20,10 +21,15 @@ struct TRun {
   std::vector<std::string> OPERANDS;        // non-option arguments, in order
   std::vector<std::string> TEMPLATE_LINES;  // the template, read once
   std::vector<TScanStep> SCANS;             // the scan files, gathered by InitTl
-  TRunInputs INPUTS;                        // every file the run reads
+  TFileRegistry INPUTS;                     // every file the run reads
+  TFileRegistry OUTPUTS;                    // every file the run writes
+  TFd CONFIG;                               // the configuration, until the core read it
   std::string PROGRAM_DIR;                  // folder of the program file
-  std::set<std::string> OUTPUTS_WRITTEN;    // per-scan outputs of this run
+  std::set<std::string> OUTPUTS_WRITTEN;    // per-scan outputs of this run, resolved
   std::vector<char> EXTRA;                  // the extra-data buffer for gradex_load
+  // A scan file's report was not written whole (refused, not created,
+  // stopped at REPORT_LIMIT): the run ends with exit code 4.
+  bool REPORT_LOST = false;
 };
 
 // Ends the run with an exit code once the open files are flushed and closed.
@@ -48,6 +54,9 @@ bool InitTl(TRun& run, std::string& error);
 // fails to load or is refused without -k, and TWriteError when report text
 // cannot be written.
 void PROCESSFILE(const std::string& FN_INPUT, TRun& run);
+
+// The per-scan report path of the scan file `scan`.
+std::string SCANOUTPUTPATH(const std::string& scan, const TTLINF& inf);
 
 // The whole program: exit code 0 to 4.
 int RUNTALLIO(const std::vector<std::string>& args);

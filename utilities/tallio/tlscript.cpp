@@ -1,11 +1,12 @@
 // tlscript - the script host on the Pascal Script engine (see tlscript.h).
 #include "tlscript.h"
 
-#include <cstdio>
 #include <exception>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
-#include "tlpascalscript.h"
+#include "tlmessage.h"
 #include "tlscriptjob.h"
 #include "tlscriptworker.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // strftime form -> the runtime's date/time form ("%Y-%m-%d" -> "yyyy-mm-dd").
 // Letters that are no field are quoted; the separators stay as they are.
-std::string runtimeform(std::string_view form) {
+std::string runtime_form(std::string_view form) {
   std::string out;
   for (std::size_t i = 0; i < form.size(); ++i) {
     const char c = form[i];
@@ -43,10 +44,10 @@ std::string runtimeform(std::string_view form) {
   return out;
 }
 
-TScriptFormat formatfor(const TRegionalSettings& regional) {
+TScriptFormat format_for(const TRegionalSettings& regional) {
   TScriptFormat f;
-  f.SHORTDATE = runtimeform(regional.SHORTDATEFORMAT);
-  f.LONGTIME = runtimeform(regional.LONGTIMEFORMAT);
+  f.SHORTDATE = runtime_form(regional.SHORTDATEFORMAT);
+  f.LONGTIME = runtime_form(regional.LONGTIMEFORMAT);
   f.DECIMAL = regional.COMMON.decimal_separator;
   f.THOUSAND = regional.COMMON.decimal_separator == ',' ? '.' : ',';
   f.DATE = regional.COMMON.date_separator;
@@ -54,23 +55,25 @@ TScriptFormat formatfor(const TRegionalSettings& regional) {
   return f;
 }
 
-// What compiling a script gave, for scripts that are not in SCRIPTCACHE
-// (not yet run to their end): its code, or the compiler's messages.  A
-// script is thus compiled once per run of tallio, even when it fails.
-struct TCompileRecord {
+// What compiling gave for scripts that are not in SCRIPTCACHE (not yet run
+// to their end): the compiler's messages of every script that failed to
+// compile, and the code of the last few that compiled.  A script is thus
+// compiled once per run of tallio, even when it fails; the failures held
+// are bounded by the template and the script files it includes.
+struct TCompiledCode {
   std::string SCRIPT;
   std::string CODE;
-  std::string MESSAGES;
 };
 
 struct TScriptState {
   TTagResultArray* SCRIPTTR = nullptr;
   uint64_t GENERATION = 0;  // changes with every INITSCRIPT
   TScriptCacheArray SCRIPTCACHE;
-  std::array<TCompileRecord, MAX_SCRIPT_CACHE> COMPILED;
+  std::unordered_map<std::string, std::string> COMPILE_FAILURES;  // source -> messages
+  std::array<TCompiledCode, MAX_SCRIPT_CACHE> COMPILED;
   std::size_t NEXTCOMPILED = 0;  // the record replaced next
   TScriptLimits LIMITS;
-  TScriptFormat FORMAT = formatfor(TRegionalSettings{});
+  TScriptFormat FORMAT = format_for(TRegionalSettings{});
 };
 
 TScriptState& state() {
@@ -78,50 +81,101 @@ TScriptState& state() {
   return s;
 }
 
-void writeerror(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fputc('\n', stderr);
-}
-
-const TCompileRecord* findcompiled(const std::string& script) {
+const std::string* find_compiled(const std::string& script) {
   for (const auto& r : state().COMPILED)
-    if (!r.SCRIPT.empty() && r.SCRIPT == script) return &r;
+    if (!r.SCRIPT.empty() && r.SCRIPT == script) return &r.CODE;
   return nullptr;
 }
 
-void keepcompiled(const std::string& script, const TScriptOutcome& out) {
+void keep_compiled(const std::string& script, const TScriptOutcome& out) {
   auto& s = state();
-  if (script.empty() || (out.CODE.empty() && out.STATUS != TScriptStatus::COMPILE_FAILED)) return;
-  TCompileRecord& r = s.COMPILED[s.NEXTCOMPILED];
+  if (script.empty()) return;
+  if (out.STATUS == TScriptStatus::COMPILE_FAILED) {
+    s.COMPILE_FAILURES.emplace(script, out.MESSAGES);
+    return;
+  }
+  if (out.CODE.empty()) return;
+  TCompiledCode& r = s.COMPILED[s.NEXTCOMPILED];
   s.NEXTCOMPILED = (s.NEXTCOMPILED + 1) % s.COMPILED.size();
   r.SCRIPT = script;
   r.CODE = out.CODE;
-  r.MESSAGES = out.STATUS == TScriptStatus::COMPILE_FAILED ? out.MESSAGES : std::string();
 }
 
-void writecompilefailure(const std::string& messages) {
-  const std::string text = "Compile error:\n" + messages;
-  std::fwrite(text.data(), 1, text.size(), stderr);
+// A text of whole lines, as one message.
+void write_lines(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  WRITEMESSAGE(text);
+}
+
+void write_compile_failure(const std::string& messages) {
+  write_lines("Compile error:\n" + messages);
 }
 
 // Writes the outcome's messages; answers the script's output (empty after
 // a failure).
 std::string report(TScriptOutcome& out) {
-  std::fwrite(out.NOTES.data(), 1, out.NOTES.size(), stderr);
+  if (!out.NOTES.empty()) write_lines(out.NOTES);
   switch (out.STATUS) {
     case TScriptStatus::OK:
       return std::move(out.OUTPUT);
     case TScriptStatus::COMPILE_FAILED:
-      writecompilefailure(out.MESSAGES);
+      write_compile_failure(out.MESSAGES);
       break;
     case TScriptStatus::LOAD_FAILED:
-      writeerror("Error loading execute data!");
+      WRITEMESSAGE("Error loading execute data!");
       break;
     case TScriptStatus::RUN_FAILED:
-      writeerror("Error executing script: " + out.ERROR + " at " + std::to_string(out.POSITION));
+      WRITEMESSAGE("Error executing script: " + out.ERROR + " at " + std::to_string(out.POSITION));
       break;
   }
   return {};
+}
+
+std::size_t added_bytes(const TScriptOutcome& out) {
+  std::size_t bytes = 0;
+  for (const auto& [key, value] : out.ADDED) bytes += key.size() + value.size() + TAG_ENTRY_COST;
+  return bytes;
+}
+
+// The job for `script`: its cached or earlier compiled code, else its
+// source; false (after the messages) when it is known to fail to compile.
+bool prepare_job(const std::string& script, TScriptJob& job) {
+  auto& s = state();
+  job.CODE = SEARCHCACHE(script);
+  if (!job.CODE.empty()) return true;
+  if (const auto failure = s.COMPILE_FAILURES.find(script); failure != s.COMPILE_FAILURES.end()) {
+    write_compile_failure(failure->second);
+    return false;
+  }
+  if (const std::string* code = find_compiled(script))
+    job.CODE = *code;
+  else
+    job.SOURCE = script;
+  return true;
+}
+
+TScriptRun exec_within(const std::string& script, const std::string& eol, const TReportRoom& room) {
+  auto& s = state();
+  TScriptRun result;
+  if (s.LIMITS.MAX_SOURCE > 0 && script.size() > s.LIMITS.MAX_SOURCE) {
+    WRITEMESSAGE("Script too large: " + std::to_string(script.size()) + " bytes (limit " +
+                 std::to_string(s.LIMITS.MAX_SOURCE) + ")");
+    return result;
+  }
+  TScriptJob job;
+  if (!prepare_job(script, job)) return result;
+  job.EOL = eol;
+  job.LIMITS = s.LIMITS;
+  job.FORMAT = s.FORMAT;
+  job.ROOM = room.LEFT;
+  job.REPORT_LIMIT = room.LIMIT;
+  TScriptOutcome out = RUNINSCRIPTWORKER(job, s.SCRIPTTR, s.GENERATION);
+  if (!job.SOURCE.empty() && out.STATUS != TScriptStatus::OK) keep_compiled(script, out);
+  if (out.STATUS == TScriptStatus::OK) ADDCACHE(script, job.SOURCE.empty() ? job.CODE : out.CODE);
+  result.ADDED = added_bytes(out);
+  result.OVER_ROOM = out.OVER_ROOM;
+  result.OUTPUT = report(out);
+  return result;
 }
 
 }  // namespace
@@ -130,7 +184,7 @@ void SETSCRIPTLIMITS(const TScriptLimits& limits) { state().LIMITS = limits; }
 
 const TScriptLimits& SCRIPTLIMITS() { return state().LIMITS; }
 
-void SETSCRIPTREGIONAL(const TRegionalSettings& regional) { state().FORMAT = formatfor(regional); }
+void SETSCRIPTREGIONAL(const TRegionalSettings& regional) { state().FORMAT = format_for(regional); }
 
 void INITSCRIPT(TTagResultArray* TR) {
   auto& s = state();
@@ -138,38 +192,20 @@ void INITSCRIPT(TTagResultArray* TR) {
   ++s.GENERATION;
 }
 
-std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR) {
-  auto& s = state();
+TScriptRun EXECSCRIPTWITHIN(const std::string& SCRIPT, const std::string& EOLSTR,
+                            const TReportRoom& ROOM) {
   try {
-    if (s.LIMITS.MAX_SOURCE > 0 && SCRIPT.size() > s.LIMITS.MAX_SOURCE) {
-      writeerror("Script too large: " + std::to_string(SCRIPT.size()) + " bytes (limit " +
-                 std::to_string(s.LIMITS.MAX_SOURCE) + ")");
-      return {};
-    }
-    TScriptJob job;
-    job.CODE = SEARCHCACHE(SCRIPT);
-    if (job.CODE.empty()) {
-      if (const TCompileRecord* r = findcompiled(SCRIPT)) {
-        if (r->CODE.empty()) {
-          writecompilefailure(r->MESSAGES);
-          return {};
-        }
-        job.CODE = r->CODE;
-      } else {
-        job.SOURCE = SCRIPT;
-      }
-    }
-    job.EOL = EOLSTR;
-    job.LIMITS = s.LIMITS;
-    job.FORMAT = s.FORMAT;
-    TScriptOutcome out = RUNINSCRIPTWORKER(job, s.SCRIPTTR, s.GENERATION);
-    if (!job.SOURCE.empty() && out.STATUS != TScriptStatus::OK) keepcompiled(SCRIPT, out);
-    if (out.STATUS == TScriptStatus::OK) ADDCACHE(SCRIPT, job.SOURCE.empty() ? job.CODE : out.CODE);
-    return report(out);
+    return exec_within(SCRIPT, EOLSTR, ROOM);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
-    writeerror(std::string("Error executing script: ") + e.what() + " at 0");
+    WRITEMESSAGE(std::string("Error executing script: ") + e.what() + " at 0");
     return {};
   }
+}
+
+std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR) {
+  return EXECSCRIPTWITHIN(SCRIPT, EOLSTR, TReportRoom{}).OUTPUT;
 }
 
 std::string SEARCHCACHE(const std::string& SCRIPT) {
@@ -194,25 +230,9 @@ void ADDCACHE(const std::string& SCRIPT, const std::string& OUTPUT) {
 void CLEARSCRIPTCACHE() {
   auto& s = state();
   s.SCRIPTCACHE = {};
+  s.COMPILE_FAILURES.clear();
   s.COMPILED = {};
   s.NEXTCOMPILED = 0;
-}
-
-bool COMPILERONUSES(void* SENDER, std::string_view NAME) {
-  if (NAME != "SYSTEM") return false;
-  struct THostDeclaration {
-    const char* DECLARATION;
-    int STACK_LEVEL;
-  };
-  static constexpr THostDeclaration declarations[] = {
-      {"procedure TLWrite(const s: string);", 0},
-      {"procedure TLWriteln(const s: string);", 0},
-      {"function TLGetTagResult(tag: string): string;", 1},
-      {"procedure TLAddTagResult(const ATag, AResult: string);", 0},
-  };
-  for (const auto& d : declarations)
-    if (!tlps_declare(SENDER, d.DECLARATION, d.STACK_LEVEL)) return false;
-  return true;
 }
 
 }  // namespace tallio

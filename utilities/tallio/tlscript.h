@@ -17,10 +17,11 @@
 // included script file; its result is the text the script wrote, empty
 // after any failure (the message is on standard error).  Compiled scripts
 // are kept in a cache of MAX_SCRIPT_CACHE slots keyed by the exact source
-// text for the whole run; every run uses a fresh executer.  Besides, the
-// last MAX_SCRIPT_CACHE compilations of scripts that have not run to their
-// end are kept (their code, or their compile errors, which are written
-// again without compiling again).
+// text for the whole run; every run uses a fresh executer.  Besides, every
+// script that failed to compile keeps its compiler messages for the run
+// (they are written again without compiling again), and the last
+// MAX_SCRIPT_CACHE scripts that compiled but have not run to their end keep
+// their code.
 //
 // Scripts compile and run in a worker process (tlscriptworker.h): nothing a
 // script does reaches tallio's own memory, and a script that crashes the
@@ -40,9 +41,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include "tlhostroutines.h"
+#include "tllimits.h"
+#include "tlscriptrun.h"
 #include "tltypes.h"
 
 namespace tallio {
@@ -56,17 +61,6 @@ struct TScriptCacheRecord {
   std::string OUTPUT;
 };
 using TScriptCacheArray = std::array<TScriptCacheRecord, MAX_SCRIPT_CACHE>;
-
-// Bounds of one script run.  A bound <= 0 (or 0 for the sizes) is off.
-struct TScriptLimits {
-  int64_t MAX_STATEMENTS = 50'000'000;          // engine instructions
-  int64_t MAX_MILLIS = 10'000;                  // wall-clock time per run
-  int64_t MAX_STACK = int64_t{8} << 20;         // value stack bytes (call depth)
-  int64_t MAX_MEMORY = int64_t{256} << 20;      // bytes held by the engine
-  std::size_t MAX_OUTPUT = std::size_t{64} << 20;  // bytes the script writes
-  std::size_t MAX_SOURCE = std::size_t{1} << 20;   // bytes of source text
-  std::size_t MAX_ADDED = std::size_t{16} << 20;   // bytes of tags and values added
-};
 
 // The limits later runs use (the defaults above until set).
 void SETSCRIPTLIMITS(const TScriptLimits& limits);
@@ -96,6 +90,11 @@ void INITSCRIPT(TTagResultArray* TR);
 //   "Script too large: <n> bytes (limit <m>)".
 std::string EXECSCRIPT(const std::string& SCRIPT, const std::string& EOLSTR);
 
+// EXECSCRIPT with the script's output and added tags bounded together by
+// what is left of the report (ROOM.LEFT).  A failure to allocate in the host is not caught here.
+TScriptRun EXECSCRIPTWITHIN(const std::string& SCRIPT, const std::string& EOLSTR,
+                            const TReportRoom& ROOM);
+
 // The cached compiled code of `SCRIPT` (byte-for-byte key), or empty.
 std::string SEARCHCACHE(const std::string& SCRIPT);
 // Stores `SCRIPT` and its compiled code in the first free slot, unless a
@@ -103,10 +102,6 @@ std::string SEARCHCACHE(const std::string& SCRIPT);
 void ADDCACHE(const std::string& SCRIPT, const std::string& OUTPUT);
 // Empties the cache (a new run starts with an empty one).
 void CLEARSCRIPTCACHE();
-
-// The engine's "uses" handler: for "SYSTEM" declares the four host routines
-// on the compiler `SENDER` and answers true; any other unit is unknown.
-bool COMPILERONUSES(void* SENDER, std::string_view NAME);
 
 }  // namespace tallio
 

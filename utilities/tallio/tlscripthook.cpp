@@ -3,7 +3,7 @@
 #ifdef TALLIO_HAVE_SCRIPT_HOST
 #include "tlscript.h"
 #else
-#include "tloutput.h"
+#include "tlmessage.h"
 #endif
 
 namespace tallio {
@@ -12,16 +12,16 @@ namespace tallio {
 void SETUPSCRIPTS(const TRegionalSettings& REGIONAL) { SETSCRIPTREGIONAL(REGIONAL); }
 void BINDSCRIPTTAGS(TTagResultArray& TR) { INITSCRIPT(&TR); }
 void UNBINDSCRIPTTAGS() { INITSCRIPT(nullptr); }
-std::string RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL) {
-  return EXECSCRIPT(SCRIPT, std::string(EOL));
+TScriptRun RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL, const TReportRoom& ROOM) {
+  return EXECSCRIPTWITHIN(SCRIPT, std::string(EOL), ROOM);
 }
 #else
 void SETUPSCRIPTS(const TRegionalSettings&) {}
 void BINDSCRIPTTAGS(TTagResultArray&) {}
 void UNBINDSCRIPTTAGS() {}
-std::string RUNSCRIPT(const std::string&, std::string_view) {
+TScriptRun RUNSCRIPT(const std::string&, std::string_view, const TReportRoom&) {
   WRITEMESSAGE("Error executing script: this tallio was built without the script host at 0");
-  return std::string();
+  return {};
 }
 #endif
 

@@ -3,9 +3,11 @@
 // too; scripts then fail with a message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "tlscriptrun.h"
 #include "tltypes.h"
 
 namespace tallio {
@@ -24,6 +26,8 @@ class TScriptTagsBinding {
   TScriptTagsBinding(const TScriptTagsBinding&) = delete;
   TScriptTagsBinding& operator=(const TScriptTagsBinding&) = delete;
 };
-std::string RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL);
+
+// Runs the script with its output and added tags bounded by `ROOM` bytes.
+TScriptRun RUNSCRIPT(const std::string& SCRIPT, std::string_view EOL, const TReportRoom& ROOM);
 
 }  // namespace tallio

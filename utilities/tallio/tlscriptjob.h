@@ -10,13 +10,15 @@
 #ifndef TALLIO_TLSCRIPTJOB_H
 #define TALLIO_TLSCRIPTJOB_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tlscript.h"
+#include "tllimits.h"
 #include "tltypes.h"
 
 namespace tallio {
@@ -40,10 +42,22 @@ struct TScriptJob {
   std::string EOL;
   TScriptLimits LIMITS;
   TScriptFormat FORMAT;
+  // What this run may add to its scan file's report, output and added tags
+  // together (what is left of REPORT_LIMIT); past it the run stops with
+  // the report limit's text.
+  std::size_t ROOM = std::numeric_limits<std::size_t>::max();
+  std::size_t REPORT_LIMIT = tallio::REPORT_LIMIT;  // the limit ROOM is left of
   bool HAS_TABLE = false;       // false: tags are missing, adds are dropped
   bool TABLE_RESET = false;     // the mirror starts empty before TAGS
   std::vector<TTagEntry> TAGS;  // entries the mirror lacks
 };
+
+// What an added tag costs beyond its key and value: what the host keeps
+// for each entry of its table.
+inline constexpr std::size_t TAG_ENTRY_COST = 64;
+// Room for the outcome's texts beyond output and tags: compiler messages
+// and the error text, each cut to half of it.
+inline constexpr std::size_t OUTCOME_TEXT_ROOM = std::size_t{1} << 20;
 
 // The worker's copy of a scan file's tag table: the entries in the order
 // they came and an open-addressing index over them, so that taking a new
@@ -76,9 +90,15 @@ struct TScriptOutcome {
   std::string MESSAGES;  // compile failure: " <message>\n" per message
   std::string ERROR;     // run failure: the error text
   uint32_t POSITION = 0;
+  bool OVER_ROOM = false;        // the run stopped at the job's ROOM
   std::string NOTES;             // lines written to standard error during the run
   std::vector<TTagEntry> ADDED;  // entries the script added, in order
 };
+
+// The largest frames a worker sends for `job`: its compiled code and its
+// outcome.  A longer frame comes from no sound worker.
+uint64_t CODEBOUND(const TScriptJob& job);
+uint64_t OUTCOMEBOUND(const TScriptJob& job);
 
 // Compiles (when the job brings no code) and runs the job against `mirror`,
 // which takes the job's tags first (moved out of the job) and the

@@ -2,11 +2,11 @@
 #include "tlscriptworker.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tlscriptframe.h"
 
 // Sanitizers reserve terabytes of address space: no address-space bound
 // there (the engine's heap limit still holds).
@@ -32,78 +34,14 @@
 namespace tallio {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Frames on the socket: a kind byte, a 64-bit length, the bytes.
-enum TFrameKind : uint8_t { JOB = 1, COMPILED = 2, OUTCOME = 3, OUTCOME_RETIRING = 4 };
-constexpr std::size_t kHeader = 1 + sizeof(uint64_t);
-// A worker whose resident size grew this much beyond its start retires.
-constexpr long kRetireGrowthKiB = 64 << 10;
-
-enum class TIo { OK, CLOSED, TIMEOUT };
-
-// Waits for `events` on fd until the deadline.
-TIo await(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    int wait_ms = -1;
-    if (deadline != Clock::time_point::max()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return TIo::TIMEOUT;
-      wait_ms = static_cast<int>(std::min<int64_t>(left.count(), 1 << 30));
-    }
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, wait_ms);
-    if (n > 0) return (p.revents & events) ? TIo::OK : TIo::CLOSED;
-    if (n < 0 && errno != EINTR) return TIo::CLOSED;
-  }
-}
-
-TIo sendall(int fd, const char* data, std::size_t len, Clock::time_point deadline) {
-  while (len > 0) {
-    if (const TIo io = await(fd, POLLOUT, deadline); io != TIo::OK) return io;
-    const ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return TIo::CLOSED;
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return TIo::OK;
-}
-
-TIo recvall(int fd, char* data, std::size_t len, Clock::time_point deadline) {
-  while (len > 0) {
-    if (const TIo io = await(fd, POLLIN, deadline); io != TIo::OK) return io;
-    const ssize_t n = ::recv(fd, data, len, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return TIo::CLOSED;
-    data += n;
-    len -= static_cast<std::size_t>(n);
-  }
-  return TIo::OK;
-}
-
-TIo sendframe(int fd, TFrameKind kind, const std::string& bytes, Clock::time_point deadline) {
-  char header[kHeader];
-  header[0] = static_cast<char>(kind);
-  const uint64_t len = bytes.size();
-  std::memcpy(header + 1, &len, sizeof len);
-  const TIo io = sendall(fd, header, kHeader, deadline);
-  return io == TIo::OK ? sendall(fd, bytes.data(), bytes.size(), deadline) : io;
-}
-
-TIo recvframe(int fd, uint8_t& kind, std::string& bytes, Clock::time_point deadline) {
-  char header[kHeader];
-  if (const TIo io = recvall(fd, header, kHeader, deadline); io != TIo::OK) return io;
-  kind = static_cast<uint8_t>(header[0]);
-  uint64_t len = 0;
-  std::memcpy(&len, header + 1, sizeof len);
-  try {
-    bytes.resize(len);
-  } catch (...) {
-    return TIo::CLOSED;
-  }
-  return recvall(fd, bytes.data(), len, deadline);
-}
+// A worker whose resident size grew this much beyond its start retires:
+// beyond its copy of a scan file's tags (at most REPORT_LIMIT) and what a
+// job moves through it.  A retired worker's successor is sent the whole
+// table again.
+constexpr long kRetireGrowthKiB = static_cast<long>((REPORT_LIMIT * 2 + (std::size_t{64} << 20)) >> 10);
+// The host's frames carry a job: its source and code, bounded by the
+// engine's heap, and the tags of a scan file's table.
+constexpr uint64_t kNoBound = UINT64_MAX;
 
 // ---- the worker process ----
 
@@ -111,7 +49,7 @@ TIo recvframe(int fd, uint8_t& kind, std::string& bytes, Clock::time_point deadl
 // The worker's own needs beyond what a job's limits give it.
 constexpr uint64_t kWorkerSlack = uint64_t{128} << 20;
 
-uint64_t addressspace() {
+uint64_t address_space() {
   long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -123,7 +61,7 @@ uint64_t addressspace() {
 // The address space a job may add to the worker: the engine's heap limit
 // and the room it keeps to unwind, the value stacks, the output and the
 // tags in the worker and on their way, the source and code.
-uint64_t jobbudget(const TScriptLimits& l) {
+uint64_t job_budget(const TScriptLimits& l) {
   return static_cast<uint64_t>(l.MAX_MEMORY) + (uint64_t{64} << 20) +
          static_cast<uint64_t>(std::max<int64_t>(l.MAX_STACK, 0)) + (uint64_t{2} << 20) +
          2 * uint64_t{l.MAX_OUTPUT} + 2 * uint64_t{l.MAX_ADDED} + 4 * uint64_t{l.MAX_SOURCE} +
@@ -131,12 +69,12 @@ uint64_t jobbudget(const TScriptLimits& l) {
 }
 #endif
 
-void limitself(const TScriptLimits& limits) {
+void limit_self(const TScriptLimits& limits) {
   const rlimit nocore{0, 0};
   ::setrlimit(RLIMIT_CORE, &nocore);
 #ifndef TALLIO_NO_ADDRESS_LIMIT
   if (limits.MAX_MEMORY > 0 && limits.MAX_OUTPUT > 0 && limits.MAX_ADDED > 0) {
-    const uint64_t bound = addressspace() + jobbudget(limits);
+    const uint64_t bound = address_space() + job_budget(limits);
     const rlimit as{bound, bound};
     ::setrlimit(RLIMIT_AS, &as);
   }
@@ -147,7 +85,7 @@ void limitself(const TScriptLimits& limits) {
 
 // The CPU time of this job: what the worker used so far plus the job's
 // time limit (rounded up to seconds) and one second.
-void limitcpu(int64_t millis) {
+void limit_cpu(int64_t millis) {
   rlimit cpu{};
   ::getrlimit(RLIMIT_CPU, &cpu);
   rusage used{};
@@ -162,13 +100,36 @@ void limitcpu(int64_t millis) {
   ::setrlimit(RLIMIT_CPU, &cpu);
 }
 
-long residentkib() {
+long resident_kib() {
   rusage used{};
   ::getrusage(RUSAGE_SELF, &used);
   return used.ru_maxrss;
 }
 
-void becomeworker(pid_t host) {
+// The worker keeps its socket (moved to kSocketFd), standard error, and
+// /dev/null as standard input and output; every other descriptor it
+// inherited (the template, the output, the log...) is closed, so that no
+// script can reach them.
+constexpr int kSocketFd = 3;
+
+void close_inherited(int& fd) {
+  if (fd != kSocketFd) {
+    ::dup2(fd, kSocketFd);
+    ::close(fd);
+    fd = kSocketFd;
+  }
+  if (const int null = ::open("/dev/null", O_RDWR); null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    if (null != kSocketFd && null > STDERR_FILENO) ::close(null);
+  }
+  if (::syscall(SYS_close_range, kSocketFd + 1, ~0U, 0) != 0) {
+    const long open_max = ::sysconf(_SC_OPEN_MAX);
+    for (long other = kSocketFd + 1; other < open_max; ++other) ::close(static_cast<int>(other));
+  }
+}
+
+void become_worker(pid_t host, int& fd) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != host) ::_exit(0);
   // Faults end the worker at once: no handler of the host's (a sanitizer's
@@ -180,34 +141,31 @@ void becomeworker(pid_t host) {
     ::sigaction(sig, &dfl, nullptr);
   }
   ::signal(SIGPIPE, SIG_IGN);
-  if (const int null = ::open("/dev/null", O_RDWR); null >= 0) {
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    if (null > STDERR_FILENO) ::close(null);
-  }
+  close_inherited(fd);
 }
 
 [[noreturn]] void serve(int fd, pid_t host, const TScriptLimits& limits) {
-  becomeworker(host);
-  limitself(limits);
-  const long start_kib = residentkib();
+  become_worker(host, fd);
+  limit_self(limits);
+  const long start_kib = resident_kib();
   TTagMirror mirror;
   std::string bytes;
   for (;;) {
     uint8_t kind = 0;
-    if (recvframe(fd, kind, bytes, Clock::time_point::max()) != TIo::OK || kind != JOB) ::_exit(0);
+    if (RECVFRAME(fd, kind, bytes, TClock::time_point::max(), kNoBound) != TIo::OK || kind != JOB)
+      ::_exit(0);
     TScriptJob job;
     if (!DECODEJOB(bytes, job)) ::_exit(2);
-    limitcpu(job.LIMITS.MAX_MILLIS);
+    limit_cpu(job.LIMITS.MAX_MILLIS);
     // The code goes to the host as soon as it is compiled, so that a run
     // that ends the worker needs no compiling again.
     TScriptOutcome outcome = RUNSCRIPTJOB(job, mirror, [fd](const std::string& code) {
-      sendframe(fd, COMPILED, code, Clock::time_point::max());
+      SENDFRAME(fd, COMPILED, code, TClock::time_point::max());
     });
     outcome.CODE.clear();
-    const bool retiring = residentkib() - start_kib > kRetireGrowthKiB;
-    if (sendframe(fd, retiring ? OUTCOME_RETIRING : OUTCOME, ENCODEOUTCOME(outcome),
-                  Clock::time_point::max()) != TIo::OK ||
+    const bool retiring = resident_kib() - start_kib > kRetireGrowthKiB;
+    if (SENDFRAME(fd, retiring ? OUTCOME_RETIRING : OUTCOME, ENCODEOUTCOME(outcome),
+                  TClock::time_point::max()) != TIo::OK ||
         retiring)
       ::_exit(0);
   }
@@ -248,16 +206,16 @@ int reap(TWorker& w, bool kill) {
   return status;
 }
 
-bool samebudget(const TScriptLimits& a, const TScriptLimits& b) {
+bool same_budget(const TScriptLimits& a, const TScriptLimits& b) {
   return a.MAX_MEMORY == b.MAX_MEMORY && a.MAX_STACK == b.MAX_STACK &&
          a.MAX_OUTPUT == b.MAX_OUTPUT && a.MAX_ADDED == b.MAX_ADDED && a.MAX_SOURCE == b.MAX_SOURCE;
 }
 
 // tallio waits for its worker at exit, so that no process of it outlives it.
-void endatexit() { reap(worker(), true); }
+void end_at_exit() { reap(worker(), true); }
 
 std::string start(TWorker& w, const TScriptLimits& limits) {
-  static const bool ends_at_exit = std::atexit(endatexit) == 0;
+  static const bool ends_at_exit = std::atexit(end_at_exit) == 0;
   (void)ends_at_exit;
   int sv[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
@@ -281,7 +239,7 @@ std::string start(TWorker& w, const TScriptLimits& limits) {
   return {};
 }
 
-std::string endedtext(int status) {
+std::string ended_text(int status) {
   if (WIFSIGNALED(status))
     return "the script engine ended with signal " + std::to_string(WTERMSIG(status)) + " (" +
            strsignal(WTERMSIG(status)) + ")";
@@ -302,7 +260,7 @@ TScriptOutcome failed(bool compiling, const std::string& text) {
 }
 
 // Puts into the job what the worker's copy of the table lacks.
-void addtags(const TWorker& w, TScriptJob& job, const TTagResultArray* table, uint64_t generation) {
+void add_tags(const TWorker& w, TScriptJob& job, const TTagResultArray* table, uint64_t generation) {
   job.HAS_TABLE = table != nullptr;
   job.TABLE_RESET = !(w.SYNCED && w.GENERATION == generation && table);
   job.TAGS.clear();
@@ -314,22 +272,22 @@ void addtags(const TWorker& w, TScriptJob& job, const TTagResultArray* table, ui
 
 // Sends the job to a running worker, starting one when none runs or the
 // one that runs has other bounds, or ended since its last job.
-std::string sendjob(TWorker& w, TScriptJob& job, const TTagResultArray* table, uint64_t generation,
-                    Clock::time_point deadline) {
-  if (w.PID > 0 && !samebudget(w.LIMITS, job.LIMITS)) reap(w, true);
+std::string send_job(TWorker& w, TScriptJob& job, const TTagResultArray* table, uint64_t generation,
+                    TClock::time_point deadline) {
+  if (w.PID > 0 && !same_budget(w.LIMITS, job.LIMITS)) reap(w, true);
   for (int attempt = 0;; ++attempt) {
     if (w.PID < 0)
       if (std::string error = start(w, job.LIMITS); !error.empty()) return error;
-    addtags(w, job, table, generation);
-    const TIo io = sendframe(w.FD, JOB, ENCODEJOB(job), deadline);
+    add_tags(w, job, table, generation);
+    const TIo io = SENDFRAME(w.FD, JOB, ENCODEJOB(job), deadline);
     if (io == TIo::OK) return {};
     const int status = reap(w, true);
     if (io == TIo::TIMEOUT) return TIMELIMITTEXT(job.LIMITS.MAX_MILLIS);
-    if (attempt > 0) return endedtext(status);
+    if (attempt > 0) return ended_text(status);
   }
 }
 
-void taketags(TWorker& w, const TScriptOutcome& out, TTagResultArray* table, uint64_t generation) {
+void take_tags(TWorker& w, const TScriptOutcome& out, TTagResultArray* table, uint64_t generation) {
   if (!table) return;
   for (const auto& [key, value] : out.ADDED) table->add(key, value);
   w.SYNCED = w.PID > 0;
@@ -342,15 +300,18 @@ void taketags(TWorker& w, const TScriptOutcome& out, TTagResultArray* table, uin
 TScriptOutcome RUNINSCRIPTWORKER(TScriptJob& job, TTagResultArray* table, uint64_t generation) {
   auto& w = worker();
   const int64_t millis = job.LIMITS.MAX_MILLIS;
-  const Clock::time_point deadline =
-      millis > 0 ? Clock::now() + std::chrono::milliseconds(millis) : Clock::time_point::max();
+  const TClock::time_point deadline =
+      millis > 0 ? TClock::now() + std::chrono::milliseconds(millis) : TClock::time_point::max();
   bool compiling = job.CODE.empty();
-  if (const std::string error = sendjob(w, job, table, generation, deadline); !error.empty())
+  if (const std::string error = send_job(w, job, table, generation, deadline); !error.empty())
     return failed(compiling, error);
   std::string bytes, code;
   for (;;) {
     uint8_t kind = 0;
-    const TIo io = recvframe(w.FD, kind, bytes, deadline);
+    // Before the code comes, the outcome of a failed compilation may.
+    const uint64_t bound =
+        compiling ? std::max(CODEBOUND(job), OUTCOMEBOUND(job)) : OUTCOMEBOUND(job);
+    const TIo io = RECVFRAME(w.FD, kind, bytes, deadline, bound);
     if (io == TIo::OK && kind == COMPILED) {
       compiling = false;
       code = std::move(bytes);
@@ -360,14 +321,17 @@ TScriptOutcome RUNINSCRIPTWORKER(TScriptJob& job, TTagResultArray* table, uint64
     if (io == TIo::TIMEOUT) {
       reap(w, true);
       out = failed(compiling, TIMELIMITTEXT(millis));
+    } else if (io == TIo::TOO_LONG) {
+      reap(w, true);
+      out = failed(compiling, "the script engine answered beyond the job's bounds");
     } else if (io != TIo::OK || (kind != OUTCOME && kind != OUTCOME_RETIRING) ||
                !DECODEOUTCOME(bytes, out)) {
       const int status = reap(w, true);
       const bool cpu = WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU;
-      out = failed(compiling, cpu ? TIMELIMITTEXT(millis) : endedtext(status));
+      out = failed(compiling, cpu ? TIMELIMITTEXT(millis) : ended_text(status));
     } else {
       if (kind == OUTCOME_RETIRING) reap(w, false);
-      taketags(w, out, table, generation);
+      take_tags(w, out, table, generation);
     }
     out.CODE = std::move(code);
     return out;

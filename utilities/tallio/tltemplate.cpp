@@ -2,10 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <filesystem>
 
+#include "gradex.h"
 #include "platform/paths.h"
+#include "tlopen.h"
+#include "tlpaths.h"
 #include "tllines.h"
 #include "tlscripthook.h"
 
@@ -75,10 +76,53 @@ std::string block_name(std::string_view name, int32_t scan, const std::string* p
 
 void template_error(const std::string& text) { WRITEMESSAGE("Error in template file: " + text); }
 
-// Resolves one tag; false after an error (already reported).
-bool resolve(const TTagResultArray& tr, const std::string& name, int32_t scan,
-             const std::string* plugin, const std::string& cwd, std::string_view eol, bool verbose,
-             std::string& out) {
+// What the expansion of a line reads, and what bounds it.
+struct TLineContext {
+  const TTagResultArray& TR;
+  const std::string& CWD;
+  std::string_view EOL;
+  bool VERBOSE;
+  TReportBudget* BUDGET = nullptr;       // null: no bound
+  const TIncludeCheck* ADMIT = nullptr;  // null or empty: every script file runs
+};
+
+// Ends the expansion of a report that passed its budget.
+struct TReportOverflow {};
+
+[[noreturn]] void overflow(TReportBudget& budget) {
+  budget.OVER = true;
+  throw TReportOverflow{};
+}
+
+// What is left of the report for a line that holds `line` bytes.
+TReportRoom room_for(const TLineContext& c, std::size_t line) {
+  if (c.BUDGET == nullptr) return {};
+  const std::size_t held = c.BUDGET->TAGS + line;
+  return {held >= c.BUDGET->LIMIT ? 0 : c.BUDGET->LIMIT - held, c.BUDGET->LIMIT};
+}
+
+// Checks a line of `size` bytes against the report's budget.
+void charge(const TLineContext& c, std::size_t size) {
+  if (c.BUDGET == nullptr || room_for(c, 0).LEFT >= size) return;
+  template_error(REPORTLIMITTEXT(c.BUDGET->LIMIT));
+  overflow(*c.BUDGET);
+}
+
+// Runs a script within the report's budget; its tags stay charged.
+std::string run_script(const TLineContext& c, const std::string& script, std::size_t line) {
+  TScriptRun r = RUNSCRIPT(script, c.EOL, room_for(c, line));
+  if (c.BUDGET != nullptr) {
+    c.BUDGET->TAGS += r.ADDED;
+    if (r.OVER_ROOM) overflow(*c.BUDGET);
+  }
+  return std::move(r.OUTPUT);
+}
+
+std::string exec_script_file(std::string_view name, const TLineContext& c, std::size_t line);
+
+// Resolves one tag into `out`; false after an error (already reported).
+bool resolve(const TLineContext& c, const std::string& name, int32_t scan,
+             const std::string* plugin, std::string& out) {
   if (equal_nocase(name, "scanindex")) {
     if (scan <= 0) {
       template_error("%scanindex% used outside %beginscans%/%endscans%");
@@ -97,17 +141,40 @@ bool resolve(const TTagResultArray& tr, const std::string& name, int32_t scan,
   }
   if (starts_nocase(name, kIncludeScript)) {
     const std::string_view file = trim_blanks(std::string_view(name).substr(kIncludeScript.size()));
-    out += EXECSCRIPTFILE(file, cwd, eol, verbose);
+    out += exec_script_file(file, c, out.size());
     return true;
   }
-  std::string value;
-  if (FINDTAGRESULT(tr, name, value)) {
-    out += value;
+  if (const std::string* value = c.TR.find(LOWERCASE1252(name))) {
+    if (value->size() > room_for(c, out.size()).LEFT) charge(c, out.size() + value->size());
+    out += *value;
     return true;
   }
   if (starts_nocase(name, "plugin_")) return true;
   template_error("Unmatched tag \"%" + name + "%\"");
   return false;
+}
+
+// The expanded line; see PROCESSSTR.
+std::string expand_line(const TLineContext& c, std::string_view line, int32_t scan,
+                        const std::string* plugin) {
+  std::string out;
+  TTagTokenizer tokens(line);
+  TTemplateToken t;
+  while (tokens.next(t)) {
+    switch (t.kind) {
+      case TTemplateToken::kText:
+        out += t.text;
+        break;
+      case TTemplateToken::kPercent:
+        out += '%';
+        break;
+      case TTemplateToken::kTag:
+        if (!resolve(c, block_name(t.text, scan, plugin), scan, plugin, out)) return std::string();
+        break;
+    }
+    charge(c, out.size());
+  }
+  return out;
 }
 
 // A plain file name: no folder part, no way out of the folders searched.
@@ -121,43 +188,6 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The first of the template's folder, the program's folder and the current
-// folder that holds the file.
-std::optional<std::string> find_script_file(std::string_view name, const std::string& cwd) {
-  if (!is_plain_file_name(name)) return std::nullopt;
-  const std::string file(name);
-  const std::string program = platform::program_dir();
-  const std::string candidates[] = {cwd + file, program.empty() ? std::string() : platform::join_path(program, file), file};
-  for (const std::string& c : candidates) {
-    if (!c.empty() && is_regular_file(c)) return c;
-  }
-  return std::nullopt;
-}
-
-// The file's text, up to one byte beyond SCRIPT_FILE_LIMIT (which tells a
-// file too large); nothing when it cannot be read.
-std::optional<std::string> read_small_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    text.append(buffer, n);
-    if (text.size() > SCRIPT_FILE_LIMIT) break;
-  }
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return text;
-}
-
-std::string file_size_text(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) return std::to_string(st.st_size);
-  return "more than " + std::to_string(SCRIPT_FILE_LIMIT);
-}
-
 // Script text: every line followed by CR LF.
 std::string script_text(const std::vector<std::string>& lines) {
   std::string text;
@@ -165,7 +195,79 @@ std::string script_text(const std::vector<std::string>& lines) {
   return text;
 }
 
+void too_large(const std::string& name, const std::string& size) {
+  WRITEMESSAGE("%IncludeScript " + name + "%: script " + name + " is too large (" + size +
+               " bytes, limit " + std::to_string(SCRIPT_FILE_LIMIT) + ")!");
+}
+
+enum class TScriptFile { kRead, kNotFound, kRefused };
+
+// Reads the script file at `path` as it is opened, if it may run; a
+// refusal is reported here.
+TScriptFile read_script_file(const std::string& name, const std::string& path,
+                             const TLineContext& c, std::string& text) {
+  struct stat st{};
+  std::string why;
+  const TFd fd = OPENINPUT(path, st, why);
+  if (!fd.is_open()) return TScriptFile::kNotFound;
+  if (c.ADMIT != nullptr && *c.ADMIT && !(*c.ADMIT)(path, st, why)) {
+    WRITEMESSAGE("%IncludeScript " + name + "%: refusing to run " + path + ": it is " + why + "!");
+    return TScriptFile::kRefused;
+  }
+  if (static_cast<uint64_t>(st.st_size) > SCRIPT_FILE_LIMIT) {
+    too_large(name, std::to_string(st.st_size));
+    return TScriptFile::kRefused;
+  }
+  if (!READINPUT(fd.get(), SCRIPT_FILE_LIMIT, text, why)) {
+    if (why.rfind("larger than", 0) != 0) return TScriptFile::kNotFound;
+    too_large(name, "more than " + std::to_string(SCRIPT_FILE_LIMIT));
+    return TScriptFile::kRefused;
+  }
+  if (c.VERBOSE) WRITEMESSAGE("%IncludeScript " + name + "%: loading " + RESOLVEDPATH(path) + "...");
+  return TScriptFile::kRead;
+}
+
+std::string exec_script_file(std::string_view file, const TLineContext& c, std::size_t line) {
+  const std::string name(file);
+  const std::optional<std::string> path = FINDSCRIPTFILE(file, c.CWD);
+  std::string text;
+  const TScriptFile read = path ? read_script_file(name, *path, c, text) : TScriptFile::kNotFound;
+  if (read == TScriptFile::kNotFound)
+    WRITEMESSAGE("%IncludeScript " + name + "%: file " + name + " not found!");
+  if (read != TScriptFile::kRead) return std::string();
+  return run_script(c, script_text(SPLITLINES(text)), line);
+}
+
 }  // namespace
+
+std::optional<std::string> FINDSCRIPTFILE(std::string_view NAME, const std::string& CWD) {
+  if (!is_plain_file_name(NAME)) return std::nullopt;
+  const std::string file(NAME);
+  const std::string program = platform::program_dir();
+  const std::string candidates[] = {
+      CWD + file, program.empty() ? std::string() : platform::join_path(program, file), file};
+  for (const std::string& c : candidates) {
+    if (!c.empty() && is_regular_file(c)) return c;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> INCLUDEDSCRIPTNAMES(const std::vector<std::string>& LINES) {
+  std::vector<std::string> names;
+  for (const std::string& line : LINES) {
+    TTagTokenizer tokens(line);
+    TTemplateToken t;
+    while (tokens.next(t)) {
+      if (t.kind != TTemplateToken::kTag || !starts_nocase(t.text, kIncludeScript)) continue;
+      names.emplace_back(trim_blanks(t.text.substr(kIncludeScript.size())));
+      if (!ends_with_n(names.back())) continue;
+      const std::string stem = names.back().substr(0, names.back().size() - 2);
+      for (int scan = 1; scan <= MAXSCANS + 1; ++scan)
+        names.push_back(stem + "_" + std::to_string(scan));
+    }
+  }
+  return names;
+}
 
 std::optional<TTagSpan> FINDTAG(std::string_view TAG, std::string_view STR) {
   TTagTokenizer tokens(STR);
@@ -186,48 +288,13 @@ bool FILEPATHISRELATIVE(std::string_view FILEPATH) { return FILEPATH.empty() || 
 std::string PROCESSSTR(const TTagResultArray& TR, std::string_view LINE, int32_t SCAN,
                        const std::string* PLUGIN, const std::string& CWD, std::string_view EOL,
                        bool VERBOSE) {
-  std::string out;
-  TTagTokenizer tokens(LINE);
-  TTemplateToken t;
-  while (tokens.next(t)) {
-    switch (t.kind) {
-      case TTemplateToken::kText:
-        out += t.text;
-        break;
-      case TTemplateToken::kPercent:
-        out += '%';
-        break;
-      case TTemplateToken::kTag:
-        if (!resolve(TR, block_name(t.text, SCAN, PLUGIN), SCAN, PLUGIN, CWD, EOL, VERBOSE, out))
-          return std::string();
-        break;
-    }
-  }
-  return out;
+  return expand_line(TLineContext{TR, CWD, EOL, VERBOSE}, LINE, SCAN, PLUGIN);
 }
 
 std::string EXECSCRIPTFILE(std::string_view FILENAME, const std::string& CWD, std::string_view EOL,
                            bool VERBOSE) {
-  const std::string name(FILENAME);
-  const std::optional<std::string> path = find_script_file(FILENAME, CWD);
-  std::optional<std::string> text;
-  if (path) text = read_small_file(*path);
-  if (!text) {
-    WRITEMESSAGE("%IncludeScript " + name + "%: file " + name + " not found!");
-    return std::string();
-  }
-  if (text->size() > SCRIPT_FILE_LIMIT) {
-    WRITEMESSAGE("%IncludeScript " + name + "%: script " + name + " is too large (" +
-                 file_size_text(*path) + " bytes, limit " + std::to_string(SCRIPT_FILE_LIMIT) +
-                 ")!");
-    return std::string();
-  }
-  if (VERBOSE) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(*path, ec);
-    WRITEMESSAGE("%IncludeScript " + name + "%: loading " + (ec ? *path : full.string()) + "...");
-  }
-  return RUNSCRIPT(script_text(SPLITLINES(*text)), EOL);
+  TTagResultArray none;
+  return exec_script_file(FILENAME, TLineContext{none, CWD, EOL, VERBOSE}, 0);
 }
 
 void MAYBEWRITEEOL(const TExpansion& X, TTextSink& out) { out.write(X.LINE_END); }
@@ -262,8 +329,12 @@ bool collect_block(std::string_view close, std::string_view first,
   }
 }
 
+TLineContext context_of(const TExpansion& X) {
+  return TLineContext{X.TR, X.CWD, X.SCRIPT_EOL, X.VERBOSE, X.BUDGET, &X.ADMIT_INCLUDE};
+}
+
 std::string ordinary(const TExpansion& X, std::string_view line) {
-  return PROCESSSTR(X.TR, line, -1, nullptr, X.CWD, X.SCRIPT_EOL, X.VERBOSE);
+  return expand_line(context_of(X), line, -1, nullptr);
 }
 
 // One copy of the block's lines, a line end between them.
@@ -271,13 +342,13 @@ void write_copy(const TExpansion& X, const Block& b, int32_t scan, const std::st
                 TTextSink& out) {
   for (std::size_t i = 0; i < b.lines.size(); ++i) {
     if (i > 0) MAYBEWRITEEOL(X, out);
-    out.write(PROCESSSTR(X.TR, b.lines[i], scan, plugin, X.CWD, X.SCRIPT_EOL, X.VERBOSE));
+    out.write(expand_line(context_of(X), b.lines[i], scan, plugin));
   }
 }
 
 void write_block(const TExpansion& X, BlockKind kind, const Block& b, TTextSink& out) {
   if (kind == kScript) {
-    out.write(RUNSCRIPT(script_text(b.lines), X.SCRIPT_EOL));
+    out.write(run_script(context_of(X), script_text(b.lines), 0));
     if (!b.tail.empty()) {
       out.write(ordinary(X, b.tail));
       MAYBEWRITEEOL(X, out);
@@ -302,9 +373,7 @@ std::optional<std::pair<BlockKind, TTagSpan>> opening_tag(std::string_view line)
   return std::nullopt;
 }
 
-}  // namespace
-
-bool EXPANDTEMPLATE(const std::vector<std::string>& LINES, const TExpansion& X, TTextSink& out) {
+bool expand_lines(const std::vector<std::string>& LINES, const TExpansion& X, TTextSink& out) {
   std::size_t next = 0;
   while (next < LINES.size()) {
     const std::string& line = LINES[next++];
@@ -326,6 +395,16 @@ bool EXPANDTEMPLATE(const std::vector<std::string>& LINES, const TExpansion& X, 
   }
   if (!X.EOL_IS_DEFAULT) out.write(PLATFORM_EOL);
   return true;
+}
+
+}  // namespace
+
+bool EXPANDTEMPLATE(const std::vector<std::string>& LINES, const TExpansion& X, TTextSink& out) {
+  try {
+    return expand_lines(LINES, X, out);
+  } catch (const TReportOverflow&) {
+    return false;
+  }
 }
 
 }  // namespace tallio

@@ -4,12 +4,16 @@
 // are read the same way by both.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tllimits.h"
 #include "tloutput.h"
 #include "tltypes.h"
 
@@ -53,6 +57,19 @@ std::size_t WHERECONTAINSTAG(std::string_view TAG, std::string_view STR);
 // A path is relative unless it starts at the root.
 bool FILEPATHISRELATIVE(std::string_view FILEPATH);
 
+// What one scan file's report holds at once: the tags its scripts added
+// and the line being expanded, within LIMIT bytes together.
+struct TReportBudget {
+  std::size_t LIMIT = REPORT_LIMIT;
+  std::size_t TAGS = 0;  // bytes the scripts' tags hold (TScriptRun::ADDED)
+  bool OVER = false;     // the report passed LIMIT and stopped
+};
+
+// Admits an included script file, opened at `path` (its descriptor is
+// `st`), before it is read; false with the reason when it must not run.
+using TIncludeCheck =
+    std::function<bool(const std::string& path, const struct stat& st, std::string& why)>;
+
 // What expanding the template for one scan file needs.
 struct TExpansion {
   explicit TExpansion(TTagResultArray& tr) : TR(tr) {}
@@ -64,6 +81,8 @@ struct TExpansion {
   bool VERBOSE = false;
   int32_t NUMSCANS = 0;
   std::vector<std::string> PLUGINS;  // plug-in names in result order
+  TReportBudget* BUDGET = nullptr;   // null: no bound on the report
+  TIncludeCheck ADMIT_INCLUDE;       // empty: every included script file runs
 };
 
 // The expanded line.  SCAN is the scan number inside a scan block (-1
@@ -75,19 +94,27 @@ std::string PROCESSSTR(const TTagResultArray& TR, std::string_view LINE, int32_t
 
 // Runs the script file FILENAME, found beside the template, beside the
 // program or in the current folder, and answers what it wrote; empty (with
-// a message) when there is no such plain, regular file of at most 1 MiB.
+// a message) when there is no such plain, regular file of at most
+// SCRIPT_FILE_LIMIT bytes.
 std::string EXECSCRIPTFILE(std::string_view FILENAME, const std::string& CWD,
                            std::string_view EOL, bool VERBOSE);
 
 // Expands the template lines into `out`, then the final line break when a
 // line end of the user's choice is in force.  Answers false when a block's
-// closing tag is missing: the report then stops where the block began.
+// closing tag is missing (the report then stops where the block began) or
+// the report passed its budget (X.BUDGET->OVER; it stops at that line).
 bool EXPANDTEMPLATE(const std::vector<std::string>& LINES, const TExpansion& X, TTextSink& out);
+
+// The names of the script files the template's %IncludeScript% tags name:
+// each as it stands, and for a name ending in "_n" also the names a scan
+// block makes of it (_1 to _<MAXSCANS + 1>).
+std::vector<std::string> INCLUDEDSCRIPTNAMES(const std::vector<std::string>& LINES);
+// The script file a name finds from the template folder `CWD`: beside the
+// template, beside the program or in the current folder; nothing for a
+// name that is no plain file name, or that names no regular file.
+std::optional<std::string> FINDSCRIPTFILE(std::string_view NAME, const std::string& CWD);
 
 // Writes one line end.
 void MAYBEWRITEEOL(const TExpansion& X, TTextSink& out);
-
-// Limit on included script files.
-inline constexpr std::size_t SCRIPT_FILE_LIMIT = 1 << 20;
 
 }  // namespace tallio

@@ -3,6 +3,7 @@
 # link.
 add_library(tallio_tags STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tltypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tlmessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tlregional.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tltags.cpp)
 target_include_directories(tallio_tags PUBLIC ${CMAKE_CURRENT_LIST_DIR})

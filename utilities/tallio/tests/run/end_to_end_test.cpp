@@ -125,7 +125,7 @@ TEST_F(TallioRun, OutputsThatWouldDestroyAnInputAreRefused) {
   f = run({"-t", "report.txt", "-i", "list", "-o", "list"});
   EXPECT_EQ(f.code, 2);
   f = run({"-t", "report.txt", "-e", ".scn", "scans/ean13.scn"});
-  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.code, 4);
   EXPECT_EQ(f.err,
             "Could not create output file for writing (\"scans/ean13.scn\" is the scan file being "
             "read)!\n");
@@ -212,7 +212,7 @@ TEST_F(TallioRun, PerScanPathsBeyondTheLimitAreRefused) {
   fs::create_directories(dir_ + "/" + deep);
   fs::copy_file(dir_ + "/scans/ean13.scn", dir_ + "/" + deep + "/e.scn");
   const Finished f = run({"-t", "report.txt", "-e", "txt", deep + "/e.scn"});
-  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.code, 4);
   EXPECT_EQ(f.err, "Could not create output file for writing (File name too long)!\n");
 }
 

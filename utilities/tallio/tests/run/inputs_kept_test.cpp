@@ -182,11 +182,11 @@ TEST_P(InputsKept, OutputAimedAtAnInputIsRefusedAndTheInputKept) {
       break;
     case OutputKind::kPerScan: {
       // That report is skipped, the run goes on; a scan file aimed at
-      // itself is refused in its turn.
+      // itself is refused in its turn.  The lost report is in the exit code.
       std::string expected = per_scan_refusal(target, what);
       if (input_kind <= InputKind::kListedScan)
         expected += per_scan_refusal(target, "the scan file being read");
-      EXPECT_EQ(f.code, 0);
+      EXPECT_EQ(f.code, 4);
       EXPECT_EQ(f.err, expected);
       EXPECT_EQ(slurp(dir_ + target_folder + "other.rep"), "File other.scn\n");
       break;
@@ -248,7 +248,7 @@ TEST_F(OddFiles, FifosAreRefusedWithoutWaitingOnThem) {
             "Could not open gradex ini file \"fifo.ini\" for reading (not a regular file)!\n");
 
   f = run({"-o", "out", "-e", "txt", "scans/other.scn", "scans/target.scn"});
-  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.code, 4);
   EXPECT_EQ(f.err, "Could not create output file for writing (not a regular file)!\n");
   EXPECT_EQ(slurp(dir_ + "out/target.txt"), "File target.scn\n");
 }

@@ -52,7 +52,7 @@ TEST(ShortOptions, ParsesAsTheCommandLineDescribes) {
       {{"-x", "a"}, "?x|"},  // parsing stops at the first fault
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(render(parse_short_options(c.args, "tcoelispm", "nrvakgdh")), c.expected)
+    EXPECT_EQ(render(PARSESHORTOPTIONS(c.args, "tcoelispm", "nrvakgdh")), c.expected)
         << ::testing::PrintToString(c.args);
   }
 }
