@@ -41,9 +41,8 @@ std::string writable(const std::string& path, std::string& error) {
   return path;
 }
 
-// Others may make files in it, and the sticky bit keeps them from replacing
-// files they do not own: what the user saves first cannot be replaced by
-// another user either, and the other way round.
+// Others may make files in it and the sticky bit is set, so a file another
+// user saved under the scan file's name cannot be replaced by the user.
 bool shared_sticky(const struct stat& st) {
   return (st.st_mode & S_ISVTX) != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
