@@ -32,8 +32,8 @@ int32_t LiveCore::average(PSP psp) { return gradex_average(psp); }
 // planted under its name would make the core write through it.  So the file is
 // saved in a private folder beside the target and renamed over it: a link at the
 // target is replaced, never followed.  -102 (the core's "cannot create") when
-// the private folder or the rename fails.  SIGINT and SIGTERM are held back
-// meanwhile, so that an interrupted save still removes its temporary files.
+// the private folder or the rename fails.  SIGHUP, SIGINT and SIGTERM are held
+// back meanwhile, so that an interrupted save still removes its temporary files.
 int32_t LiveCore::savepsp(PSP psp, const char* path) {
   const HeldSignals held;
   const std::string target = path;

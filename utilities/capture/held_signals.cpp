@@ -16,7 +16,7 @@ HeldSignals::HeldSignals() {
   hold.sa_handler = note;
   hold.sa_flags = SA_RESTART;
   sigfillset(&hold.sa_mask);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN)
       continue;
     held_[i] = sigaction(kSignals[i], &hold, nullptr) == 0;
@@ -24,7 +24,7 @@ HeldSignals::HeldSignals() {
 }
 
 HeldSignals::~HeldSignals() {
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < kCount; ++i)
     if (held_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
   const int signal = noted;
   noted = 0;

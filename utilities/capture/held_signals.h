@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM held back while a HeldSignals lives: one that arrives
+// SIGHUP, SIGINT and SIGTERM held back while a HeldSignals lives: one that arrives
 // meanwhile, on whatever thread, is only noted, and raised again when the
 // HeldSignals ends.  Work that goes through temporary files (the save) thus
 // finishes and removes them before the signal ends the process.  A signal
@@ -17,9 +17,10 @@ class HeldSignals {
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM};
-  struct sigaction previous_[2] = {};
-  bool held_[2] = {};
+  static constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+  static constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+  struct sigaction previous_[kCount] = {};
+  bool held_[kCount] = {};
 };
 
 }  // namespace snapcap

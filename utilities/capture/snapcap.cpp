@@ -2,9 +2,9 @@
 // "snapcap.scn" in the user's temporary folder (scan_folder.h) and has it
 // opened.
 //
-// Exit codes: 0 done; 1 initialisation failed; 2 no temporary folder, or the
-// private one under /tmp is not safe to use; 3 the scan file could not be
-// opened; 4 the capture failed.  The opener is
+// Exit codes: 0 done; 1 initialisation failed; 2 no temporary folder, or none
+// the scan file can be saved in (checked before the reader is activated); 3
+// the scan file could not be opened; 4 the capture failed.  The opener is
 // xdg-open, or the program named by $SNAPCAP_OPEN; it gets the file's path as
 // its one argument and succeeds with exit status 0.
 #include <cstdio>
@@ -27,19 +27,20 @@ std::string opener() {
 
 int main() {
   snapcap::TVerifier verifier = snapcap::TVerifier::Create(true);
+  // The folder is checked before the reader is activated: a capture that
+  // could not be saved would only waste the user's scans.
+  std::string refusal;
+  const std::string temp = snapcap::scan_folder(refusal);
+  if (temp.empty()) {
+    if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 2;
+  }
   if (!verifier.Initialise()) {
     std::fprintf(stderr, "%s\n", verifier.Status.c_str());
     return 1;
   }
   std::printf("Ready to scan...\n");
   std::fflush(stdout);
-  std::string refusal;
-  const std::string temp = snapcap::scan_folder(refusal);
-  if (temp.empty()) {
-    verifier.Stop();
-    if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
-    return 2;
-  }
   const std::string path = platform::join_path(temp, "snapcap.scn");
   const bool captured = verifier.Scan(path);
   verifier.Stop();

@@ -6,15 +6,15 @@
 namespace snapcap {
 
 void SweepGate::open() {
+  close();
   open_ = true;
   ended_ = handled_ = 0;
-  samples_.clear();
-  queue_.clear();
-  next_ = 0;
+  lost_ = 0;
 }
 
 void SweepGate::close() {
   open_ = false;
+  dropping_ = false;
   samples_.clear();
   queue_.clear();
   next_ = 0;
@@ -40,12 +40,40 @@ void SweepGate::handled() {
 
 int32_t SweepGate::take(const uint8_t* buf, int32_t size) {
   if (!open_) return -1;
+  if (dropping_) {
+    if (size == 0) {
+      dropping_ = false;
+      ++lost_;
+    }
+    return -1;
+  }
   if (handled_ == ended_ && next_ == queue_.size()) return feed(buf, size);
+  if (queue(buf, size)) return 0;
+  drop_queued_sweep();
+  dropping_ = true;
+  return -1;
+}
+
+// False when the chunk does not fit.
+bool SweepGate::queue(const uint8_t* buf, int32_t size) {
   const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
-  if (samples_.size() + n > kQueueLimit && n > 0) return -1;
+  if (samples_.size() + n > kQueueLimit && n > 0) return false;
   queue_.push_back(Queued{samples_.size(), size});
   samples_.insert(samples_.end(), buf, buf + n);
-  return 0;
+  return true;
+}
+
+// Takes the current sweep's chunks back out of the queue.  A queued sweep is
+// queued from its start: chunks are queued only behind an end of sweep, and
+// the loop feeds the queue up to an end or to its last chunk.  So the chunks
+// behind the last queued end, or all unfed ones when none is queued, are the
+// current sweep's.
+void SweepGate::drop_queued_sweep() {
+  size_t start = queue_.size();
+  while (start > next_ && queue_[start - 1].size != 0) --start;
+  if (start == queue_.size()) return;
+  samples_.resize(queue_[start].at);
+  queue_.resize(start);
 }
 
 int32_t SweepGate::feed(const uint8_t* buf, int32_t size) {

@@ -10,7 +10,10 @@
 // then would cut the next sweep short.  The loop feeds the queue once it has
 // handled the sweep.  The reader's thread never waits for the loop (only for
 // the mutex), so a reader library that calls back under a lock of its own
-// cannot deadlock with the loop's reader_getscan.  Once closed, the gate lets
+// cannot deadlock with the loop's reader_getscan.  The queue is bounded: a
+// sweep that does not fit is dropped whole, from its first queued chunk to its
+// end, and counted as lost, so that the core never grades a sweep with a piece
+// of it missing as if it were whole.  Once closed, the gate lets
 // no chunk through: nothing enters the core after the capture, however long
 // the reader goes on delivering.
 //
@@ -45,9 +48,11 @@ class SweepGate {
   void handled();
 
   // The data callback: a chunk from the reader, fed or queued; the core's
-  // answer, 0 when queued, -1 when dropped (the gate is closed, or the queue
-  // is full).
+  // answer, 0 when queued, -1 when dropped (the gate is closed, or the chunk's
+  // sweep did not fit in the queue).
   int32_t take(const uint8_t* buf, int32_t size);
+  // Sweeps dropped since open() because the queue was full.
+  uint64_t lost() const { return lost_; }
   // The reader's stream has ended, which is signalled.
   void stream_ended() { signal(); }
 
@@ -61,6 +66,8 @@ class SweepGate {
   };
   int32_t feed(const uint8_t* buf, int32_t size);
   void signal();
+  bool queue(const uint8_t* buf, int32_t size);
+  void drop_queued_sweep();
 
   std::mutex& mutex_;
   Feed feed_;
@@ -71,7 +78,9 @@ class SweepGate {
   uint64_t signals_ = 0;
   std::vector<uint8_t> samples_;  // queued chunks, in order
   std::vector<Queued> queue_;
-  size_t next_ = 0;  // the first queued chunk not fed yet
+  size_t next_ = 0;        // the first queued chunk not fed yet
+  bool dropping_ = false;  // the rest of the current sweep is dropped, up to its end
+  uint64_t lost_ = 0;
 };
 
 // The gate of the live capture, on core_mutex(), feeding gradex_inch; it is

@@ -65,17 +65,35 @@ class Capture {
         ok = false;
         break;
       }
-      std::lock_guard<std::mutex> lock(gate.mutex());
+      std::unique_lock<std::mutex> lock(gate.mutex());
       finished = step(path);
       if (!finished) gate.handled();
+      const uint64_t lost = gate.lost();
+      lock.unlock();
+      report_lost(lost);
     }
-    std::lock_guard<std::mutex> lock(gate.mutex());
+    std::unique_lock<std::mutex> lock(gate.mutex());
+    const uint64_t lost = gate.lost();
     gate.close();
     core_.freepolyscan(capture_);
+    lock.unlock();
+    report_lost(lost);
     return ok && saved_;
   }
 
  private:
+  // Sweeps the gate dropped because the capture fell behind the reader are
+  // not in the verification; in verbose mode the error output says so.
+  void report_lost(uint64_t lost) {
+    if (lost == reported_lost_) return;
+    reported_lost_ = lost;
+    if (Verbose)
+      std::fprintf(
+          stderr,
+          "Sweep lost: the reader delivered more than the capture could hold (%llu so far)\n",
+          static_cast<unsigned long long>(lost));
+  }
+
   // Asks the reader again and again until a sweep has ended or it fails.  While
   // it has none, waits for the data callback's next signal, which ends the
   // wait at once.  The wait's limit only serves readers that need asking
@@ -256,6 +274,7 @@ class Capture {
   SYMB_E current_symb_ = MAXSYMB, previous_symb_ = MAXSYMB;  // none yet
   uint32_t seen_ = 0;
   bool saved_ = false;
+  uint64_t reported_lost_ = 0;  // lost sweeps already reported
 };
 
 bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }

@@ -21,6 +21,7 @@ struct Sweep {
   int32_t llverr = 0;
   std::vector<uint32_t> cw = {10, 11, 12};
   int32_t mismatch = 0;  // the averaging's mismatch bits handed to AverageCallback
+  bool lost_before = false;  // the gate lost a sweep that did not fit before this one ended
 };
 
 using Script = std::vector<Sweep>;
@@ -71,6 +72,7 @@ class ScriptedCore final : public CaptureCore {
   int32_t getscan() override {
     if (next_ >= script_.size()) return -8;  // the stream has ended
     const Sweep& s = script_[next_++];
+    if (s.lost_before) lose_a_sweep();
     if (s.answer != 0) return s.answer;
     ++ended_;
     if (s.stored) store(s);
@@ -114,6 +116,16 @@ class ScriptedCore final : public CaptureCore {
   std::string saved_version_;
 
  private:
+  // An end of sweep the loop has not handled yet, then a sweep too long for
+  // the queue, as a reader running ahead of the loop delivers them.
+  void lose_a_sweep() {
+    static const std::vector<uint8_t> too_long(SweepGate::kQueueLimit + 1, 0);
+    std::lock_guard<std::mutex> lock(gate_.mutex());
+    gate_.take(nullptr, 0);
+    gate_.take(too_long.data(), static_cast<int32_t>(too_long.size()));
+    gate_.take(nullptr, 0);
+  }
+
   void store(const Sweep& s) {
     PSP p = gradex_data();
     const int slot = p->SCANUPTO == 1 ? 0 : p->NUMSCANS;
@@ -221,6 +233,27 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"FailedSaveIsReported", agreeing(52), false, sweeps(3, 50),
                     "Could not save the scan file (-102)!", -102}),
     [](const ::testing::TestParamInfo<CaptureCase>& i) { return std::string(i.param.name); });
+
+// A sweep the gate lost does not change the capture; in verbose mode the
+// error output says it was lost, once per loss.
+TEST(LostSweeps, AreReportedOnTheErrorOutputInVerboseMode) {
+  ASSERT_EQ(gradex_init(GRADEX_INI, nullptr, nullptr, nullptr, nullptr), 0);
+  Script script = agreeing(52);
+  script[9].lost_before = script[30].lost_before = true;
+  for (const bool verbose : {true, false}) {
+    SCOPED_TRACE(verbose ? "verbose" : "quiet");
+    ScriptedCore core(script, 0);
+    TVerifier verifier(verbose);
+    ::testing::internal::CaptureStderr();
+    const bool ok = verifier.Scan("/captured.scn", core);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ok) << verifier.Status;
+    EXPECT_EQ(core.saved_, sweeps(3, 50));
+    const std::string line = "Sweep lost: the reader delivered more than the capture could hold";
+    EXPECT_EQ(err, verbose ? line + " (1 so far)\n" + line + " (2 so far)\n" : "");
+  }
+  Verbose = false;
+}
 
 TEST(SameRaw, ComparesCountAndAtMost99Codewords) {
   RAWARRAY a{}, b{};

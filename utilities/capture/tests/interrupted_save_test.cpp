@@ -1,4 +1,4 @@
-// A save interrupted by SIGINT or SIGTERM: the process still ends by the
+// A save interrupted by SIGHUP, SIGINT or SIGTERM: the process still ends by the
 // signal, and nothing but the scan file is left in its folder.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -67,9 +67,9 @@ TEST_P(InterruptedSaveTest, LeavesNoTemporaryFileBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSaveTest, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSaveTest, ::testing::Values(SIGHUP, SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& i) {
-                           return i.param == SIGINT ? "Sigint" : "Sigterm";
+                           return std::string(sigabbrev_np(i.param));
                          });
 
 }  // namespace

@@ -2,14 +2,17 @@
 // exit codes, the opener it runs and the scan file it leaves.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture_test_support.h"
@@ -30,9 +33,10 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs `program` with the environment changed by `env` (an empty value unsets).
+// Runs `program` with the environment changed by `env` (an empty value unsets),
+// as user `user` when one is given (the test runs as root then).
 ProgramRun run(const std::string& program, const std::map<std::string, std::string>& env,
-        const std::string& folder) {
+               const std::string& folder, std::optional<uid_t> user = std::nullopt) {
   std::vector<std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string v = *e;
@@ -44,23 +48,50 @@ ProgramRun run(const std::string& program, const std::map<std::string, std::stri
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);
   const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string name = program;
   char* argv[] = {name.data(), nullptr};
-  pid_t pid = 0;
   ProgramRun r;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+      ::_exit(126);
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  if (pid > 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    ::waitpid(pid, &status, 0);
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   r.out = read_text(out);
   r.err = read_text(err);
   return r;
+}
+
+// A user of no account here, for the cases that need a second user; the test
+// makes it by taking a user number no account has, which needs root.
+std::optional<uid_t> second_user() {
+  if (::getuid() != 0) return std::nullopt;
+  for (uid_t uid = 60000; uid < 65000; ++uid)
+    if (::getpwuid(uid) == nullptr && ::getgrgid(uid) == nullptr) return uid;
+  return std::nullopt;
+}
+
+// Whether `user` may run the program and read the core configuration and `folder`.
+bool reaches_the_build(uid_t user, const std::string& folder) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0 &&
+                    ::access(SNAPCAP_PROGRAM, X_OK) == 0 && ::access(GRADEX_INI, R_OK) == 0 &&
+                    ::access(folder.c_str(), R_OK | X_OK) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 bool exists(const std::string& path) {
@@ -78,12 +109,12 @@ class SnapcapTest : public ::testing::Test {
     ::chmod(opener_.c_str(), 0755);
   }
   ProgramRun snapcap(const ReaderSetup& r, std::map<std::string, std::string> env = {},
-              const std::string& program = SNAPCAP_PROGRAM) {
+                     std::optional<uid_t> user = std::nullopt) {
     folder_.write_all(r);
     env.emplace("XDG_CONFIG_HOME", folder_.config_home());
     env.emplace("TMPDIR", folder_.tmp());
     env.emplace("SNAPCAP_OPEN", opener_);
-    return run(program, env, folder_.root());
+    return run(SNAPCAP_PROGRAM, env, folder_.root(), user);
   }
   std::string scan_file() const { return folder_.tmp() + "/snapcap.scn"; }
   std::string opened() const { return read_text(folder_.root() + "/opened.txt"); }
@@ -194,11 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
                       env["SNAPCAP_OPEN"] = f.root() + "/no-such-opener";
                     },
                     3, "", true, false},
-        FailureCase{"UnwritableTemporaryFolder",
-                    [](ReaderSetup&, auto& env, const CaptureFolder& f) {
-                      env["TMPDIR"] = f.root() + "/no-such-folder";
-                    },
-                    4, "Could not save the scan file (-102)!", false, false},
         FailureCase{"BlankTemporaryFolder",
                     [](ReaderSetup&, auto& env, const CaptureFolder&) { env["TMPDIR"] = " \t"; }, 2,
                     "", false, false},
@@ -208,6 +234,124 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1, "Reader has not been calibrated!", false, false}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+// The temporary folder is checked before the reader is activated: one the
+// scan file cannot be saved in ends the program with exit code 2 and the
+// reason, before "Ready to scan..." and with no reader status; in a shared
+// sticky folder the file is saved in the user's private folder in it.  What
+// stood there before is left as it was, byte for byte.
+struct FolderSetup {
+  const CaptureFolder& folder;
+  uid_t user;          // who runs snapcap
+  std::string tmpdir;  // $TMPDIR
+  // Files the case put in place, and what they hold.
+  std::vector<std::pair<std::string, std::string>> planted;
+  void plant(const std::string& path, const std::string& text) {
+    write_file(path, text);
+    planted.emplace_back(path, text);
+  }
+  std::string shared_folder() {
+    const std::string shared = folder.root() + "/shared";
+    ::mkdir(shared.c_str(), 0700);
+    ::chmod(shared.c_str(), 01777);
+    return shared;
+  }
+  std::string own_folder() const { return "/snapcap-" + std::to_string(user); }
+};
+
+struct FolderCase {
+  const char* name;
+  bool second_user;  // run snapcap as a second user (made by the test, which needs root)
+  void (*arrange)(FolderSetup& s);
+  // Exit code 2: the reason, and the folder it is given for after $TMPDIR.
+  // Exit code 0: the folder saved in after $TMPDIR.
+  int exit_code;
+  const char* refusal;
+  const char* in;  // "OWN" for the user's private folder name
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SnapcapFolderTest : public SnapcapTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SnapcapFolderTest, IsCheckedBeforeTheReaderIsActivated) {
+  const FolderCase& c = GetParam();
+  std::optional<uid_t> user;
+  if (c.second_user) {
+    user = second_user();
+    if (!user) GTEST_SKIP() << "a second user is made only when the test runs as root";
+    // The second user owns the test's folder, and may pass through the test
+    // process's own private one to reach it; what the case plants is root's.
+    ASSERT_EQ(::chmod(::testing::TempDir().c_str(), 0711), 0);
+    ASSERT_EQ(std::system(("chown -R " + std::to_string(*user) + ":" + std::to_string(*user) +
+                           " '" + folder_.root() + "'")
+                              .c_str()),
+              0);
+    if (!reaches_the_build(*user, folder_.root()))
+      GTEST_SKIP() << "a second user cannot reach the build, the core configuration or "
+                   << folder_.root();
+  }
+  FolderSetup setup{folder_, user.value_or(::getuid()), folder_.tmp(), {}};
+  c.arrange(setup);
+  const ProgramRun r = snapcap(ReaderSetup{}, {{"TMPDIR", setup.tmpdir}}, user);
+  std::string in = c.in;
+  if (in == "OWN") in = setup.own_folder();
+  const std::string where = setup.tmpdir + in;
+  ASSERT_EQ(r.exit_code, c.exit_code) << r.err;
+  if (c.exit_code == 2) {
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Cannot save the scan file in " + where + ": " + c.refusal + "!\n");
+    EXPECT_FALSE(exists(folder_.root() + "/opened.txt"));
+  } else {
+    const std::string path = where + "/snapcap.scn";
+    EXPECT_EQ(r.out, "Ready to scan...\nLaunching Verifier: " + path + "\nDone!\n");
+    EXPECT_EQ(opened(), path);
+    testing::expect_captured_ean13(path, 48);
+  }
+  for (const auto& [path, text] : setup.planted) EXPECT_EQ(read_text(path), text) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SnapcapFolderTest,
+    ::testing::Values(
+        FolderCase{"TmpdirIsAFile", false,
+                   [](FolderSetup& s) {
+                     s.tmpdir = s.folder.root() + "/file";
+                     s.plant(s.tmpdir, "a file, not a folder\n");
+                   },
+                   2, "it is not a folder", ""},
+        FolderCase{"TmpdirIsMissing", false,
+                   [](FolderSetup& s) { s.tmpdir = s.folder.root() + "/no-such-folder"; }, 2,
+                   "it does not exist", ""},
+        FolderCase{"TmpdirIsNotWritable", true,
+                   [](FolderSetup& s) { ::chmod(s.tmpdir.c_str(), 0500); }, 2,
+                   "it is not writable (Permission denied)", ""},
+        FolderCase{"TmpdirBelongsToAnotherUser", true,
+                   [](FolderSetup& s) {
+                     s.tmpdir = s.folder.root() + "/theirs";
+                     ::mkdir(s.tmpdir.c_str(), 0700);
+                     ::chmod(s.tmpdir.c_str(), 0777);  // even one the user may write in
+                   },
+                   2, "it belongs to another user", ""},
+        FolderCase{"SharedStickyFolderGetsAPrivateOne", false,
+                   [](FolderSetup& s) {
+                     s.tmpdir = s.shared_folder();
+                     s.plant(s.tmpdir + "/snapcap.scn", "saved under the shared name\n");
+                   },
+                   0, nullptr, "OWN"},
+        FolderCase{"SharedStickyFolderWithAnotherUsersScanFile", true,
+                   [](FolderSetup& s) {
+                     s.tmpdir = s.shared_folder();
+                     s.plant(s.tmpdir + "/snapcap.scn", "another user's scan file\n");
+                   },
+                   0, nullptr, "OWN"},
+        FolderCase{"SharedStickyFolderWithAnotherUsersFolderInTheWay", true,
+                   [](FolderSetup& s) {
+                     s.tmpdir = s.shared_folder();
+                     ::mkdir((s.tmpdir + s.own_folder()).c_str(), 0700);
+                   },
+                   2, "it belongs to another user", "OWN"}),
+    [](const ::testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SnapcapTest, ASymlinkAtTheTargetIsReplacedNotWrittenThrough) {
   const std::string victim = folder_.root() + "/victim.txt";

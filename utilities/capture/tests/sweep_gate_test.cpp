@@ -56,19 +56,60 @@ TEST_F(SweepGateTest, ChunksAfterAnUnhandledEndWaitForTheLoop) {
   EXPECT_EQ(fed, "a|bc|def|");
 }
 
-TEST_F(SweepGateTest, ClosedGateAndFullQueueDrop) {
+TEST_F(SweepGateTest, ClosedGateDrops) {
   EXPECT_EQ(end(), 7);
-  const std::vector<uint8_t> big(SweepGate::kQueueLimit, 'x');
-  EXPECT_EQ(gate_.take(big.data(), static_cast<int32_t>(big.size())), 0);
-  EXPECT_EQ(chunk('y'), -1) << "beyond the queue's limit";
-  EXPECT_EQ(end(), 0) << "an end of sweep is always queued";
+  EXPECT_EQ(chunk('y'), 0);
   gate_.close();
   EXPECT_EQ(chunk('z'), -1);
   gate_.handled();
   EXPECT_EQ(fed, "|") << "closing dropped the queue";
   gate_.open();
   EXPECT_EQ(chunk('w'), 7);
+  EXPECT_EQ(gate_.lost(), 0u);
 }
+
+// A sweep that does not fit in the queue is dropped whole: its queued chunks,
+// the rest of its chunks and its end; the sweeps around it reach the core
+// whole.  Events: a letter is a chunk of 3 samples, F a chunk that fills the
+// queue but for 3 samples, | an end of sweep, H the loop handling a sweep.
+struct OverflowCase {
+  const char* name;
+  const char* events;
+  const char* fed;  // as the recorder writes it; F for the big chunk
+  uint64_t lost;
+};
+
+void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
+
+class SweepGateOverflowTest : public SweepGateTest,
+                              public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(SweepGateOverflowTest, DropsTheSweepThatDoesNotFitWhole) {
+  const OverflowCase& c = GetParam();
+  const std::vector<uint8_t> big(SweepGate::kQueueLimit - 3, 'F');
+  for (const char* e = c.events; *e != '\0'; ++e) {
+    if (*e == '|')
+      end();
+    else if (*e == 'H')
+      gate_.handled();
+    else if (*e == 'F')
+      gate_.take(big.data(), static_cast<int32_t>(big.size()));
+    else
+      chunk(*e);
+  }
+  EXPECT_EQ(fed, c.fed);
+  EXPECT_EQ(gate_.lost(), c.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepGateOverflowTest,
+    ::testing::Values(OverflowCase{"ExactlyFullQueueLosesNothing", "a|Fb|HH", "a|Fb|", 0},
+                      OverflowCase{"SweepOverflowingAtItsFirstChunk", "a|Fb|cd|HH", "a|Fb|", 1},
+                      OverflowCase{"QueuedHeadOfTheSweepIsTakenBack", "a|Fbc|d|HH", "a|d|", 1},
+                      OverflowCase{"SweepsQueuedBeforeItStay", "a|b|Fcd|e|HHH", "a|b|e|", 1},
+                      OverflowCase{"RestIsDroppedAfterTheQueueDrains", "a|FbcHde|f|", "a|f|", 1},
+                      OverflowCase{"EachOverflowingSweepCounts", "a|Fbc|d|HFbc|e|HH", "a|d|e|", 2}),
+    [](const ::testing::TestParamInfo<OverflowCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace snapcap
