@@ -33,6 +33,7 @@
 
 #include "gradex.h"
 #include "support/graded_reader.h"
+#include "support/zint_text.h"
 
 namespace {
 
@@ -249,29 +250,22 @@ bool all_digits(const std::string& t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The forms of a text of symbology `symb` that stand for the same data as
-// the folder's expected texts; `upc` names zxing-cpp's UPC-A / UPC-E forms.
+// The form an EAN/UPC text is given in: ours (EAN-13 form of UPC, an add-on
+// after a blank) or zxing-cpp's UPC-A (12 digits) and UPC-E (8 digits).
 enum class UpcForm { kNone, kUpcA, kUpcE };
 
-std::string upc_e_as_ean13(const std::string& e) {
-  const std::string d = e.substr(1, 6);
-  std::string body;
-  switch (d[5]) {
-    case '0': case '1': case '2': body = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
-    case '3': body = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
-    case '4': body = d.substr(0, 4) + "00000" + d[4]; break;
-    default: body = d.substr(0, 5) + "0000" + d[5]; break;
-  }
-  return "0" + std::string(1, e[0]) + body + e[7];
-}
-
+// An EAN/UPC text in the expected texts' form: UPC as EAN-13, an add-on's
+// digits straight after the main symbol's.
 std::string ean_form(std::string t, UpcForm upc) {
   t = without(t, " ");
   if (upc == UpcForm::kUpcA && t.size() >= 12 && all_digits(t)) return "0" + t;
-  if (upc == UpcForm::kUpcE && t.size() >= 8 && all_digits(t)) return upc_e_as_ean13(t) + t.substr(8);
+  if (upc == UpcForm::kUpcE && t.size() >= 8 && all_digits(t))
+    return "0" + gradex::testing::upc_e_expanded(t.substr(0, 8)) + t.substr(8);
   return t;
 }
 
+// Whether a text of symbology `symb` stands for the expected text's data
+// under the folder's representation rules.
 bool same_data(SYMB_E symb, const std::string& text, const std::string& expected,
                UpcForm upc = UpcForm::kNone) {
   switch (symb) {
@@ -321,14 +315,8 @@ struct OurRead {
   bool decoder_error() const { return (mask & kDecoderErrorBits) != 0; }
   bool good() const { return decode >= 4.0f; }
   // A DataBar row or finder sequence that needs others ("...|"): no text.
-  bool partial() const { return symb == RSS && !text.empty() && text.back() == '|'; }
+  bool partial() const { return symb == RSS && gradex::testing::incomplete_databar(text); }
 };
-
-std::string text_of(const BARCODE_T& bc) {
-  if (bc.COOKED == nullptr) return {};
-  const size_t length = std::min<size_t>(bc.COOKED->LEN, sizeof bc.COOKED->TEXT);
-  return std::string(reinterpret_cast<const char*>(bc.COOKED->TEXT), length);
-}
 
 // The read that stands after one sweep.
 OurRead read_sweep(const std::vector<uint8_t>& samples) {
@@ -344,7 +332,7 @@ OurRead read_sweep(const std::vector<uint8_t>& samples) {
   const SCANINFO_T& scan = psp.SIP[0];
   read.decoded = true;
   read.symb = scan.BCP->SYMB;
-  read.text = text_of(*scan.BCP);
+  read.text = gradex::testing::decoded_text(*scan.BCP);
   read.mask = scan.BCP->ERRMASK;
   read.decode = scan.COP->APP->DECODE;
   return read;
@@ -513,17 +501,33 @@ void print_wrong_encoder(const std::vector<Image>& images,
   }
 }
 
+// What keeps a wrong text from passing: a failed quiet zone, a failed check
+// character.
+std::string notes_of(const OurRead& r) {
+  std::string notes;
+  if (is_fragment(r)) notes += " (quiet zone fails)";
+  if (r.mask & ERRMASK_CD) notes += " (check fails)";
+  return notes;
+}
+
 void print_wrong_texts(const std::vector<Image>& images,
                        const std::vector<ImageResult>& results) {
   std::printf("\nwrong texts with no decoder error (wrong-encoder images left out):\n");
+  int sweeps = 0, graded_4 = 0, check_fails = 0;
   for (size_t i = 0; i < images.size(); ++i) {
     if (images[i].wrong_encoder) continue;
-    for (const WrongText& w : results[i].wrong)
+    for (const WrongText& w : results[i].wrong) {
       std::printf("  %-28s %-15s %-8s \"%s\" expected \"%s\" decode %.0f mask %#x%s\n",
                   images[i].id.c_str(), w.where.c_str(), symbology_name(w.read.symb),
-                  printable(w.read.text).c_str(), printable(images[i].expected).c_str(), w.read.decode,
-                  w.read.mask, is_fragment(w.read) ? " (quiet zone fails)" : "");
+                  printable(w.read.text).c_str(), printable(images[i].expected).c_str(),
+                  w.read.decode, w.read.mask, notes_of(w.read).c_str());
+      ++sweeps;
+      graded_4 += w.read.good();
+      check_fails += (w.read.mask & ERRMASK_CD) != 0;
+    }
   }
+  std::printf("  %d sweeps, %d of them graded DECODE 4, %d with a failed check character\n",
+              sweeps, graded_4, check_fails);
 }
 
 void print_fragments(const std::vector<Image>& images, const std::vector<ImageResult>& results) {
