@@ -2,9 +2,10 @@
 // the library and by zxing-cpp the way the folder's README describes: 15
 // rows evenly spread over the middle 60 % of the image, for the image as it
 // is and turned by 90°, each row fed forwards and reversed as one sweep
-// (scan-up-to 1, the default configuration, a reader of 150 µm aperture);
-// zxing-cpp gets each row as a one-pixel-high image with the family's
-// formats, at least one line, no try-harder, rotation or downscaling.
+// (scan-up-to 1, the default configuration, graded through the 150 µm
+// aperture of EAN/UPC); zxing-cpp gets each row as a one-pixel-high image
+// with the family's formats, at least one line, no try-harder, rotation or
+// downscaling.  Rows lie at the rounded heights.
 //
 // An image is read when one of its sweeps gives the expected text with no
 // decoder error bit (too-short and suboptimal packing tolerated), good when
@@ -15,7 +16,7 @@
 // fragment).  Run by hand:
 //   real_rows [-i] [-r RESOLUTION] FOLDER
 // -i prints one line per image instead, to compare before and after a
-// change; -r gives the reader's resolution code (its aperture list, 150 by
+// change; -r gives the reader's resolution code (its aperture list, 100 by
 // default).
 #include <ZXing/ReadBarcode.h>
 
@@ -289,11 +290,12 @@ bool same_data(SYMB_E symb, const std::string& text, const std::string& expected
 
 // --- Our reads ------------------------------------------------------------------
 
-// The project's graded reader (33 µm samples) with the aperture list of a
-// reader of 150 µm aperture unless the command line names another.
+// The project's graded reader (33 µm samples) with the aperture list of
+// resolution code 100, unless the command line names another: the 150 µm
+// reference aperture of EAN/UPC is then reached by three averaged samples.
 TNEWREADERINFO g_reader = [] {
   TNEWREADERINFO r = gradex::testing::graded_reader();
-  r.RESOLUTION = 150;
+  r.RESOLUTION = 100;
   return r;
 }();
 
