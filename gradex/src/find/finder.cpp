@@ -156,15 +156,9 @@ int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED
 
 }  // namespace
 
-Finder::Finder() {
-  for (int i = 0; i < kSymbologies; ++i) desc_[i] = &symbology(i);
-  begin_sweep(ElementRing{});
-}
+Finder::Finder() : Finder(&symbology(0)) {}
 
-Finder::Finder(const SYMBDESC_T* const (&desc)[kSymbologies]) {
-  for (int i = 0; i < kSymbologies; ++i) desc_[i] = desc[i];
-  begin_sweep(ElementRing{});
-}
+Finder::Finder(const SYMBDESC_T* table) : desc_(table) { begin_sweep(ElementRing{}); }
 
 void Finder::reset() {
   state_ = FinderState{};
@@ -319,12 +313,11 @@ bool Finder::better_to_hold(bool clean, uint64_t first, int32_t elements) const 
   return elements > held_.elements;
 }
 
-// Keeps the best rejected or unframed read aside, with all it read.
-void Finder::hold(const ElementRing& ring, const Read& read, int32_t s, int32_t r, bool clean,
-                  int32_t err) {
+// Keeps a rejected or unframed read aside, better than the one held so far
+// (its Read already filled into held_.read).
+void Finder::hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int32_t err) {
   const int32_t elements = ring_gap(r, s) - 1;
   const uint64_t first = entry_serial(ring, s);
-  if (!better_to_hold(clean, first, elements)) return;
   held_.held = true;
   held_.start_serial = first;
   held_.pass = state_.pass;
@@ -333,7 +326,6 @@ void Finder::hold(const ElementRing& ring, const Read& read, int32_t s, int32_t 
   held_.sweep_start = s;
   held_.sweep_end = r;
   held_.format_error = err;
-  held_.read = read;
   held_pass_saved_ = false;
 }
 
@@ -341,8 +333,7 @@ void Finder::hold(const ElementRing& ring, const Read& read, int32_t s, int32_t 
 // pass is kept, since the next pass empties the ring.
 void Finder::save_held_pass(const ElementRing& ring, int32_t pass_end) {
   if (!held_.held || held_.pass != state_.pass) return;
-  (void)pass_end;
-  held_pass_ = ring;
+  copy_pass(ring, held_pass_, state_.pass_start, ring_gap(pass_end, state_.pass_start) + 1);
   held_pass_saved_ = true;
 }
 
@@ -405,9 +396,8 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   const bool clean = reads_cleanly(c, checks);
   if (!(clean && stands_at_once(ring, c, s, r, e, text))) {
     if (better_to_hold(clean, entry_serial(ring, s), ring_gap(r, s) - 1)) {
-      Read held;
-      fill_read(ring, held, c, err, flags, text, checks, s, r);
-      hold(ring, held, s, r, clean, err);
+      fill_read(ring, held_.read, c, err, flags, text, checks, s, r);
+      hold(ring, s, r, clean, err);
     }
     return ReadOutcome::kRejected;
   }
@@ -458,7 +448,7 @@ uint32_t Finder::start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t
       if (quiet < 0) quiet = quiet_zone_candidate(in.ring, q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    start_result_[i] = desc_[i]->test_start(in, q, conf[i].START);
+    start_result_[i] = desc_[i].test_start(in, q, conf[i].START);
     if (start_result_[i] > 0) started |= 1u << i;
   }
   return started;

@@ -56,16 +56,12 @@ struct HeldRead {
   Read read;
 };
 
-// The symbology descriptors a finder works with: the library's table, or
-// a test's own.
-using SymbologyDescriptors = const SYMBDESC_T* const*;
-
 class Finder {
  public:
   // A finder over the library's descriptors.
   Finder();
-  // A finder over the descriptors desc[0 .. kSymbologies - 1] (tests).
-  explicit Finder(const SYMBDESC_T* const (&desc)[kSymbologies]);
+  // A finder over the descriptors table[0 .. kSymbologies - 1] (tests).
+  explicit Finder(const SYMBDESC_T* table);
   // The work buffers are the finder's own: it is not copied.
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;
@@ -119,7 +115,7 @@ class Finder {
  private:
   enum class ReadOutcome { kNone, kClean, kRejected };
 
-  const SYMBDESC_T& desc(int c) const { return *desc_[c]; }
+  const SYMBDESC_T& desc(int c) const { return desc_[c]; }
   uint64_t elements_ahead(const ElementRing& ring) const;
   void move_to(const ElementRing& ring, int32_t pos);
   uint64_t drop_overwritten_position(const ElementRing& ring);
@@ -132,8 +128,7 @@ class Finder {
   bool stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
                       const CODESTR& text) const;
   bool better_to_hold(bool clean, uint64_t first, int32_t elements) const;
-  void hold(const ElementRing& ring, const Read& read, int32_t s, int32_t r, bool clean,
-            int32_t err);
+  void hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int32_t err);
   void save_held_pass(const ElementRing& ring, int32_t pass_end);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
@@ -153,7 +148,7 @@ class Finder {
   int32_t finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
                       Read& read);
 
-  const SYMBDESC_T* desc_[kSymbologies];
+  const SYMBDESC_T* desc_;  // kSymbologies descriptors in table order
   FinderState state_;
   HeldRead held_;
   // The pass of the held read as it ended, when a later pass has begun
