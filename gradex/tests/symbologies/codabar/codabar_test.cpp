@@ -3,20 +3,20 @@
 // finder, forwards and reversed, at several wide-to-narrow ratios and print
 // gains; the check character, damaged symbols, quiet zones, the structure
 // check, the profile analysis and the patterns.
-#include <gtest/gtest.h>
+#include "symbologies/codabar/codabar.h"
 
+#include <gtest/gtest.h>
 #include <synth/synth.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../two_width_pass.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
-#include "symbologies/codabar/codabar.h"
+#include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
 
 namespace gradex {

@@ -3,20 +3,20 @@
 // finder, forwards and reversed, at several wide-to-narrow ratios; damaged
 // symbols, quiet zones, '$' framing, the codeword limit, the profile
 // analysis and the character patterns.
-#include <gtest/gtest.h>
+#include "symbologies/code39/code39.h"
 
+#include <gtest/gtest.h>
 #include <synth/synth.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../two_width_pass.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
-#include "symbologies/code39/code39.h"
+#include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
 
 namespace gradex {
