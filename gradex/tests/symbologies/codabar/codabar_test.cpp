@@ -3,9 +3,8 @@
 // finder, forwards and reversed, at several wide-to-narrow ratios and print
 // gains; the check character, damaged symbols, quiet zones, the structure
 // check, the profile analysis and the patterns.
-#include "symbologies/codabar/codabar.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <ostream>
@@ -17,6 +16,7 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/codabar/codabar.h"
 #include "symbologies/decoder_rules.h"
 
 namespace gradex {

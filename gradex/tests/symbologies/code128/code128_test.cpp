@@ -3,9 +3,8 @@
 // forwards and reversed; the packing check, damaged symbols, quiet zones,
 // the codeword limit, the special short mode, the profile analysis and the
 // character modules.
-#include "symbologies/code128/code128.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 #include <zint.h>
 
@@ -26,6 +25,7 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/code128/code128.h"
 
 namespace gradex {
 namespace {

@@ -3,9 +3,8 @@
 // finder, forwards and reversed, at several wide-to-narrow ratios; damaged
 // symbols, quiet zones, '$' framing, the codeword limit, the profile
 // analysis and the character patterns.
-#include "symbologies/code39/code39.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <ostream>
@@ -17,6 +16,7 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/code39/code39.h"
 #include "symbologies/decoder_rules.h"
 
 namespace gradex {

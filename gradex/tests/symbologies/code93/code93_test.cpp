@@ -3,9 +3,8 @@
 // widths and print gains; both check characters, full-ASCII shifts, damaged
 // symbols, quiet zones, the structure check, the profile analysis and the
 // module patterns.
-#include "symbologies/code93/code93.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <ostream>
@@ -18,6 +17,7 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/code93/code93.h"
 
 namespace gradex {
 namespace {

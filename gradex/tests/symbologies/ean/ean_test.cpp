@@ -4,9 +4,8 @@
 // and UPC-E quiet-zone rules, the profile analysis and whole sweeps fed
 // through gradex_inwd.  Expected codewords and texts come from zint: its
 // human-readable text and the parity of the digits as it printed them.
-#include "symbologies/ean/ean.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "support/mock_symbology.h"
 #include "support/test_sweep.h"
 #include "support/width_pass.h"
+#include "symbologies/ean/ean.h"
 
 namespace gradex {
 namespace {

@@ -3,9 +3,8 @@
 // forwards and reversed, at several wide-to-narrow ratios and print gains; ITF-14 with its check digit, symbols whose
 // pairs hold stop-like patterns, damaged pairs, quiet zones, the structure
 // check, both profile analyses and the pair patterns.
-#include "symbologies/itf/itf.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <ostream>
@@ -18,6 +17,7 @@
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
+#include "symbologies/itf/itf.h"
 
 namespace gradex {
 namespace {

@@ -3,9 +3,8 @@
 // narrow ratios and print gains; every check-digit variant zint makes,
 // damaged digits, quiet zones, the structure check, the profile analysis
 // and the digit patterns.
-#include "symbologies/msi/msi.h"
-
 #include <gtest/gtest.h>
+
 #include <synth/synth.h>
 
 #include <ostream>
@@ -19,6 +18,7 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/msi/msi.h"
 
 namespace gradex {
 namespace {
