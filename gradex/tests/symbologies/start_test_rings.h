@@ -42,7 +42,7 @@ inline void fill_random_ring(ElementRing& ring, uint32_t seed, const RandomWidth
 
 // The decoder's start test, and its plain definition, which reads the ring
 // alone.
-using StartTest = int32_t (*)(SweepInput in, int32_t p, int32_t start);
+using StartTest = decltype(SYMBDESC_T::test_start);
 using StartDefinition = std::function<int32_t(const ElementRing& ring, int32_t p, int32_t start)>;
 
 // Compares `test` with `expected` at every position, for the default start

@@ -78,11 +78,12 @@ void for_each_repeated_window(int32_t span, Visit visit) {
     visit(ring_pos(k), ring_pos(k - kPatternPeriod), k);
 }
 
+using StartTest = decltype(SYMBDESC_T::test_start);
+
 // Whether a start test answers the same at p and at `earlier` for every
 // start value.
-inline ::testing::AssertionResult same_start_tests(int32_t (*test_start)(SweepInput, int32_t,
-                                                                         int32_t),
-                                                   SweepInput in, int32_t p, int32_t earlier) {
+inline ::testing::AssertionResult same_start_tests(StartTest test_start, SweepInput in, int32_t p,
+                                                   int32_t earlier) {
   for (int32_t start = 0; start < 128; ++start) {
     const int32_t here = test_start(in, p, start);
     const int32_t there = test_start(in, earlier, start);
