@@ -7,7 +7,7 @@
 #include "capture/capture.h"
 #include "find/finder.h"
 #include "symbologies/decoder_memos.h"
-#include "symbologies/legacy_ring.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
@@ -17,10 +17,7 @@ struct Sweep {
   DecoderMemos memos;
   Finder finder;
 
-  SweepInput input() {
-    g_reading_ring = &elements;  // TRANSITIONAL: for decoders that still ask for it
-    return SweepInput{elements, memos};
-  }
+  SweepInput input() { return SweepInput{elements, memos}; }
   // Back to a sweep that holds nothing.
   void reset() {
     capture = Capture{};

@@ -1,5 +1,4 @@
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +18,28 @@ class ElementRingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_all_settings_for_tests();
-    reset_element_ring_for_tests();
+    ring_ = ElementRing{};
   }
-  void TearDown() override {
-    reset_all_settings_for_tests();
-    reset_element_ring_for_tests();
-  }
+  void TearDown() override { reset_all_settings_for_tests(); }
+
+  ElementRing ring_;
 };
 
 TEST_F(ElementRingTest, PositionsWrapAcrossTheRingEndAndForNegativeOffsets) {
   for (int i = 0; i < kRingSize + 6; ++i)
-    EXPECT_EQ(push_element(static_cast<uint16_t>(i), i * 3, static_cast<uint8_t>(i & 1)),
+    EXPECT_EQ(push_element(ring_, static_cast<uint16_t>(i), i * 3, static_cast<uint8_t>(i & 1)),
               i % kRingSize);
-  EXPECT_EQ(element_write_position(), 6);
-  EXPECT_EQ(ring_serial(), static_cast<uint64_t>(kRingSize + 6));
+  EXPECT_EQ(element_write_position(ring_), 6);
+  EXPECT_EQ(ring_serial(ring_), static_cast<uint64_t>(kRingSize + 6));
   // Entry 5 was overwritten by element 4101; entry 6 still holds element 6.
-  EXPECT_EQ(element_width(5), kRingSize + 5);
-  EXPECT_EQ(element_width(6), 6);
-  EXPECT_EQ(element_sample(-1), (kRingSize - 1) * 3);
-  EXPECT_EQ(element_type(-1), 1);
-  EXPECT_EQ(element_width(-kRingSize + 5), kRingSize + 5);
-  EXPECT_EQ(elements_since(0), 6);
-  EXPECT_EQ(elements_since(10), kRingSize - 4);
-  EXPECT_EQ(elements_since(6), 0);
+  EXPECT_EQ(element_width(ring_, 5), kRingSize + 5);
+  EXPECT_EQ(element_width(ring_, 6), 6);
+  EXPECT_EQ(element_sample(ring_, -1), (kRingSize - 1) * 3);
+  EXPECT_EQ(element_type(ring_, -1), 1);
+  EXPECT_EQ(element_width(ring_, -kRingSize + 5), kRingSize + 5);
+  EXPECT_EQ(elements_since(ring_, 0), 6);
+  EXPECT_EQ(elements_since(ring_, 10), kRingSize - 4);
+  EXPECT_EQ(elements_since(ring_, 6), 0);
 }
 
 TEST_F(ElementRingTest, RingGapCountsEntriesModuloTheRingSize) {
@@ -53,20 +51,20 @@ TEST_F(ElementRingTest, RingGapCountsEntriesModuloTheRingSize) {
 }
 
 TEST_F(ElementRingTest, WidthSumWrapsAtTheRingEndAndIn16Bits) {
-  for (int i = 0; i < kRingSize; ++i) push_element(static_cast<uint16_t>(i % 100), 0, 0);
-  push_element(40000, 0, 0);  // entry 0
-  push_element(30000, 0, 0);  // entry 1
+  for (int i = 0; i < kRingSize; ++i) push_element(ring_, static_cast<uint16_t>(i % 100), 0, 0);
+  push_element(ring_, 40000, 0, 0);  // entry 0
+  push_element(ring_, 30000, 0, 0);  // entry 1
   // 4094 % 100 = 94, 4095 % 100 = 95.
-  EXPECT_EQ(ring_width_sum(4094, 4), static_cast<uint16_t>(94 + 95 + 40000 + 30000));
-  EXPECT_EQ(ring_width_sum(-2, 4), ring_width_sum(4094, 4));
-  EXPECT_EQ(ring_width_sum(0, 2), static_cast<uint16_t>(70000 - 65536));
-  EXPECT_EQ(ring_width_sum(7, 0), 0);
+  EXPECT_EQ(ring_width_sum(ring_, 4094, 4), static_cast<uint16_t>(94 + 95 + 40000 + 30000));
+  EXPECT_EQ(ring_width_sum(ring_, -2, 4), ring_width_sum(ring_, 4094, 4));
+  EXPECT_EQ(ring_width_sum(ring_, 0, 2), static_cast<uint16_t>(70000 - 65536));
+  EXPECT_EQ(ring_width_sum(ring_, 7, 0), 0);
   // Sums as long as a window and longer, across the ring's end.
   for (int32_t k : {kRingWindow - 1, kRingWindow, kRingWindow + 1, 300}) {
     uint16_t expected = 0;
     for (int32_t i = 0; i < k; ++i)
-      expected = static_cast<uint16_t>(expected + element_width(4050 + i));
-    EXPECT_EQ(ring_width_sum(4050, k), expected) << k;
+      expected = static_cast<uint16_t>(expected + element_width(ring_, 4050 + i));
+    EXPECT_EQ(ring_width_sum(ring_, 4050, k), expected) << k;
   }
 }
 
@@ -129,27 +127,27 @@ TEST_F(ElementRingTest, ScanStartEmptiesEveryOtherEntry) {
     SCOPED_TRACE(c.label);
     SetUp();
     general().smallbar = c.smallbar;
-    for (int32_t i = 0; i < c.start_at; ++i) push_element(40, i, ELEM_DARK);
+    for (int32_t i = 0; i < c.start_at; ++i) push_element(ring_, 40, i, ELEM_DARK);
     RingSpan saved;
-    save_ring_span(saved, 100, 20);
-    if (c.pass > 0 || c.restore) push_element(1, 0, ELEM_SCAN_START);
+    save_ring_span(ring_, saved, 100, 20);
+    if (c.pass > 0 || c.restore) push_element(ring_, 1, 0, ELEM_SCAN_START);
     // Wide and narrow (mergeable) widths alternate with the types.
     for (int32_t i = 0; i < c.pass; ++i)
-      push_element(i % 3 == 2 ? 3 : 40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+      push_element(ring_, i % 3 == 2 ? 3 : 40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
     if (c.restore) {
       saved.first = 2000;
       std::fill(std::begin(saved.width), std::end(saved.width), uint16_t{7});
-      restore_ring_span(saved);
+      restore_ring_span(ring_, saved);
     }
-    const int32_t pos = push_element(1, 5, ELEM_SCAN_START);
+    const int32_t pos = push_element(ring_, 1, 5, ELEM_SCAN_START);
     ASSERT_GE(pos, 0);
-    EXPECT_EQ(element_width(pos), 1);
-    EXPECT_EQ(element_sample(pos), 5);
+    EXPECT_EQ(element_width(ring_, pos), 1);
+    EXPECT_EQ(element_sample(ring_, pos), 5);
     int32_t dirty = 0;
     for (int32_t p = 0; p < kRingSize; ++p) {
       if (p == pos) continue;
-      if (element_width(p) != 0 || element_sample(p) != kNoPosition ||
-          element_type(p) != ELEM_SCAN_START)
+      if (element_width(ring_, p) != 0 || element_sample(ring_, p) != kNoPosition ||
+          element_type(ring_, p) != ELEM_SCAN_START)
         ++dirty;
     }
     EXPECT_EQ(dirty, 0);
@@ -218,41 +216,42 @@ TEST_F(ElementRingTest, SmallbarMergingKeepsAlternationAndEveryWidth) {
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_element_ring_for_tests();
+    ring_ = ElementRing{};
     general().smallbar = c.smallbar;
     general().timeout = c.timeout;
     int merged = 0;
     for (const Push& p : c.pushes)
-      if (push_element(p.width, 0, p.type) < 0) ++merged;
+      if (push_element(ring_, p.width, 0, p.type) < 0) ++merged;
     EXPECT_EQ(merged, c.merged);
     std::vector<Stored> ring;
-    for (int32_t pos = 0; pos != element_write_position(); ++pos)
-      ring.push_back({element_width(pos), element_type(pos)});
+    for (int32_t pos = 0; pos != element_write_position(ring_); ++pos)
+      ring.push_back({element_width(ring_, pos), element_type(ring_, pos)});
     EXPECT_EQ(ring, c.ring);
-    EXPECT_EQ(ring_serial(), c.ring.size());
+    EXPECT_EQ(ring_serial(ring_), c.ring.size());
   }
 }
 
 // The repeated entries past the ring's end follow every way of writing
 // entries: a window read from any position equals the entries one by one.
 TEST_F(ElementRingTest, WindowsReadAcrossTheRingEndEqualTheEntries) {
-  const auto window_matches = [](int32_t from) {
-    const uint16_t* w = ring_widths(from);
-    const uint8_t* t = ring_types(from);
+  const auto window_matches = [this](int32_t from) {
+    const uint16_t* w = ring_widths(ring_, from);
+    const uint8_t* t = ring_types(ring_, from);
     for (int32_t j = 0; j < kRingWindow; ++j)
-      if (w[j] != element_width(from + j) || t[j] != element_type(from + j)) return false;
+      if (w[j] != element_width(ring_, from + j) || t[j] != element_type(ring_, from + j))
+        return false;
     return true;
   };
   for (int32_t i = 0; i < kRingSize + 30; ++i)
-    push_element(static_cast<uint16_t>(i % 251 + 1), i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    push_element(ring_, static_cast<uint16_t>(i % 251 + 1), i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
   for (int32_t from : {0, 17, kRingSize - kRingWindow, kRingSize - 5, kRingSize - 1})
     EXPECT_TRUE(window_matches(from)) << from;
   RingSpan saved;
-  save_ring_span(saved, kRingSize - 3, 10);
+  save_ring_span(ring_, saved, kRingSize - 3, 10);
   std::fill(std::begin(saved.width), std::end(saved.width), uint16_t{9});
-  restore_ring_span(saved);
+  restore_ring_span(ring_, saved);
   EXPECT_TRUE(window_matches(kRingSize - 8));
-  push_element(1, 0, ELEM_SCAN_START);  // empties entries across the end
+  push_element(ring_, 1, 0, ELEM_SCAN_START);  // empties entries across the end
   EXPECT_TRUE(window_matches(kRingSize - 8));
   EXPECT_TRUE(window_matches(0));
 }
@@ -264,42 +263,46 @@ TEST_F(ElementRingTest, EntryStampHoldsOnlyWhileItsEntriesStayAsTheyWere) {
   struct Case {
     const char* label;
     int32_t span;
-    void (*then)();
+    void (*then)(ElementRing& ring);
     bool holds;
   };
   const Case cases[] = {
-      {"more elements stored", 5, [] { push_element(30, 0, ELEM_LIGHT); }, true},
-      {"span reaching the write position", 11, [] {}, false},
-      {"a new pass", 5, [] { push_element(1, 0, ELEM_SCAN_START); }, false},
+      {"more elements stored", 5, [](ElementRing& ring) { push_element(ring, 30, 0, ELEM_LIGHT); },
+       true},
+      {"span reaching the write position", 11, [](ElementRing&) {}, false},
+      {"a new pass", 5, [](ElementRing& ring) { push_element(ring, 1, 0, ELEM_SCAN_START); },
+       false},
       {"a merge", 5,
-       [] {
+       [](ElementRing& ring) {
          general().smallbar = 10;
-         push_element(3, 0, ELEM_LIGHT);
+         push_element(ring, 3, 0, ELEM_LIGHT);
        },
        false},
       {"entries put back", 5,
-       [] {
+       [](ElementRing& ring) {
          RingSpan saved;
-         save_ring_span(saved, 0, 3);
-         restore_ring_span(saved);
+         save_ring_span(ring, saved, 0, 3);
+         restore_ring_span(ring, saved);
        },
        false},
       {"first entry overwritten", 5,
-       [] {
-         for (int32_t i = 0; i < kRingSize; ++i) push_element(20, i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+       [](ElementRing& ring) {
+         for (int32_t i = 0; i < kRingSize; ++i)
+           push_element(ring, 20, i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
        },
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetUp();
-    for (int32_t i = 0; i < 12; ++i) push_element(40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    for (int32_t i = 0; i < 12; ++i)
+      push_element(ring_, 40, i, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
     EntryStamp stamp;
-    EXPECT_FALSE(stamp.holds(g_element_ring, 2));
-    const bool kept = stamp.set(g_element_ring, 2, c.span);
-    c.then();
-    EXPECT_EQ(kept && stamp.holds(g_element_ring, 2), c.holds);
-    EXPECT_FALSE(stamp.holds(g_element_ring, 3));
+    EXPECT_FALSE(stamp.holds(ring_, 2));
+    const bool kept = stamp.set(ring_, 2, c.span);
+    c.then(ring_);
+    EXPECT_EQ(kept && stamp.holds(ring_, 2), c.holds);
+    EXPECT_FALSE(stamp.holds(ring_, 3));
   }
 }
 

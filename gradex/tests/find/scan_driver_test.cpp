@@ -66,6 +66,7 @@ class ScanDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::reset_finding();
+    library().sweep.reset();  // nothing of an earlier test's sweeps
     saved_ = core();
     psp = create_verification(MAXSCANS + 1, kElementCapacity);
     core().current = psp;

@@ -14,7 +14,6 @@
 #include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "capture/detection.h"
 #include "find/finder.h"

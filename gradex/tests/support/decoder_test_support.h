@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <synth/synth.h>
 
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,34 +15,15 @@
 #include "api/library.h"
 #include "base/core_state.h"
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "find/finder.h"
-#include "support/test_sweep.h"
 #include "gradex.h"
 #include "support/graded_reader.h"
 #include "support/mock_symbology.h"
+#include "support/test_sweep.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {
-
-// A fresh element ring holding a decoder's input: the given elements, or a
-// plain list of widths (timer units) that are all of one element type or, by
-// default, bars and spaces in turn from a bar.  A decoder reads them from
-// ring position 0 on.
-inline void load_elements(const std::vector<synth::Element>& elements) {
-  reset_element_ring_for_tests();
-  for (const synth::Element& el : elements) push_element(el.width, 0, el.type);
-}
-
-inline void load_widths(std::initializer_list<uint16_t> widths, int type = -1) {
-  reset_element_ring_for_tests();
-  uint8_t next = ELEM_DARK;
-  for (uint16_t w : widths) {
-    push_element(w, 0, type < 0 ? next : static_cast<uint8_t>(type));
-    next = next == ELEM_DARK ? ELEM_LIGHT : ELEM_DARK;
-  }
-}
 
 class SingleSymbologyTest : public ::testing::Test, public TestSweep {
  protected:

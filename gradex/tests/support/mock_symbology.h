@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "find/finder.h"
 #include "symbologies/symbology.h"

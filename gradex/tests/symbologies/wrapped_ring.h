@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
+#include "support/width_pass.h"
+#include "symbologies/symbology.h"
 
 namespace gradex::testing {
 
@@ -61,16 +62,6 @@ inline std::vector<uint16_t> symbols_among_noise(const std::vector<synth::Runs>&
   return widths;
 }
 
-// Lays the pattern (of even length, so that bars and spaces keep their
-// places) down kLaidDown times element by element into a fresh ring.
-inline void lay_down_periodically(const std::vector<uint16_t>& pattern) {
-  reset_element_ring_for_tests();
-  for (int32_t k = 0; k < kLaidDown; ++k) {
-    const uint16_t w = pattern[static_cast<size_t>(k) % pattern.size()];
-    push_element(w, k, k % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
-  }
-}
-
 // Sequence elements k whose window of `span` elements lies in the ring in
 // order: from kWrittenPastEnd on, to kLaidDown - span.  Those near
 // kRingSize straddle the ring's end.
@@ -87,15 +78,15 @@ void for_each_repeated_window(int32_t span, Visit visit) {
     visit(ring_pos(k), ring_pos(k - kPatternPeriod), k);
 }
 
-using StartTest = int32_t (*)(int32_t p, int32_t start);
+using StartTest = decltype(SYMBDESC_T::test_start);
 
 // Whether a start test answers the same at p and at `earlier` for every
 // start value.
-inline ::testing::AssertionResult same_start_tests(StartTest test_start, int32_t p,
+inline ::testing::AssertionResult same_start_tests(StartTest test_start, SweepInput in, int32_t p,
                                                    int32_t earlier) {
   for (int32_t start = 0; start < 128; ++start) {
-    const int32_t here = test_start(p, start);
-    const int32_t there = test_start(earlier, start);
+    const int32_t here = test_start(in, p, start);
+    const int32_t there = test_start(in, earlier, start);
     if (here != there)
       return ::testing::AssertionFailure() << "start " << start << ": " << here << " and " << there;
   }
@@ -107,10 +98,7 @@ inline ::testing::AssertionResult same_start_tests(StartTest test_start, int32_t
 class WrappedRingTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override {
-    reset_element_ring_for_tests();
-    reset_all_settings_for_tests();
-  }
+  void TearDown() override { reset_all_settings_for_tests(); }
 
   // zint's symbols of the texts (a two-width row re-scaled to `ratio` when
   // that is above 0).
@@ -126,10 +114,24 @@ class WrappedRingTest : public ::testing::Test {
     lay_down_periodically(pattern_);
   }
 
+  // Lays the pattern (of even length, so that bars and spaces keep their
+  // places) down kLaidDown times element by element into a fresh ring with
+  // fresh memos.
+  void lay_down_periodically(const std::vector<uint16_t>& pattern) {
+    fresh_ = FreshRing{};
+    for (int32_t k = 0; k < kLaidDown; ++k) {
+      const uint16_t w = pattern[static_cast<size_t>(k) % pattern.size()];
+      push_element(*fresh_.ring, w, k, k % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    }
+  }
+
   // The width of sequence element k.
   uint16_t width(int32_t k) const { return pattern_[static_cast<size_t>(k) % pattern_.size()]; }
+  const ElementRing& ring() const { return *fresh_.ring; }
+  SweepInput input() const { return fresh_.input(); }
 
   std::vector<uint16_t> pattern_;
+  FreshRing fresh_;
 };
 
 }  // namespace gradex::testing

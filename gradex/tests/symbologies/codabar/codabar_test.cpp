@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../two_width_pass.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/width_pass.h"
 #include "symbologies/codabar/codabar.h"
 #include "symbologies/decoder_rules.h"
 

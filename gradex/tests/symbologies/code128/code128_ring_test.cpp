@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "../wrapped_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "symbologies/code128/code128.h"
 
 namespace gradex {
@@ -32,11 +31,11 @@ TEST_F(Code128RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
     symbconf(C128).FLAGS = special ? kC128FlagSpecialMode : 0;
     testing::for_each_repeated_window(kStartSpan, [&](int32_t p, int32_t earlier, int32_t k) {
       for (int32_t direction : {1, 2}) {
-        const int32_t c = c128_decode_char(g_element_ring, p, direction);
-        ASSERT_EQ(c, c128_decode_char(g_element_ring, earlier, direction)) << "element " << k;
+        const int32_t c = c128_decode_char(ring(), p, direction);
+        ASSERT_EQ(c, c128_decode_char(ring(), earlier, direction)) << "element " << k;
         if (c >= 0 && k < kRingSize && k + kCharElements > kRingSize) ++decoded_across_the_end;
       }
-      ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return c128_test_start(legacy_input(), p, st); }, p, earlier))
+      ASSERT_TRUE(testing::same_start_tests(c128_test_start, input(), p, earlier))
           << "element " << k << (special ? " special" : "");
     });
   }
@@ -48,10 +47,10 @@ TEST_F(Code128RingTest, TheSpecialModeChangesNoStartTestWithoutASpecialStart) {
   testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       symbconf(C128).FLAGS = 0;
-      const int32_t normal = c128_test_start(legacy_input(), p, start);
+      const int32_t normal = c128_test_start(input(), p, start);
       symbconf(C128).FLAGS = kC128FlagSpecialMode;
-      const int32_t special = c128_special_start(g_element_ring, p, start);
-      ASSERT_EQ(c128_test_start(legacy_input(), p, start), special != 0 ? special : normal)
+      const int32_t special = c128_special_start(ring(), p, start);
+      ASSERT_EQ(c128_test_start(input(), p, start), special != 0 ? special : normal)
           << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3 && normal <= 2) ++found[normal];
     }

@@ -24,6 +24,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/width_pass.h"
 #include "symbologies/code128/code128.h"
 
 namespace gradex {
@@ -560,24 +561,6 @@ TEST(Code128Packing, ReferenceCountMatchesZint) {
 
 // --- Reads from widths alone ----------------------------------------------------
 
-// The decoder's own input, with nothing of any other test in it.
-struct FreshRing {
-  ElementRing ring;
-  DecoderMemos memos;
-};
-
-// A pass as detection stores it: a 10-module leading zone, the symbol at kX
-// timer units a module (swept in reverse when asked) and a 10-module trailing
-// zone, which ends the pass.
-constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
-
-std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
-  std::vector<uint16_t> w{kZone};
-  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
-  if (reversed) std::reverse(w.begin() + 1, w.end());
-  return w;
-}
-
 // zint's "Code128" with its fourth character drawn half as wide again: it
 // still decodes, but out of line with the character before it.
 synth::Runs stretched_code128() {
@@ -609,31 +592,12 @@ TEST(Code128Widths, ReadsZintsSymbolsFromTheirWidthsAlone) {
   for (const Case& c : cases) {
     const Zint128 sym = encode128(c.data, c.zint_symbology);
     const synth::Runs runs = c.damaged != nullptr ? c.damaged() : sym.runs;
+    const bool set_b_digits = c.zint_symbology == BARCODE_CODE128B;
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.label) + (reversed ? " reversed" : " forwards"));
-      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
-      auto fresh = std::make_unique<FreshRing>();
-      const PassOfWidths pass = store_pass_of_widths(
-          fresh->ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
-      const SweepInput in{fresh->ring, fresh->memos};
-      const int32_t zone = pass.start + 1;
-      int32_t direction = c128_test_start(in, zone, kStart);
-      ASSERT_EQ(direction, reversed ? 2 : 1);
-      std::vector<uint32_t> words(kWorkCodewords);
-      CodewordList codes{0, kWorkCodewords, words.data()};
-      const int32_t end = c128_read(in, codes, zone, pass.end, &direction, kStruc);
-      if (c.text.empty()) {
-        EXPECT_EQ(end, zone);
-        continue;
-      }
-      EXPECT_EQ(end, pass.end);
-      EXPECT_EQ(direction, reversed ? 2 : 1);
-      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count), sym.codewords);
-      uint8_t chars[kTextCapacity] = {};
-      TextBuffer text{0, kTextCapacity, chars};
-      const bool set_b_digits = c.zint_symbology == BARCODE_CODE128B;
-      EXPECT_EQ(c128_build_text(text, view(codes)), set_b_digits ? ESUBOPTIMALPACK : 0);
-      EXPECT_EQ(std::string(chars, chars + text.length), c.text);
+      testing::expect_read_from_widths(
+          code128_descriptor(), kStart, kStruc, runs, kX,
+          {reversed, c.text.empty(), sym.codewords, c.text, set_b_digits ? ESUBOPTIMALPACK : 0});
     }
   }
 }

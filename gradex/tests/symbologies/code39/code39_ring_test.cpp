@@ -10,7 +10,6 @@
 #include <string>
 
 #include "../wrapped_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "symbologies/code39/code39.h"
 #include "symbologies/code39/code39_tables.h"
 
@@ -51,7 +50,7 @@ TEST_F(Code39RingTest, EachCharacterIsTheOneItsWidthsGive) {
   testing::for_each_window(kElements, [&](int32_t p, int32_t k) {
     for (int32_t direction : {1, 2}) {
       const int32_t expected = character_from_widths(k, direction);
-      ASSERT_EQ(decode_code39_char(legacy_input().ring, p, direction), expected)
+      ASSERT_EQ(decode_code39_char(ring(), p, direction), expected)
           << "element " << k << " direction " << direction;
       if (expected < 0) continue;
       ++decoded;
@@ -69,10 +68,10 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
   testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
     for (int32_t start = 0; start < 128; ++start) {
       if ((start & 3) >= 2) continue;
-      const int32_t f = code39_start_score(legacy_input().ring, p, start, 1);
-      const int32_t b = code39_start_score(legacy_input().ring, p, start, 2);
+      const int32_t f = code39_start_score(ring(), p, start, 1);
+      const int32_t b = code39_start_score(ring(), p, start, 2);
       const int32_t expected = b > f ? 2 : f > b ? 1 : f == 0 ? 0 : 1;
-      const int32_t answer = code39_test_start(legacy_input(), p, start);
+      const int32_t answer = code39_test_start(input(), p, start);
       ASSERT_EQ(answer, expected) << "element " << k << " start " << start;
       if (((start >> 2) & 3) == 3) ++found[answer];
     }
@@ -83,8 +82,9 @@ TEST_F(Code39RingTest, TheStartTestAnswersWhatTheScoresSay) {
 
 TEST_F(Code39RingTest, TheSameWidthsStartTheSameAcrossTheRingsEnd) {
   general().timeout = 20000;  // some random widths time out, others do not
-  testing::for_each_repeated_window(kStartSpan, [](int32_t p, int32_t earlier, int32_t k) {
-    ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return code39_test_start(legacy_input(), p, st); }, p, earlier)) << "element " << k;
+  testing::for_each_repeated_window(kStartSpan, [this](int32_t p, int32_t earlier, int32_t k) {
+    ASSERT_TRUE(testing::same_start_tests(code39_test_start, input(), p, earlier))
+        << "element " << k;
   });
 }
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "../wrapped_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "symbologies/code93/code93.h"
 
 namespace gradex {
@@ -34,11 +33,12 @@ TEST_F(Code93RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
   int decoded_across_the_end = 0;
   testing::for_each_repeated_window(kStartSpan, [&](int32_t p, int32_t earlier, int32_t k) {
     for (int32_t direction : {1, 2}) {
-      const int32_t c = decode_code93_char(g_element_ring, p, direction);
-      ASSERT_EQ(c, decode_code93_char(g_element_ring, earlier, direction)) << "element " << k;
+      const int32_t c = decode_code93_char(ring(), p, direction);
+      ASSERT_EQ(c, decode_code93_char(ring(), earlier, direction)) << "element " << k;
       if (c >= 0 && k < kRingSize && k + kPitch > kRingSize) ++decoded_across_the_end;
     }
-    ASSERT_TRUE(testing::same_start_tests([](int32_t p, int32_t st) { return code93_test_start(legacy_input(), p, st); }, p, earlier)) << "element " << k;
+    ASSERT_TRUE(testing::same_start_tests(code93_test_start, input(), p, earlier))
+        << "element " << k;
   });
   EXPECT_GT(decoded_across_the_end, 0);
 }
@@ -46,12 +46,12 @@ TEST_F(Code93RingTest, TheSameWidthsReadTheSameAcrossTheRingsEnd) {
 TEST_F(Code93RingTest, OnlyTheStartStopCharacterBeginsInTestMode3) {
   int found[3] = {0, 0, 0};
   testing::for_each_window(kStartSpan, [&](int32_t p, int32_t k) {
-    const int32_t first = decode_code93_char(g_element_ring, p + 1, 1);
+    const int32_t first = decode_code93_char(ring(), p + 1, 1);
     const bool frame = first == kStartStop || first == kReversedStop;
     for (int32_t quiet = 0; quiet < 4; ++quiet) {
       for (int32_t following = 0; following < 8; ++following) {
-        const int32_t any_first = code93_test_start(legacy_input(), p, pack_start(quiet, 2, following));
-        const int32_t answer = code93_test_start(legacy_input(), p, pack_start(quiet, 3, following));
+        const int32_t any_first = code93_test_start(input(), p, pack_start(quiet, 2, following));
+        const int32_t answer = code93_test_start(input(), p, pack_start(quiet, 3, following));
         ASSERT_EQ(answer, frame ? any_first : 0)
             << "element " << k << " quiet " << quiet << " following " << following;
         ++found[answer];

@@ -7,8 +7,6 @@
 
 #include <synth/synth.h>
 
-#include <algorithm>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/width_pass.h"
 #include "symbologies/code93/code93.h"
 
 namespace gradex {
@@ -299,24 +298,6 @@ TEST(Code93Patterns, CharModulesGiveZintsModules) {
 
 // --- Reads from widths alone ----------------------------------------------------
 
-// The decoder's own input, with nothing of any other test in it.
-struct FreshRing {
-  ElementRing ring;
-  DecoderMemos memos;
-};
-
-// A pass as detection stores it: a 10-module leading zone, the symbol at kX
-// timer units a module (swept in reverse when asked) and a 10-module trailing
-// zone, which ends the pass.
-constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
-
-std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
-  std::vector<uint16_t> w{kZone};
-  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
-  if (reversed) std::reverse(w.begin() + 1, w.end());
-  return w;
-}
-
 // The codewords of a symbol of plain characters: the start, the values of
 // the data and of the check characters C and K, the stop.
 std::vector<uint32_t> codes_of(const std::string& with_checks) {
@@ -355,32 +336,9 @@ TEST(Code93Widths, ReadsZintsSymbolsFromTheirWidthsAlone) {
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.data) + (c.damaged ? " damaged" : "") +
                    (reversed ? " reversed" : " forwards"));
-      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
-      auto fresh = std::make_unique<FreshRing>();
-      const PassOfWidths pass = store_pass_of_widths(
-          fresh->ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
-      const SweepInput in{fresh->ring, fresh->memos};
-      const int32_t zone = pass.start + 1;
-      const int32_t lies = reversed ? 2 : 1;
-      if (c.damaged == nullptr) {
-        ASSERT_EQ(code93_test_start(in, zone, kStart), lies);
-      }
-      int32_t direction = lies;
-      std::vector<uint32_t> words(kWorkCodewords);
-      CodewordList codes{0, kWorkCodewords, words.data()};
-      const int32_t end = code93_read(in, codes, zone, pass.end, &direction, kStruc);
-      if (c.damaged != nullptr) {
-        EXPECT_EQ(end, zone);
-        continue;
-      }
-      EXPECT_EQ(end, pass.end);
-      EXPECT_EQ(direction, lies);
-      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count),
-                codes_of(sym.text));
-      uint8_t chars[32] = {};
-      TextBuffer text{0, sizeof chars, chars};
-      EXPECT_EQ(code93_build_text(text, view(codes)), 0);
-      EXPECT_EQ(std::string(chars, chars + text.length), c.data);
+      testing::expect_read_from_widths(
+          code93_descriptor(), kStart, kStruc, runs, kX,
+          {reversed, c.damaged != nullptr, codes_of(sym.text), c.data, 0, c.damaged == nullptr});
     }
   }
 }

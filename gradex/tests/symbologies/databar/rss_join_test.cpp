@@ -53,7 +53,7 @@ class RssJoinTest : public RssFeed {
     std::vector<std::vector<uint32_t>> rows;
     for (int row : s.data_rows()) {
       reset();
-      const int32_t quiet_zone = element_write_position();
+      const int32_t quiet_zone = element_write_position(sweep.elements);
       EXPECT_EQ(feed(synth::runs(s, row), reversed, 0.08, 3 + row), FIND_DECODED) << row;
       // Rows that begin with a bar are read from their quiet zone too.
       const bool read_reversed = (bc().FLAGS & BARCODE_REVERSED) != 0;

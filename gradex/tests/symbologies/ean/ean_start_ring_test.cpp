@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_start_definition.h"
@@ -74,7 +73,7 @@ std::vector<uint16_t> on_grid(std::vector<uint16_t> widths, int step) {
 class EanStartRingTest : public testing::WrappedRingTest {};
 
 // zint's symbols forwards and reversed, each after a few random widths,
-// laid down by the shared wrapped-ring helper in the library's one ring,
+// laid down by the shared wrapped-ring helper in a fresh ring each time,
 // fill the ring past its end, whole and damaged, with widths as they come
 // and rounded, under the default time-out and a short one; the settings go
 // through all 128 start values at every position.  Each kind of start
@@ -93,26 +92,26 @@ TEST_F(EanStartRingTest, AgreesWithThePlainDefinitionAtZintsSymbolsInBothDirecti
       {7, 0, 0, 8192}, {13, 6, 20, 8192}, {10, 6, 0, 400}, {8, 0, 0, 400}, {15, 4, 40, 8192}};
   const size_t rings = kSmallSample ? 2 : std::size(kRings);
   for (size_t n = 0; n < rings; ++n) {
-    const auto& ring = kRings[n];
+    const auto& laid = kRings[n];
     std::vector<uint16_t> widths =
-        testing::symbols_among_noise(symbols, ring.seed, testing::kLaidDown);
-    if (ring.every > 0) widths = damaged(widths, ring.seed, ring.every);
-    if (ring.grid > 0) widths = on_grid(widths, ring.grid);
-    testing::lay_down_periodically(widths);
-    general().timeout = ring.timeout;
+        testing::symbols_among_noise(symbols, laid.seed, testing::kLaidDown);
+    if (laid.every > 0) widths = damaged(widths, laid.seed, laid.every);
+    if (laid.grid > 0) widths = on_grid(widths, laid.grid);
+    lay_down_periodically(widths);
+    general().timeout = laid.timeout;
     int32_t seen = 0;
     for (int32_t p = 0; p < kRingSize; ++p) {
-      expect_digits_agree(g_element_ring, p);
+      expect_digits_agree(ring(), p);
       if (HasFatalFailure()) return;
       for (int32_t start = 0; start < 128; ++start) {
-        const int32_t want = expected_start(g_element_ring, p, start);
-        ASSERT_EQ(ean_test_start(legacy_input(), p, start), want)
-            << "seed " << ring.seed << " position " << p << " start " << start;
+        const int32_t want = expected_start(ring(), p, start);
+        ASSERT_EQ(ean_test_start(input(), p, start), want)
+            << "seed " << laid.seed << " position " << p << " start " << start;
         if (start == kDefault) seen |= want;
       }
     }
-    if (ring.every == 0) {
-      EXPECT_EQ(seen, 0xFF) << "seed " << ring.seed;
+    if (laid.every == 0) {
+      EXPECT_EQ(seen, 0xFF) << "seed " << laid.seed;
     }
   }
 }

@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "symbologies/ean/ean.h"
-#include "symbologies/legacy_ring.h"
 #include "symbologies/ean/ean_start_definition.h"
 #include "symbologies/start_test_rings.h"
 
@@ -29,11 +28,7 @@ TEST(EanStartTest, AgreesWithThePlainDefinitionForEverySettingOnRandomRings) {
   for (size_t n = 0; n < sets; ++n) {
     const testing::RandomWidths& widths = kWidths[n];
     SCOPED_TRACE(widths.wide);
-    // The shared random rings are laid down in the library's one ring.
-    testing::expect_start_tests_agree(
-        [](int32_t p, int32_t st) { return ean_test_start(legacy_input(), p, st); },
-        [](int32_t p, int32_t st) { return expected_start(g_element_ring, p, st); }, widths,
-        [](int32_t p) { expect_digits_agree(g_element_ring, p); });
+    testing::expect_start_tests_agree(ean_test_start, expected_start, widths, expect_digits_agree);
   }
 }
 

@@ -18,9 +18,10 @@
 #include "api/library.h"
 #include "base/core_state.h"
 #include "find/finder.h"
-#include "support/test_sweep.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/test_sweep.h"
+#include "support/width_pass.h"
 #include "symbologies/ean/ean.h"
 
 namespace gradex {
@@ -210,18 +211,12 @@ class EanTest : public ::testing::Test {
   void empty_ring() { ring_ = ElementRing{}; }
   // The elements in an empty ring from position 0 on.
   void load(const std::vector<synth::Element>& elements) {
-    empty_ring();
-    for (const synth::Element& el : elements) push_element(ring_, el.width, 0, el.type);
+    testing::load_elements(ring_, elements);
   }
   // Plain widths from position 0 on, all of one element type or, by
   // default, bars and spaces in turn from a bar.
   void load_widths(std::initializer_list<uint16_t> widths, int type = -1) {
-    empty_ring();
-    uint8_t next = ELEM_DARK;
-    for (uint16_t w : widths) {
-      push_element(ring_, w, 0, type < 0 ? next : static_cast<uint8_t>(type));
-      next = next == ELEM_DARK ? ELEM_LIGHT : ELEM_DARK;
-    }
+    testing::load_widths(ring_, widths, type);
   }
   // The elements loaded and read from the leading quiet zone to the
   // closing time-out.

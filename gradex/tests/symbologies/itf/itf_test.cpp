@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../two_width_pass.h"
 #include "base/core_state.h"
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf.h"
 
@@ -189,15 +189,8 @@ TEST_F(ItfTest, AnUndecodablePairFailsTheReadWithStrucBit0) {
       EXPECT_NE(itf_validate(view(*bc().RAW)), 0) << text();
     }
     // Read from its leading quiet zone, the symbol fails.
-    ElementRing ring;
-    DecoderMemos memos;
-    const PassOfWidths pass = testing::store_symbol_pass(ring, sym.runs, kX, reversed);
-    std::vector<uint32_t> words(kWorkCodewords);
-    CodewordList list{0, kWorkCodewords, words.data()};
-    int32_t direction = reversed ? 2 : 1;
-    EXPECT_EQ(itf_read({ring, memos}, list, pass.start + 1, pass.end, &direction,
-                       symbconf(ITF).STRUC),
-              pass.start + 1);
+    const testing::WidthPass pass = testing::store_width_pass(sym.runs, kX, reversed);
+    EXPECT_EQ(pass.read(itf_descriptor(), reversed ? 2 : 1, symbconf(ITF).STRUC).end, pass.zone());
   }
 }
 

@@ -7,15 +7,12 @@
 #include <cstdint>
 
 #include "base/element_ring.h"
-#include "symbologies/legacy_ring.h"
 #include "base/settings.h"
 #include "symbologies/msi/msi.h"
 #include "symbologies/start_test_rings.h"
 
 namespace gradex {
 namespace {
-
-uint32_t width_at(int32_t p) { return element_width(p); }
 
 // 0 narrow then wide, 1 wide then narrow, -1 undecided.
 int32_t pair_class(uint32_t a, uint32_t b) {
@@ -25,70 +22,81 @@ int32_t pair_class(uint32_t a, uint32_t b) {
   return -1;
 }
 
-int32_t digit_at(int32_t p, int32_t direction) {
-  uint32_t widest = 0;
-  uint32_t narrowest = static_cast<uint32_t>(general().timeout);
-  for (int i = 0; i < 8; i += 2) {
-    const uint32_t bit = ring_width_sum(p + i, 2);
-    widest = std::max(widest, bit);
-    narrowest = std::min(narrowest, bit);
-  }
-  if (3 * widest > 4 * narrowest) return -1;
-  const uint32_t lo = narrowest / 2;
-  const uint32_t hi = widest / 2;
-  int32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t first = width_at(p + 2 * i);
-    uint32_t second = width_at(p + 2 * i + 1);
-    if (direction == 2) std::swap(first, second);
-    int32_t bit = -1;
-    if (first < hi && second > lo)
-      bit = 0;
-    else if (first > lo && second < hi)
-      bit = 1;
-    if (bit < 0) return -1;
-    value = direction == 2 ? value | bit << i : value * 2 + bit;
-  }
-  return value;
-}
+// The plain definitions, read from one ring.
+struct Definition {
+  const ElementRing& ring;
 
-bool quiet_zone_fits(int32_t p, int32_t c, int32_t k, int32_t mode) {
-  const uint32_t qw = width_at(p);
-  if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2) return true;
-  const int32_t digits = std::max(k, 1);
-  const uint16_t bit = static_cast<uint16_t>(ring_width_sum(c, 8 * digits) / (4 * digits));
-  return qw >= (mode == 2 ? static_cast<uint16_t>(3 * bit) / 2u : static_cast<uint16_t>(3 * bit));
-}
+  uint32_t width_at(int32_t p) const { return element_width(ring, p); }
 
-int32_t expected_start(int32_t p, int32_t start) {
-  if (element_type(p) != ELEM_LIGHT) return 0;
-  const int32_t mode = (start >> 2) & 3;
-  const int32_t k = (start >> 4) & 7;
-  int32_t c = p;
-  int32_t direction = 1;
-  if (mode == 1) {
-    c = p + 3;
-  } else if (mode >= 2) {
-    const int32_t first = pair_class(width_at(p + 1), width_at(p + 2));
-    if (first == 1) {
-      c = p + 3;
-    } else if (first == 0 && pair_class(width_at(p + 3), width_at(p + 2)) == 0) {
-      c = p + 4;
-      direction = 2;
+  int32_t digit_at(int32_t p, int32_t direction) const {
+    uint32_t widest = 0;
+    uint32_t narrowest = static_cast<uint32_t>(general().timeout);
+    for (int i = 0; i < 8; i += 2) {
+      const uint32_t bit = ring_width_sum(ring, p + i, 2);
+      widest = std::max(widest, bit);
+      narrowest = std::min(narrowest, bit);
     }
+    if (3 * widest > 4 * narrowest) return -1;
+    const uint32_t lo = narrowest / 2;
+    const uint32_t hi = widest / 2;
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      uint32_t first = width_at(p + 2 * i);
+      uint32_t second = width_at(p + 2 * i + 1);
+      if (direction == 2) std::swap(first, second);
+      int32_t bit = -1;
+      if (first < hi && second > lo)
+        bit = 0;
+      else if (first > lo && second < hi)
+        bit = 1;
+      if (bit < 0) return -1;
+      value = direction == 2 ? value | bit << i : value * 2 + bit;
+    }
+    return value;
   }
-  if (!quiet_zone_fits(p, c, k, start & 3)) return 0;
-  for (int32_t i = 0; i < k; ++i) {
-    if (digit_at(c + 8 * i, direction) < 0) return 0;
+
+  bool quiet_zone_fits(int32_t p, int32_t c, int32_t k, int32_t mode) const {
+    const uint32_t qw = width_at(p);
+    if (qw >= static_cast<uint32_t>(general().timeout) || mode < 2) return true;
+    const int32_t digits = std::max(k, 1);
+    const uint16_t bit = static_cast<uint16_t>(ring_width_sum(ring, c, 8 * digits) / (4 * digits));
+    return qw >= (mode == 2 ? static_cast<uint16_t>(3 * bit) / 2u : static_cast<uint16_t>(3 * bit));
   }
-  return direction;
+
+  int32_t expected_start(int32_t p, int32_t start) const {
+    if (element_type(ring, p) != ELEM_LIGHT) return 0;
+    const int32_t mode = (start >> 2) & 3;
+    const int32_t k = (start >> 4) & 7;
+    int32_t c = p;
+    int32_t direction = 1;
+    if (mode == 1) {
+      c = p + 3;
+    } else if (mode >= 2) {
+      const int32_t first = pair_class(width_at(p + 1), width_at(p + 2));
+      if (first == 1) {
+        c = p + 3;
+      } else if (first == 0 && pair_class(width_at(p + 3), width_at(p + 2)) == 0) {
+        c = p + 4;
+        direction = 2;
+      }
+    }
+    if (!quiet_zone_fits(p, c, k, start & 3)) return 0;
+    for (int32_t i = 0; i < k; ++i) {
+      if (digit_at(c + 8 * i, direction) < 0) return 0;
+    }
+    return direction;
+  }
+};
+
+int32_t expected_start(const ElementRing& ring, int32_t p, int32_t start) {
+  return Definition{ring}.expected_start(p, start);
 }
 
 TEST(MsiStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(
-      [](int32_t p, int32_t st) { return msi_test_start(legacy_input(), p, st); }, expected_start, {100, 200, 49, 250}, [](int32_t p) {
+      msi_test_start, expected_start, {100, 200, 49, 250}, [](const ElementRing& ring, int32_t p) {
         for (const int32_t direction : {1, 2}) {
-          ASSERT_EQ(decode_msi_digit(g_element_ring, p, direction), digit_at(p, direction))
+          ASSERT_EQ(decode_msi_digit(ring, p, direction), Definition{ring}.digit_at(p, direction))
               << "position " << p;
         }
       });

@@ -7,10 +7,9 @@
 
 #include <synth/synth.h>
 
-#include <algorithm>
-#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/core_state.h"
@@ -18,6 +17,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/width_pass.h"
 #include "symbologies/msi/msi.h"
 
 namespace gradex {
@@ -70,25 +70,12 @@ std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
 
 int digit_at(int k) { return kStartElements + k * kDigit; }
 
-// A fresh ring and decoder memos of the decoder's own, for calling it
-// without the finder.
-struct FreshRing {
-  std::unique_ptr<ElementRing> ring = std::make_unique<ElementRing>();
-  std::unique_ptr<DecoderMemos> memos = std::make_unique<DecoderMemos>();
-  SweepInput input() const { return {*ring, *memos}; }
-  // Stores the elements from ring position 0 on; answers the last one's.
-  int32_t load(const std::vector<synth::Element>& elements) {
-    int32_t last = 0;
-    for (const synth::Element& el : elements) last = push_element(*ring, el.width, 0, el.type);
-    return last;
-  }
-};
-
 // The read of a symbol alone in a fresh ring, laid down as feed lays it
 // (closed by a time-out), from the leading quiet zone at position 0.
 int32_t read_alone(const synth::Runs& runs) {
-  FreshRing sweep;
-  const int32_t last = sweep.load(synth::elements(runs, {.x = kX, .last = synth::Last::kTimeout}));
+  testing::FreshRing sweep;
+  const int32_t last = testing::load_elements(
+      *sweep.ring, synth::elements(runs, {.x = kX, .last = synth::Last::kTimeout}));
   std::vector<uint32_t> words(kWorkCodewords);
   CodewordList list{0, kWorkCodewords, words.data()};
   int32_t direction = 1;
@@ -230,14 +217,14 @@ TEST_F(MsiTest, ASymbolMustEndRightBeforeTheTimeOut) {
 
 TEST_F(MsiTest, ATimeOutCandidateNeverStartsASymbol) {
   const Encoded sym = encode_msi("1234", 1);
-  FreshRing plain;
-  plain.load(synth::elements(sym.runs, {.x = kX}));
+  testing::FreshRing plain;
+  testing::load_elements(*plain.ring, synth::elements(sym.runs, {.x = kX}));
   EXPECT_EQ(msi_test_start(plain.input(), 0, symbconf(MSI).START), 1);
   std::vector<synth::Element> after_timeout = {{8192, ELEM_TIMEOUT}};
   for (const synth::Element& el : synth::elements(sym.runs, {.x = kX, .print = {.quiet_before = 0}}))
     after_timeout.push_back(el);
-  FreshRing timed_out;
-  timed_out.load(after_timeout);
+  testing::FreshRing timed_out;
+  testing::load_elements(*timed_out.ring, after_timeout);
   EXPECT_EQ(msi_test_start(timed_out.input(), 0, symbconf(MSI).START), 0);
 }
 
@@ -278,8 +265,8 @@ TEST_F(MsiTest, NoFollowingDigitsMeasureTheQuietZoneAgainstTheFirst) {
   for (double quiet : {4.0, 5.0}) {
     synth::ElementOptions o{.x = kX};
     o.print.quiet_before = quiet;
-    FreshRing sweep;
-    sweep.load(synth::elements(sym.runs, o));
+    testing::FreshRing sweep;
+    testing::load_elements(*sweep.ring, synth::elements(sym.runs, o));
     EXPECT_EQ(msi_test_start(sweep.input(), 0, pack_start(2, 3, 0)), quiet < 4.5 ? 0 : 1) << quiet;
   }
 }
@@ -366,18 +353,6 @@ TEST(MsiPatterns, CharModulesGiveZintsPatterns) {
 
 // --- Reads from widths alone ----------------------------------------------------
 
-// A pass as detection stores it: a 10-module leading zone, the symbol at kX
-// timer units a module (swept in reverse when asked) and a 10-module trailing
-// zone, which ends the pass.
-constexpr uint16_t kZone = static_cast<uint16_t>(10 * kX);
-
-std::vector<uint16_t> pass_widths(const synth::Runs& r, bool reversed) {
-  std::vector<uint16_t> w{kZone};
-  for (double modules : r.widths) w.push_back(static_cast<uint16_t>(modules * kX));
-  if (reversed) std::reverse(w.begin() + 1, w.end());
-  return w;
-}
-
 // zint's "1234" with a digit's worth of bars and spaces after its stop.
 synth::Runs overrun_symbol() {
   Encoded sym = encode_msi("1234", 1);
@@ -411,31 +386,10 @@ TEST(MsiWidths, ReadsZintsSymbolsFromTheirWidthsAlone) {
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.data) + (c.damaged ? " damaged" : "") +
                    (reversed ? " reversed" : " forwards"));
-      const std::vector<uint16_t> widths = pass_widths(runs, reversed);
-      FreshRing fresh;
-      const PassOfWidths pass = store_pass_of_widths(
-          *fresh.ring, widths.data(), static_cast<int32_t>(widths.size()), ELEM_LIGHT, kZone);
-      const int32_t zone = pass.start + 1;
-      const int32_t lies = reversed ? 2 : 1;
-      if (c.damaged == nullptr) {
-        ASSERT_EQ(msi_test_start(fresh.input(), zone, kStart), lies);
-      }
-      int32_t direction = lies;
-      std::vector<uint32_t> words(kWorkCodewords);
-      CodewordList codes{0, kWorkCodewords, words.data()};
-      const int32_t end = msi_read(fresh.input(), codes, zone, pass.end, &direction, kStruc);
-      if (c.damaged != nullptr) {
-        EXPECT_EQ(end, zone);
-        continue;
-      }
-      EXPECT_EQ(end, pass.end);
-      EXPECT_EQ(direction, lies);
-      EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.begin() + codes.count),
-                codes_of(sym.text));
-      uint8_t chars[32] = {};
-      TextBuffer text{0, sizeof chars, chars};
-      EXPECT_EQ(msi_build_text(text, view(codes)), 0);
-      EXPECT_EQ(std::string(chars, chars + text.length), sym.text.substr(0, sym.text.size() - 1));
+      testing::expect_read_from_widths(
+          msi_descriptor(), kStart, kStruc, runs, kX,
+          {reversed, c.damaged != nullptr, codes_of(sym.text),
+           sym.text.substr(0, sym.text.size() - 1), 0, c.damaged == nullptr});
     }
   }
 }
