@@ -1,5 +1,6 @@
 // One sweep's state, from its samples to its held reads: the capture (the
-// sample ring and detection state), the element ring detection fills, the decoders' memos of work on it, and the finder.
+// sample ring and detection state), the element ring detection fills, the
+// decoders' memos of work on it, and the finder.
 // The library keeps one (behind the C API); a test makes its own.
 #pragma once
 
