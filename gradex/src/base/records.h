@@ -25,4 +25,18 @@ uint16_t copy_scan(SCANINFO_T* dest, const SCANINFO_T* src);
 // Empties a slot for the next decode: codewords and text zeroed, no symbology.
 void reset_slot_for_decode(SCANINFO_T& slot);
 
+// A decode record with buffers of its own, as a slot has.
+struct OwnedBarcode {
+  RAWARRAY raw{};
+  CODESTR text{};
+  BARCODE_T bc{};
+  OwnedBarcode() {
+    bc.RAW = &raw;
+    bc.COOKED = &text;
+    bc.SYMB = NOSYMB;
+  }
+  OwnedBarcode(const OwnedBarcode&) = delete;
+  OwnedBarcode& operator=(const OwnedBarcode&) = delete;
+};
+
 }  // namespace gradex

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/core_state.h"
+#include "base/records.h"
 #include "capture/element_sink.h"
 #include "gradex.h"
 #include "verify/sweep.h"
@@ -35,20 +36,6 @@ class SweepCoordinator final : public ElementSink {
                    const ElementRing& elements);
 
  private:
-  // Where the finder decodes when the verification has no slot for the
-  // next scan (a loaded verification whose SCANUPTO was not brought into
-  // range): the finder keeps running, and whatever it decodes is dropped.
-  struct ScratchScan {
-    RAWARRAY raw{};
-    CODESTR text{};
-    BARCODE_T bc{};
-    ScratchScan() {
-      bc.RAW = &raw;
-      bc.COOKED = &text;
-      bc.SYMB = NOSYMB;
-    }
-  };
-
   int32_t frame_element(PSP psp, int slot, bool has_slot, BARCODE_T* bc, int32_t pos, uint8_t type,
                         const PassRecord& pass);
   void salvage_pass(PSP psp, int slot, BARCODE_T* bc);
@@ -57,7 +44,10 @@ class SweepCoordinator final : public ElementSink {
 
   CoreState& core_;
   Sweep& sweep_;
-  ScratchScan scratch_;
+  // Where the finder decodes when the verification has no slot for the
+  // next scan (a loaded verification whose SCANUPTO was not brought into
+  // range): the finder keeps running, and whatever it decodes is dropped.
+  OwnedBarcode scratch_;
   Read read_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/element_ring.h"
+#include "base/records.h"
 #include "base/settings.h"
 #include "find/finder.h"
 #include "symbologies/symbology.h"
@@ -153,19 +154,7 @@ inline void reset_finding() {
   general().minbars = 3;
 }
 
-// A barcode record with its own buffers, as a slot has.
-struct OwnedBarcode {
-  RAWARRAY raw{};
-  CODESTR text{};
-  BARCODE_T bc{};
-  OwnedBarcode() {
-    bc.RAW = &raw;
-    bc.COOKED = &text;
-    bc.SYMB = NOSYMB;
-  }
-  OwnedBarcode(const OwnedBarcode&) = delete;
-  OwnedBarcode& operator=(const OwnedBarcode&) = delete;
-};
+using gradex::OwnedBarcode;
 
 inline std::string text_of(const CODESTR& t) {
   return std::string(reinterpret_cast<const char*>(t.TEXT), t.LEN);
