@@ -39,49 +39,49 @@ inline int char_records(const TRADSCAN_T& ts) {
   return ts.CGP == nullptr ? 0 : std::min<int>(ts.CC, CODESIZE);
 }
 
-// Every slot may be null (or false): the shared rule then applies, as it
-// does for a descriptor whose GRADING is null.
+// A slot left out keeps its default (kNone, false, null): the shared rule
+// then applies, as it does for a descriptor whose GRADING is null.
 struct GradingRules {
   // Traditional parameters.
-  CharacterMeasure measure;
+  CharacterMeasure measure = CharacterMeasure::kNone;
   // Two-width symbologies: the last character has no intercharacter gap
   // after it, so its record counts one element less.
-  bool stop_without_gap;
+  bool stop_without_gap = false;
   // Two-width symbologies: the last character's ratio (N) is the scan's
   // wide-to-narrow ratio (a stop pattern too short to have a ratio of its own).
-  bool stop_takes_scan_ratio;
+  bool stop_takes_scan_ratio = false;
   // The printing tolerance, a fraction of the X dimension x (micrometres);
   // two-width symbologies read t.WNR.  Shared: 0.
-  float (*tolerance)(const TRADINFO_T& t, float x);
+  float (*tolerance)(const TRADINFO_T& t, float x) = nullptr;
   // The first character record of an add-on printed beside the main symbol
   // (cc when none of the records is one), or -1 when the decode has no
   // add-on: X is then the main symbol's, and an add-on printed at another
   // width is flagged.  Shared: -1.
-  int (*add_on_record)(const TRADSCAN_T& ts, Codewords raw, int cc);
+  int (*add_on_record)(const TRADSCAN_T& ts, Codewords raw, int cc) = nullptr;
 
   // Print contrast: the minimum PCS for the light mean `light` (full-scale
   // units) with reader r.  Shared: kSharedPcsMinimum.
-  float (*pcs_minimum)(float light, const TNEWREADERINFO& r);
+  float (*pcs_minimum)(float light, const TNEWREADERINFO& r) = nullptr;
 
   // The nominal quiet zones from the scan's character records.  Shared:
   // kSharedQuietZones.
-  QuietZoneNominals (*quiet_zones)(const TRADSCAN_T& ts);
+  QuietZoneNominals (*quiet_zones)(const TRADSCAN_T& ts) = nullptr;
 
   // The reference aperture (micrometres) for X dimension x (micrometres)
   // and the decoded text, given the shared choice by X alone.  Shared: that
   // choice.
-  uint16_t (*aperture)(float x, const CODESTR* text, uint16_t shared);
+  uint16_t (*aperture)(float x, const CODESTR* text, uint16_t shared) = nullptr;
 
   // Decode checks.  The ERRMASK bits of the decode's structure against the
   // profile's character records, given the shared rule's bits (one record
   // per stored codeword).  Shared: those bits.
-  uint32_t (*structure_check)(const BARCODE_T& bc, const ANSISCAN_T& as, uint32_t shared);
+  uint32_t (*structure_check)(const BARCODE_T& bc, const ANSISCAN_T& as, uint32_t shared) = nullptr;
   // The ERRMASK bits of the codewords' agreement with the character
   // records, in place of the shared rule (each codeword equals its record).
-  uint32_t (*codeword_agreement)(const BARCODE_T& bc, const ANSISCAN_T& as);
+  uint32_t (*codeword_agreement)(const BARCODE_T& bc, const ANSISCAN_T& as) = nullptr;
   // ERRMASK bits of checks of the decode the symbology adds to the shared
   // ones (null: none).
-  uint32_t (*own_checks)(const BARCODE_T& bc);
+  uint32_t (*own_checks)(const BARCODE_T& bc) = nullptr;
 };
 
 // The rules of a descriptor without GRADING: every slot shared.

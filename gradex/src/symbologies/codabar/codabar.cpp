@@ -343,8 +343,9 @@ float codabar_tolerance(const TRADINFO_T& t, float) {
 
 // No intercharacter gap follows the stop character.
 constexpr GradingRules kCodabarGradingRules{
-    CharacterMeasure::kTwoWidth, true, false, codabar_tolerance, nullptr, nullptr,
-    nullptr,                     nullptr, nullptr, nullptr,      nullptr,
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_without_gap = true,
+    .tolerance = codabar_tolerance,
 };
 
 }  // namespace

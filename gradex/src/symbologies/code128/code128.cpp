@@ -740,8 +740,10 @@ uint32_t c128_structure_check(const BARCODE_T& bc, const ANSISCAN_T& as, uint32_
 }
 
 constexpr GradingRules kC128GradingRules{
-    CharacterMeasure::kModules, false, false, third_module_tolerance, nullptr, nullptr,
-    nullptr,                    c128_aperture, c128_structure_check, nullptr, nullptr,
+    .measure = CharacterMeasure::kModules,
+    .tolerance = third_module_tolerance,
+    .aperture = c128_aperture,
+    .structure_check = c128_structure_check,
 };
 
 }  // namespace

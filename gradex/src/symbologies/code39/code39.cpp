@@ -414,8 +414,9 @@ float code39_tolerance(const TRADINFO_T& t, float) {
 
 // No intercharacter gap follows the stop character.
 constexpr GradingRules kCode39GradingRules{
-    CharacterMeasure::kTwoWidth, true, false, code39_tolerance, nullptr, nullptr,
-    nullptr,                     nullptr, nullptr, nullptr,     nullptr,
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_without_gap = true,
+    .tolerance = code39_tolerance,
 };
 
 }  // namespace

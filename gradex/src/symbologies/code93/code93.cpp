@@ -358,8 +358,8 @@ float code93_tolerance(const TRADINFO_T&, float x) {
 }
 
 constexpr GradingRules kCode93GradingRules{
-    CharacterMeasure::kModules, false, false, code93_tolerance, nullptr, nullptr,
-    nullptr,                    nullptr, nullptr, nullptr,     nullptr,
+    .measure = CharacterMeasure::kModules,
+    .tolerance = code93_tolerance,
 };
 
 }  // namespace

@@ -27,10 +27,12 @@ uint32_t rss_codeword_agreement(const BARCODE_T&, const ANSISCAN_T&) { return 0;
 }  // namespace
 
 constexpr GradingRules kRssGradingRules{
-    CharacterMeasure::kModules, false,        false,
-    third_module_tolerance,     nullptr,      nullptr,
-    rss_quiet_zones,            rss_aperture, rss_structure_check,
-    rss_codeword_agreement,     nullptr,
+    .measure = CharacterMeasure::kModules,
+    .tolerance = third_module_tolerance,
+    .quiet_zones = rss_quiet_zones,
+    .aperture = rss_aperture,
+    .structure_check = rss_structure_check,
+    .codeword_agreement = rss_codeword_agreement,
 };
 
 }  // namespace gradex

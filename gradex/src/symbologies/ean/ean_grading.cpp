@@ -161,10 +161,14 @@ uint32_t ean_codeword_agreement(const BARCODE_T& bc, const ANSISCAN_T& as) {
 }  // namespace
 
 constexpr GradingRules kEanGradingRules{
-    CharacterMeasure::kModules, false,           false,
-    ean_tolerance,              ean_add_on_record, ean_pcs_minimum,
-    ean_quiet_zones,            ean_aperture,    ean_structure_check,
-    ean_codeword_agreement,     nullptr,
+    .measure = CharacterMeasure::kModules,
+    .tolerance = ean_tolerance,
+    .add_on_record = ean_add_on_record,
+    .pcs_minimum = ean_pcs_minimum,
+    .quiet_zones = ean_quiet_zones,
+    .aperture = ean_aperture,
+    .structure_check = ean_structure_check,
+    .codeword_agreement = ean_codeword_agreement,
 };
 
 }  // namespace gradex

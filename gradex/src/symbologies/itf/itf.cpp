@@ -642,8 +642,11 @@ uint32_t itf_own_checks(const BARCODE_T& bc) {
 
 // The stop pattern is too short for a ratio of its own: it takes the scan's.
 constexpr GradingRules kItfGradingRules{
-    CharacterMeasure::kTwoWidth, false, true, itf_tolerance, nullptr, nullptr,
-    nullptr,                     itf_aperture, nullptr,      nullptr, itf_own_checks,
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_takes_scan_ratio = true,
+    .tolerance = itf_tolerance,
+    .aperture = itf_aperture,
+    .own_checks = itf_own_checks,
 };
 
 }  // namespace

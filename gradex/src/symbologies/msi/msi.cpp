@@ -396,8 +396,10 @@ float msi_pcs_minimum(float, const TNEWREADERINFO&) { return 0.5f; }
 uint16_t msi_aperture(float, const CODESTR*, uint16_t) { return 200; }
 
 constexpr GradingRules kMsiGradingRules{
-    CharacterMeasure::kTwoWidth, false, false, msi_tolerance, nullptr, msi_pcs_minimum,
-    nullptr,                     msi_aperture, nullptr, nullptr, nullptr,
+    .measure = CharacterMeasure::kTwoWidth,
+    .tolerance = msi_tolerance,
+    .pcs_minimum = msi_pcs_minimum,
+    .aperture = msi_aperture,
 };
 
 }  // namespace
