@@ -112,15 +112,9 @@ float smallest_decodability(const ANSISCAN_T& as) {
 }
 
 float pcs_minimum(SYMB_E symb, float light, const TNEWREADERINFO& r) {
-  if (symb == MSI) return 0.5f;
-  if (symb != EAN) return 0.75f;
-  if (r.ADMAX == 0) return 1.0f;
-  const float ratio = light / r.ADMAX;
-  if (!(ratio > 0)) return 1.0f;
-  const float dl = -std::log10(ratio);
-  const float dd = 2.6f * dl + 0.3f;
-  const float rd = r.ADMAX * std::pow(10.0f, -dd);
-  return (light - rd) / light;
+  const GradingRules* rules = grading_rules(symb);
+  if (rules == nullptr || rules->pcs_minimum == nullptr) return kSharedPcsMinimum;
+  return rules->pcs_minimum(light, r);
 }
 
 // Keeps the `k` values of a list in order: an insert goes before the first

@@ -6,14 +6,15 @@
 
 #include "base/sample_ring.h"
 #include "base/settings.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
 namespace {
 
 // Apertures (micrometres) that 1, 2, 3 ... averaged samples give on the
-// readers we know; the list whose first entry is the reader's RESOLUTION
-// applies.
+// readers we know (this system's own reader data); the list whose first
+// entry is the reader's RESOLUTION applies.
 constexpr float kList100[] = {100,   125,    150, 175,    200,   225,    250, 281.25,
                               312.5, 343.75, 375, 406.25, 437.5, 468.75, 500};
 constexpr float kList75[] = {75,    100,    125, 150,    175,   200,    250, 281.25,
@@ -41,33 +42,6 @@ int32_t valid_taps(double n) {
 float x_dimension(const CODEINFO_T& scan) {
   if (scan.TIP == nullptr) return 0.0f;
   return static_cast<float>(scan.TIP->Z * scan.UNITSIZE * 0.001);
-}
-
-uint16_t itf14_aperture(float x) {
-  if (x < 166) return aperture_for_x(x);
-  if (x < 494.5f) return 150;
-  if (x < 635) return 250;
-  return 500;
-}
-
-uint16_t gs1_128_aperture(float x) {
-  if (!(x >= 100)) return 0;
-  if (x < 166) return 75;
-  if (x < 494.5f) return 150;
-  return 250;
-}
-
-uint16_t databar_aperture(float x) {
-  if (!(x >= 100)) return 0;
-  if (x < 166) return 75;
-  if (x <= 494.5f) return 150;
-  return 250;
-}
-
-bool text_is(const CODESTR* text, int length) { return text != nullptr && text->LEN == length; }
-
-bool starts_with_fnc1(const CODESTR* text) {
-  return text != nullptr && text->LEN > 0 && text->TEXT[0] == 0x80;
 }
 
 struct RunFilter {
@@ -115,6 +89,9 @@ void moving_mean(uint16_t* mem, int32_t count, int32_t n) {
 
 }  // namespace
 
+// ISO/IEC 15416:2016 (measuring aperture): 0.075 mm for X from 0.100 to
+// 0.180 mm, 0.125 to 0.330, 0.250 to 0.635 and 0.500 beyond; below 0.100
+// none (this system's own).
 uint16_t aperture_for_x(float x) {
   if (!(x >= 100)) return 0;  // also X <= 0 and a NaN
   if (x < 180) return 75;
@@ -124,27 +101,11 @@ uint16_t aperture_for_x(float x) {
 }
 
 uint16_t reference_aperture(const CODEINFO_T& scan) {
-  const SYMB_E symb = scan.SYMP != nullptr ? *scan.SYMP : NOSYMB;
+  const GradingRules* rules = grading_rules(scan.SYMP != nullptr ? *scan.SYMP : NOSYMB);
+  if (rules == nullptr) return 0;
   const float x = x_dimension(scan);
-  const bool genspec = general().genspec != 0;
-  switch (symb) {
-    case EAN:
-      return (general().wide_aperture != 0 && x > 494.5f) ? 250 : 150;
-    case C39:
-    case CBAR:
-    case C93:
-      return aperture_for_x(x);
-    case ITF:
-      return (genspec && text_is(scan.COOKED, 14)) ? itf14_aperture(x) : aperture_for_x(x);
-    case C128:
-      return (genspec && starts_with_fnc1(scan.COOKED)) ? gs1_128_aperture(x) : aperture_for_x(x);
-    case RSS:
-      return databar_aperture(x);
-    case MSI:
-      return 200;
-    default:
-      return 0;
-  }
+  const uint16_t shared = aperture_for_x(x);
+  return rules->aperture != nullptr ? rules->aperture(x, scan.COOKED, shared) : shared;
 }
 
 int32_t filter_length(const TNEWREADERINFO& r, float target) {

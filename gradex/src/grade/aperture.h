@@ -1,7 +1,7 @@
 // Reference measuring aperture and the profile filter that emulates it.
 //
-// ISO/IEC 15416 grades a symbol through an aperture chosen by its X
-// dimension (and, under the GS1 rules, by its application).  The reader
+// ISO/IEC 15416:2016 grades a symbol through an aperture chosen by its X
+// dimension (and, by the symbology's own rules, by its application).  The reader
 // measures with its own smaller aperture; averaging n consecutive profile
 // samples widens it to about the reference aperture.
 #pragma once
@@ -40,8 +40,9 @@ struct UnitDivisor {
 // then 75, 125, 250 and 500 from 180, 330 and 635 on.
 uint16_t aperture_for_x(float x);
 
-// The reference aperture of a scan by its symbology, X dimension
-// (TIP->Z x UNITSIZE) and decoded text.
+// The reference aperture of a scan by its symbology's GradingRules::aperture
+// (aperture_for_x without one), X dimension (TIP->Z x UNITSIZE) and decoded
+// text; 0 for a scan without a symbology.
 uint16_t reference_aperture(const CODEINFO_T& scan);
 
 // Taps that emulate aperture `target` (micrometres) with reader r: 1 to 32;

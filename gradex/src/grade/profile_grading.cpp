@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "grade/decode_checks.h"
 #include "grade/profile_edges.h"
 #include "grade/quiet_zones.h"
 
 namespace gradex {
 
 namespace {
-
-constexpr uint32_t kToleratedBits = ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK;
 
 // trunc(x) as a sample count, 0 for a NaN or anything not above 0.
 int64_t whole(float x, int64_t limit) {
@@ -171,6 +170,8 @@ int32_t analyse_profile(SCANINFO_T& scan) {
 
 float decode_grade(uint32_t errmask) { return (errmask & ~kToleratedBits) == 0 ? 4.0f : 0.0f; }
 
+// The scan grade is the lowest of its parameters' grades (ISO/IEC
+// 15416:2016, scan reflectance profile grading).
 float overall_grade(const ANSIPARM_T& p) {
   const float first_seven[] = {p.RMIN,         p.SYMBOLCONTRAST, p.EDGECONTRAST, p.MODULATION,
                                p.DECODABILITY, p.DEFECTS,        p.DECODE};
@@ -179,6 +180,11 @@ float overall_grade(const ANSIPARM_T& p) {
   return lowest;
 }
 
+// The scan reflectance profile grades of ISO/IEC 15416:2016 (scan
+// reflectance profile grading): Rmin at most half of Rmax; symbol contrast
+// 70, 55, 40 and 20 % for 4 to 1; minimum edge contrast 15 %; modulation
+// 0.70, 0.60, 0.50 and 0.40; decodability 0.62, 0.50, 0.37 and 0.25;
+// defects at most 0.15, 0.20, 0.25 and 0.30.  A decode is 4 or 0.
 void grade_ansi(ANSIPARM_T& grades, const ANSIINFO_T& info, uint32_t errmask) {
   grades.RMIN = info.RMIN <= info.RMAX / 2 ? 4.0f : 0.0f;
   const int32_t sc = percent(info.SC);

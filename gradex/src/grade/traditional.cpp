@@ -13,8 +13,6 @@ namespace gradex {
 
 namespace {
 
-constexpr uint32_t kEanAddOnGuard = 46;
-
 // Elements of codewords without a pattern (undecodable characters) that
 // come before each kept record: the walks over BARS step over them so that
 // the characters after them keep their own elements.
@@ -61,7 +59,7 @@ int build_records(SCANINFO_T& scan, SkipBefore& skip) {
   return cc;
 }
 
-// ---- Module symbologies (EAN/UPC, Code 128, GS1 DataBar, Code 93) ----
+// ---- Module symbologies (CharacterMeasure::kModules) ----
 
 // A character's own elements are the last SELEM of its COUNT; own element j
 // (counted within the character) is a space when (j AND 1) equals the
@@ -178,7 +176,7 @@ void module_statistics(SCANINFO_T& scan, int cc, const SkipBefore& skip) {
   t.Z = cmods > 0 ? zs / cmods : 0.0f;
 }
 
-// ---- Two-width symbologies (Code 39, ITF, Codabar, MSI) ----
+// ---- Two-width symbologies (CharacterMeasure::kTwoWidth) ----
 
 void tally_character(ELEMS_T& e, const CHARGAIN_T& c, int32_t pos, const Bars& bars) {
   const int32_t n = c.SELEM;
@@ -228,22 +226,23 @@ float mean_z(const TRADSCAN_T& ts, int from, int to) {
 
 float micrometres(float z, float unitsize) { return static_cast<float>(z * unitsize * 0.001); }
 
-// NBW of an EAN/UPC with an add-on is that of its main symbol; an add-on
-// printed more than 10 % narrower or wider is flagged.
-void ean_add_on_x(SCANINFO_T& scan, int cc, float unitsize) {
+// NBW of a symbol with an add-on (its first record `guard`, cc when none
+// was found) is that of its main symbol; an add-on not found, or printed
+// more than 10 % narrower or wider (this system's own limit), is flagged.
+void add_on_x(SCANINFO_T& scan, int cc, int guard, float unitsize) {
   const TRADSCAN_T& ts = *scan.TSP;
-  int guard = cc;
-  for (int r = 0; r < cc; ++r)
-    if (ts.CGP[r].C == kEanAddOnGuard) {
-      guard = r;
-      break;
-    }
   const float main_z = mean_z(ts, 0, guard);
   scan.COP->TIP->NBW = micrometres(main_z, unitsize);
   const bool found = guard < cc;
   const float add_on_z = mean_z(ts, guard, cc);
   if (!found || add_on_z < 0.9f * main_z || !(add_on_z <= 1.1f * main_z))
     scan.BCP->ERRMASK |= ERRMASK_EUADDON;
+}
+
+// The first record of the decode's add-on, or -1 without one.
+int add_on_record(const GradingRules* rules, const SCANINFO_T& scan, int cc) {
+  if (rules == nullptr || rules->add_on_record == nullptr) return -1;
+  return rules->add_on_record(*scan.TSP, view(*scan.BCP->RAW), cc);
 }
 
 }  // namespace
@@ -259,71 +258,37 @@ void traditional_parameters(SCANINFO_T& scan, float unitsize, uint16_t givenz) {
   SkipBefore skip{};
   const int cc = build_records(scan, skip);
   const SYMB_E symb = scan.BCP->SYMB;
+  const GradingRules* rules = grading_rules(symb);
 
-  switch (symb) {
-    case EAN:
-    case C128:
-    case RSS:
-    case C93:
+  switch (rules != nullptr ? rules->measure : CharacterMeasure::kNone) {
+    case CharacterMeasure::kModules:
       module_statistics(scan, cc, skip);
       break;
-    case C39:
-    case CBAR:
-      if (cc > 0 && ts.CGP[cc - 1].COUNT > 0) --ts.CGP[cc - 1].COUNT;  // no gap after the stop
+    case CharacterMeasure::kTwoWidth:
+      if (rules->stop_without_gap && cc > 0 && ts.CGP[cc - 1].COUNT > 0) --ts.CGP[cc - 1].COUNT;
       two_width_statistics(scan, cc, skip);
+      if (rules->stop_takes_scan_ratio && cc > 0) ts.CGP[cc - 1].N = t.WNR;
       break;
-    case ITF:
-      two_width_statistics(scan, cc, skip);
-      if (cc > 0) ts.CGP[cc - 1].N = t.WNR;
-      break;
-    case MSI:
-      two_width_statistics(scan, cc, skip);
-      break;
-    default:
+    case CharacterMeasure::kNone:
       t.GAIN = t.WNR = t.Z = 0.0f;
       break;
   }
 
-  if (!(unitsize > 0))
+  if (!(unitsize > 0)) {
     t.NBW = givenz;
-  else if (symb == EAN && view(*scan.BCP->RAW).count >= 17)
-    ean_add_on_x(scan, cc, unitsize);
-  else
-    t.NBW = micrometres(t.Z, unitsize);
+  } else {
+    const int guard = add_on_record(rules, scan, cc);
+    if (guard >= 0)
+      add_on_x(scan, cc, guard, unitsize);
+    else
+      t.NBW = micrometres(t.Z, unitsize);
+  }
   t.TOL = tolerance(t, symb, t.NBW);
 }
 
 float tolerance(const TRADINFO_T& t, SYMB_E symb, float x) {
-  const float n = std::min(t.WNR, 3.0f);
-  auto floored = [](float v) { return v > 0.0f ? v : 0.0f; };  // also a NaN
-  switch (symb) {
-    case EAN: {
-      // Magnification in whole percent, halves up.
-      const double m = std::floor(x * 100.0 / 330.0 + 0.5);
-      if (!(m >= 70)) return 0.0f;  // also a NaN
-      if (m < 100) return static_cast<float>(1.0 - 900.0 / (13.0 * m));
-      if (m == 100) return 0.305f;
-      return static_cast<float>(0.47 - 216.0 / (13.0 * m));
-    }
-    case C39:
-      return floored((12 * n - 8) / 81);
-    case ITF:
-      return floored((18 * n - 21) / 80);
-    case CBAR:
-      return floored((5 * n - 8) / 20);
-    case C128:
-    case RSS:
-      return 0.33f;
-    case MSI:
-      if (x <= 200) return 0.1875f;
-      if (x <= 400) return 0.25f;
-      if (x <= 500) return 0.3f;
-      return 1.0f / 3.0f;
-    case C93:
-      return x >= 190 ? static_cast<float>((0.45 * x - 25) / x) : 0.3f;
-    default:
-      return 0.0f;
-  }
+  const GradingRules* rules = grading_rules(symb);
+  return (rules != nullptr && rules->tolerance != nullptr) ? rules->tolerance(t, x) : 0.0f;
 }
 
 void average_tradinfo(TRADINFO_T& d, const CODEINFO_T* const* list, int n) {

@@ -12,13 +12,14 @@ namespace gradex {
 // Fills TSP->CC and CGP (one record per codeword with a pattern, from the
 // symbology's char_modules) and the scan's TRADINFO_T except PCS and PCSMIN.
 // `unitsize` is nanometres per timer unit; without it NBW is the reader's
-// `givenz`.  An EAN/UPC add-on printed at another module width than its
-// main symbol adds ERRMASK_EUADDON.  A decode without codewords gets an
+// `givenz`.  An add-on (GradingRules::add_on_record) printed at another
+// module width than its main symbol adds ERRMASK_EUADDON.  A decode without codewords gets an
 // all-zero TRADINFO_T.
 void traditional_parameters(SCANINFO_T& scan, float unitsize, uint16_t givenz);
 
 // Printing tolerance, a fraction of the X dimension x (micrometres), for the
-// symbology; two-width symbologies read t.WNR.  Never negative.
+// symbology (its GradingRules::tolerance; 0 without one); two-width
+// symbologies read t.WNR.  Never negative.
 float tolerance(const TRADINFO_T& t, SYMB_E symb, float x);
 
 // Averages GAIN, WNR, Z, PCS and NBW of the n scans' TRADINFO_T into d; PCSMIN

@@ -63,6 +63,9 @@
 //  AVERAGING: the symbology's own rules for averaging a verification
 //    (AveragingRules below); null when the shared ones are all it has.
 //
+//  GRADING: the symbology's own rules for grading a scan (GradingRules in
+//    grading_rules.h); null when the shared ones are all it has.
+//
 // Check methods: CALC and READ get the codewords and the text; a codeword
 // method (FLAGS bit 1 clear) reads only the codewords, a text method only
 // the text.  The finder evaluates codeword methods on the whole work list
@@ -76,6 +79,7 @@
 #include "base/settings.h"
 #include "gradex.h"
 #include "symbologies/decoder_memos.h"
+#include "symbologies/grading_rules.h"
 
 namespace gradex {
 
@@ -312,6 +316,7 @@ struct SYMBDESC_T {
   uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
   const FinderRules* FINDER;                                  // may be null
   const AveragingRules* AVERAGING;                            // may be null
+  const GradingRules* GRADING;                                // may be null
 };
 
 // The table behind symbology(): filled at first use (see
@@ -331,6 +336,14 @@ inline SYMBDESC_T& symbology(int symb) {
   if (!g_symbology_table.built) [[unlikely]]
     build_symbology_table();
   return g_symbology_table.desc[symb];
+}
+
+// The grading rules of symbology symb: its descriptor's, the shared ones
+// when it has none; null for a number outside the table (no symbology).
+inline const GradingRules* grading_rules(int32_t symb) {
+  if (symb < 0 || symb >= kSymbologies) return nullptr;
+  const GradingRules* rules = symbology(symb).GRADING;
+  return rules != nullptr ? rules : &kSharedGradingRules;
 }
 
 // The descriptor a symbology has when the library is loaded.

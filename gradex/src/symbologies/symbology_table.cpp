@@ -56,6 +56,7 @@ SYMBDESC_T default_symbology(int symb) {
           {check_method(symb, 0), check_method(symb, 1)},
           nullptr,
           nullptr,
+          nullptr,
           nullptr};
 }
 

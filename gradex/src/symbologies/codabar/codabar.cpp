@@ -333,6 +333,23 @@ uint32_t codabar_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
 int32_t codabar_init() { return 0; }
 void codabar_exit() {}
 
+namespace {
+
+// Printing tolerance, ANSI/AIM BC3-1995 (dimensions and tolerances):
+// (5 N - 8) / 20 of the X dimension.
+float codabar_tolerance(const TRADINFO_T& t, float) {
+  return floored_tolerance((5 * tolerance_ratio(t) - 8) / 20);
+}
+
+// No intercharacter gap follows the stop character.
+constexpr GradingRules kCodabarGradingRules{
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_without_gap = true,
+    .tolerance = codabar_tolerance,
+};
+
+}  // namespace
+
 const SYMBDESC_T& codabar_descriptor() {
   static const SYMBDESC_T descriptor = {
       "Codabar",
@@ -348,6 +365,7 @@ const SYMBDESC_T& codabar_descriptor() {
       nullptr,
       nullptr,
       nullptr,
+      &kCodabarGradingRules,
   };
   return descriptor;
 }

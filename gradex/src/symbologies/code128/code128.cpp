@@ -720,6 +720,34 @@ uint32_t c128_tolerate(const BARCODE_T& bc, uint32_t mask) {
 int32_t c128_init() { return 0; }
 void c128_exit() {}
 
+namespace {
+
+// A GS1-128 symbol (its text opening with FNC1) under the GS1 rules takes
+// the GS1 apertures; any other Code 128 symbol the shared choice.
+uint16_t c128_aperture(float x, const CODESTR* text, uint16_t shared) {
+  const bool gs1 = text != nullptr && text->LEN > 0 && text->TEXT[0] == 0x80;
+  return (general().genspec != 0 && gs1) ? gs1_aperture(x, true) : shared;
+}
+
+// The character analysis closes the symbol with the stop seen from its far
+// end: one record more than the decode's codewords, the last that stop.
+uint32_t c128_structure_check(const BARCODE_T& bc, const ANSISCAN_T& as, uint32_t) {
+  const uint32_t n = view(*bc.RAW).count;
+  if (as.CC == 0 || n != static_cast<uint32_t>(as.CC - 1) ||
+      as.CIP[std::min<int>(as.CC, CODESIZE) - 1].C != static_cast<uint32_t>(code128::kReversedStop))
+    return ERRMASK_REFFAIL;
+  return 0;
+}
+
+constexpr GradingRules kC128GradingRules{
+    .measure = CharacterMeasure::kModules,
+    .tolerance = third_module_tolerance,
+    .aperture = c128_aperture,
+    .structure_check = c128_structure_check,
+};
+
+}  // namespace
+
 const SYMBDESC_T& code128_descriptor() {
   static const SYMBDESC_T descriptor = {
       kSymbologySectionNames[C128],
@@ -735,6 +763,7 @@ const SYMBDESC_T& code128_descriptor() {
       c128_tolerate,
       nullptr,
       nullptr,
+      &kC128GradingRules,
   };
   return descriptor;
 }

@@ -404,6 +404,23 @@ uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
 int32_t code39_init() { return 0; }
 void code39_exit() {}
 
+namespace {
+
+// Printing tolerance, ISO/IEC 16388:2007 (dimensions and tolerances):
+// 4/27 (N - 2/3), that is (12 N - 8) / 81, of the X dimension.
+float code39_tolerance(const TRADINFO_T& t, float) {
+  return floored_tolerance((12 * tolerance_ratio(t) - 8) / 81);
+}
+
+// No intercharacter gap follows the stop character.
+constexpr GradingRules kCode39GradingRules{
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_without_gap = true,
+    .tolerance = code39_tolerance,
+};
+
+}  // namespace
+
 const SYMBDESC_T& code39_descriptor() {
   static const SYMBDESC_T descriptor = {
       kSymbologySectionNames[C39],
@@ -419,6 +436,7 @@ const SYMBDESC_T& code39_descriptor() {
       nullptr,
       nullptr,
       nullptr,
+      &kCode39GradingRules,
   };
   return descriptor;
 }

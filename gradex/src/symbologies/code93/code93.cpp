@@ -349,6 +349,21 @@ uint32_t code93_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
 int32_t code93_init() { return 0; }
 void code93_exit() {}
 
+namespace {
+
+// Printing tolerance, after ANSI/AIM BC5-1995 (dimensions and tolerances):
+// 0.45 X less 25 micrometres from an X of 190 micrometres, 0.3 X below it.
+float code93_tolerance(const TRADINFO_T&, float x) {
+  return x >= 190 ? static_cast<float>((0.45 * x - 25) / x) : 0.3f;
+}
+
+constexpr GradingRules kCode93GradingRules{
+    .measure = CharacterMeasure::kModules,
+    .tolerance = code93_tolerance,
+};
+
+}  // namespace
+
 const SYMBDESC_T& code93_descriptor() {
   static const SYMBDESC_T descriptor = {
       "Code 93",
@@ -364,6 +379,7 @@ const SYMBDESC_T& code93_descriptor() {
       nullptr,
       nullptr,
       nullptr,
+      &kCode93GradingRules,
   };
   return descriptor;
 }

@@ -760,6 +760,7 @@ const SYMBDESC_T& rss_descriptor() {
       nullptr,
       &kRssFinderRules,
       &kRssAveragingRules,
+      &kRssGradingRules,
   };
   return descriptor;
 }

@@ -174,6 +174,9 @@ void rss_analysis_reset();
 uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t codeword);
 const SYMBDESC_T& rss_descriptor();
 
+// What grading asks of GS1 DataBar (rss_grading.cpp).
+extern const GradingRules kRssGradingRules;
+
 // --- Check characters ------------------------------------------------------------------
 
 // The weighted sum of a character's element widths, or -1 when the

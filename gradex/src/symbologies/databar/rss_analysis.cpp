@@ -34,7 +34,6 @@ constexpr double kEdgeRange = 1 << 28;
 // Finder and character ink spreads (thousandths of a module) further apart
 // than this cast no vote: this reader's own tolerance.
 constexpr int32_t kInkTolerance = 300;
-constexpr uint32_t kBit27 = 1u << 27;
 
 // The scan's edge list: scratch that build_edges fills before the profile
 // decoders read it in the same call; it carries nothing between calls.
@@ -344,7 +343,7 @@ bool limited_decode(CHARINFO_T* rec, const double* c, double lc, double cc, doub
   if (!rss_resolve_modules(&w[14], module_c, -1, n)) return false;
   const int32_t check = rss_limited_check_value(n);
   if (check < 0) return false;
-  rec[1].C = static_cast<uint32_t>(check) | kPatternBit | kBit27;
+  rec[1].C = static_cast<uint32_t>(check) | kPatternBit | kLimitedBit;
   measure(rec[1], &w[14], 18, kLimitedElements, false);
   const int32_t check_first = n[0];
 
@@ -355,7 +354,7 @@ bool limited_decode(CHARINFO_T* rec, const double* c, double lc, double cc, doub
   if (!rss_resolve_modules(&w[0], left_module, b_left, n)) return false;
   const int32_t left = rss_limited_char_value(n);
   if (left < 0) return false;
-  rec[0].C = static_cast<uint32_t>(left) | kBit27;
+  rec[0].C = static_cast<uint32_t>(left) | kLimitedBit;
   measure(rec[0], &w[0], 26, kLimitedElements, false);
   int32_t sum = 0;
   for (int i = 0; i < kLimitedElements; ++i) sum += n[i] * kLimitedLeftWeights[i];
@@ -367,7 +366,7 @@ bool limited_decode(CHARINFO_T* rec, const double* c, double lc, double cc, doub
   if (!rss_resolve_modules(&w[28], right_module, b_right, n)) return false;
   const int32_t right = rss_limited_char_value(n);
   if (right < 0) return false;
-  rec[2].C = static_cast<uint32_t>(right) | kBit27;
+  rec[2].C = static_cast<uint32_t>(right) | kLimitedBit;
   measure(rec[2], &w[28], 26, kLimitedElements, false);
   for (int i = 0; i < kLimitedElements; ++i) sum += n[i] * kLimitedRightWeights[i];
   return sum % 89 == check;
@@ -563,7 +562,7 @@ int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   const BARINFO_T* b = as.BIP;
   CHARINFO_T& left = cip[0];
   CHARINFO_T& right = cip[records - 1];
-  if (records == 5 && (cip[3].C & kBit27)) {
+  if (records == 5 && (cip[3].C & kLimitedBit)) {
     left.C = kLimitedLeftGuard;
     left.S = b[1].WIDTH;
     left.V = limited_left_guard(as, cip[1], limited_backwards);

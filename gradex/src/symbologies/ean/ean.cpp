@@ -49,9 +49,6 @@ bool ean_read_stands(const ElementRing& ring, Codewords codes, const CODESTR& te
   return !upce || upce_quiet_zones_hold(ring, codes, text, s, r, direction);
 }
 
-// Codewords of a read with an add-on.
-constexpr uint32_t kWithAddon = 16;
-
 // The main symbol of a read: its elements and modules.
 struct MainLayout {
   int32_t elements;
@@ -102,7 +99,7 @@ MainModule main_module(const ElementRing& ring, Codewords codes, int32_t s, int3
 // beside it.  Such a read does not stand at once, and when it stands at the
 // end for want of a better one, it stands with an add-on error.
 bool addon_left_unread(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
-  if (codes.count >= kWithAddon) return false;
+  if (codes.count >= ean::kWithAddon) return false;
   const MainModule m = main_module(ring, codes, s, r, direction);
   return direction == 1 ? addon_may_follow(ring, r, 1, m.width, m.main.modules)
                         : addon_may_follow(ring, s, -1, m.width, m.main.modules);
@@ -121,7 +118,7 @@ int32_t ean_standing_error(const ElementRing& ring, Codewords codes, int32_t s, 
 // symbol (a better pass may read the add-on too).
 bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
   constexpr uint32_t kMainTenths = 50, kAddonTenths = 35;
-  const bool addon = codes.count >= kWithAddon;
+  const bool addon = codes.count >= ean::kWithAddon;
   if (addon_left_unread(ring, codes, s, r, direction)) return false;
   const MainModule m = main_module(ring, codes, s, r, direction);
   const uint32_t before = addon && direction != 1 ? kAddonTenths : kMainTenths;
@@ -146,7 +143,7 @@ DecodeChoice ean_addon_winner(const POLYSCAN_T& v, const uint16_t* agreeing, int
   for (int k = 0; k < v.NUMSCANS && (a < 0 || p < 0); ++k) {
     const SCANINFO_T& s = v.SIP[k];
     if (s.BCP->SYMB != EAN || !codewords_agree_over_shorter(view(*s.BCP->RAW), first)) continue;
-    if (view(*s.BCP->RAW).count >= kWithAddon) {
+    if (view(*s.BCP->RAW).count >= ean::kWithAddon) {
       if (a < 0) a = k;
     } else if (p < 0) {
       p = k;
@@ -176,7 +173,8 @@ const SYMBDESC_T& ean_descriptor() {
                                   {check_method(EAN, 0), check_method(EAN, 1)},
                                   nullptr,
                                   &kEanFinderRules,
-                                  &kEanAveragingRules};
+                                  &kEanAveragingRules,
+                                  &kEanGradingRules};
   return desc;
 }
 

@@ -28,6 +28,9 @@ inline constexpr int32_t kEanFlagPlainBesideAddonFails = 2;
 // The EAN/UPC descriptor with its eight operations and check methods.
 const SYMBDESC_T& ean_descriptor();
 
+// What grading asks of EAN/UPC (ean_grading.cpp).
+extern const GradingRules kEanGradingRules;
+
 // --- Descriptor operations -----------------------------------------------------
 
 int32_t ean_init();

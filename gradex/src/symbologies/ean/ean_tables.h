@@ -26,6 +26,9 @@ inline constexpr uint32_t kAddonGuard = 46;
 inline constexpr uint32_t kAddonDelimiter = 47;
 inline constexpr uint32_t kFiller = 58;
 inline constexpr uint32_t kBad = 0xFFFFFFFFu;  // -1: failed its test
+// A list of this many codewords or more carries an add-on: fillers up to
+// entry 15, then the add-on guard (lists of 19 or 25 codewords).
+inline constexpr uint32_t kWithAddon = 16;
 
 // Set A (odd parity, left half) digit patterns, seven modules each
 // (ISO/IEC 15420:2009, number sets A, B and C: set B is set A complemented

@@ -98,7 +98,7 @@ constexpr uint32_t kImpossible = 0x100;
 int32_t ean_validate(Codewords codes) {
   if (codes.count == 0) return ENOCODE;
   if (const int32_t err = validate_main(codes)) return err;
-  if (codes.count >= 16) return validate_addon(codes);
+  if (codes.count >= kWithAddon) return validate_addon(codes);
   return 0;
 }
 
@@ -185,9 +185,9 @@ int32_t ean_build_text(TextBuffer& text, Codewords codes) {
   } else {
     for (uint32_t k = 2; k <= 5; ++k) out.put(digit_char(entry(codes, k)));
     for (uint32_t k = 7; k <= 10; ++k) out.put(digit_char(entry(codes, k)));
-    if (codes.count >= 16) result = EUADDON;
+    if (codes.count >= kWithAddon) result = EUADDON;
   }
-  if (codes.count >= 16) {
+  if (codes.count >= kWithAddon) {
     out.put(' ');
     for (uint32_t k = 17; k <= codes.count; k += 2) out.put(digit_char(entry(codes, k)));
   }

@@ -611,6 +611,44 @@ DecodeChoice itf_length_winner(const POLYSCAN_T& v, const uint16_t* agreeing, in
 
 constexpr AveragingRules kItfAveragingRules{itf_length_winner, nullptr, nullptr};
 
+// Printing tolerance, ISO/IEC 16390:2007 (dimensions and tolerances):
+// (18 N - 21) / 80 of the X dimension.
+float itf_tolerance(const TRADINFO_T& t, float) {
+  return floored_tolerance((18 * tolerance_ratio(t) - 21) / 80);
+}
+
+// ITF-14 under the GS1 rules: the measuring apertures of the GS1 General
+// Specifications (symbol specification tables), 150 micrometres from an X
+// of 166 (below it the shared choice), 250 from 494.5 and 500 from 635.
+uint16_t itf14_aperture(float x, uint16_t shared) {
+  if (x < 166) return shared;
+  if (x < 494.5f) return 150;
+  if (x < 635) return 250;
+  return 500;
+}
+
+uint16_t itf_aperture(float x, const CODESTR* text, uint16_t shared) {
+  const bool itf14 = text != nullptr && text->LEN == 14;
+  return (general().genspec != 0 && itf14) ? itf14_aperture(x, shared) : shared;
+}
+
+// ITF-14 (nine codewords) under the GS1 rules always carries its modulo-10
+// check digit, whatever the configuration asks to be evaluated.
+uint32_t itf_own_checks(const BARCODE_T& bc) {
+  if (general().genspec == 0 || view(*bc.RAW).count != 9) return 0;
+  const CDFUNC_T& m = symbology(ITF).CD[0];
+  return m.CALC(view(*bc.RAW), *bc.COOKED) == m.READ(view(*bc.RAW), *bc.COOKED) ? 0 : ERRMASK_CD;
+}
+
+// The stop pattern is too short for a ratio of its own: it takes the scan's.
+constexpr GradingRules kItfGradingRules{
+    .measure = CharacterMeasure::kTwoWidth,
+    .stop_takes_scan_ratio = true,
+    .tolerance = itf_tolerance,
+    .aperture = itf_aperture,
+    .own_checks = itf_own_checks,
+};
+
 }  // namespace
 
 const SYMBDESC_T& itf_descriptor() {
@@ -628,6 +666,7 @@ const SYMBDESC_T& itf_descriptor() {
       nullptr,
       nullptr,
       &kItfAveragingRules,
+      &kItfGradingRules,
   };
   return descriptor;
 }

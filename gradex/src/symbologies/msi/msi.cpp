@@ -382,6 +382,26 @@ DarkLead msi_dark_lead(Codewords) { return DarkLead::kNegative; }
 
 constexpr FinderRules kMsiFinderRules{msi_dark_lead, nullptr, false, nullptr};
 
+// MSI has no public standard: its tolerance steps by X dimension
+// (micrometres), its minimum PCS and its aperture are this system's own.
+float msi_tolerance(const TRADINFO_T&, float x) {
+  if (x <= 200) return 0.1875f;
+  if (x <= 400) return 0.25f;
+  if (x <= 500) return 0.3f;
+  return 1.0f / 3.0f;
+}
+
+float msi_pcs_minimum(float, const TNEWREADERINFO&) { return 0.5f; }
+
+uint16_t msi_aperture(float, const CODESTR*, uint16_t) { return 200; }
+
+constexpr GradingRules kMsiGradingRules{
+    .measure = CharacterMeasure::kTwoWidth,
+    .tolerance = msi_tolerance,
+    .pcs_minimum = msi_pcs_minimum,
+    .aperture = msi_aperture,
+};
+
 }  // namespace
 
 const SYMBDESC_T& msi_descriptor() {
@@ -399,6 +419,7 @@ const SYMBDESC_T& msi_descriptor() {
       nullptr,
       &kMsiFinderRules,
       nullptr,
+      &kMsiGradingRules,
   };
   return descriptor;
 }
