@@ -300,24 +300,58 @@ struct AveragingRules {
   bool (*partial_row)(const POLYSCAN_T& v, int k);
 };
 
+// The operations' types, in slot order (described at the top of this
+// header).  A family declares its operations by them (`ReadOp itf_read;`),
+// so that every signature stands here once.
+using AnalyseCharsOp = int32_t(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
+using InitOp = int32_t();                                                                 // 1
+using ExitOp = void();                                                                    // 2
+using TestStartOp = int32_t(SweepInput in, int32_t p, int32_t start);                     // 3
+using ReadOp = int32_t(SweepInput in, CodewordList& codes, int32_t s, int32_t e,
+                       int32_t* direction, int32_t struc);                                // 4
+using ValidateOp = int32_t(Codewords codes);                                              // 5
+using BuildTextOp = int32_t(TextBuffer& text, Codewords codes);                           // 6
+using CharModulesOp = uint32_t(CHARGAIN_T& cg, uint32_t codeword);                        // 7
+using TolerateOp = uint32_t(const BARCODE_T& bc, uint32_t mask);                          // 8
+
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
   const char* NAME;  // also the configuration section name
-  int32_t (*analyse_chars)(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
-  int32_t (*init)();                                           // 1
-  void (*exit)();                                              // 2
-  int32_t (*test_start)(SweepInput in, int32_t p, int32_t start);  // 3
-  int32_t (*read)(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
-                  int32_t struc);                                   // 4
-  int32_t (*validate)(Codewords codes);                         // 5
-  int32_t (*build_text)(TextBuffer& text, Codewords codes);     // 6
-  uint32_t (*char_modules)(CHARGAIN_T& cg, uint32_t codeword);  // 7
+  AnalyseCharsOp* analyse_chars;
+  InitOp* init;
+  ExitOp* exit;
+  TestStartOp* test_start;
+  ReadOp* read;
+  ValidateOp* validate;
+  BuildTextOp* build_text;
+  CharModulesOp* char_modules;
   CDFUNC_T CD[MAX_CDFUNC];
-  uint32_t (*tolerate)(const BARCODE_T& bc, uint32_t mask);  // 8, may be null
-  const FinderRules* FINDER;                                  // may be null
-  const AveragingRules* AVERAGING;                            // may be null
-  const GradingRules* GRADING;                                // may be null
+  TolerateOp* tolerate;             // may be null
+  const FinderRules* FINDER;        // may be null
+  const AveragingRules* AVERAGING;  // may be null
+  const GradingRules* GRADING;      // may be null
 };
+
+// What a family gives for its descriptor: its operations and its own rules
+// (each null where the shared ones are all it has).
+struct DecoderParts {
+  AnalyseCharsOp* analyse_chars;
+  InitOp* init;
+  ExitOp* exit;
+  TestStartOp* test_start;
+  ReadOp* read;
+  ValidateOp* validate;
+  BuildTextOp* build_text;
+  CharModulesOp* char_modules;
+  TolerateOp* tolerate = nullptr;
+  const FinderRules* finder = nullptr;
+  const AveragingRules* averaging = nullptr;
+  const GradingRules* grading = nullptr;
+};
+
+// The descriptor of symbology symb from its parts: its configuration
+// section's name and the check methods the symbology has.
+SYMBDESC_T make_descriptor(int symb, const DecoderParts& parts);
 
 // The table behind symbology(): filled at first use (see
 // build_symbology_table), so that the check methods the descriptors take

@@ -34,6 +34,24 @@ uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
 
 }  // namespace
 
+SYMBDESC_T make_descriptor(int symb, const DecoderParts& parts) {
+  const bool listed = symb >= 0 && symb < kSymbologies;
+  return {listed ? kSymbologySectionNames[symb] : "",
+          parts.analyse_chars,
+          parts.init,
+          parts.exit,
+          parts.test_start,
+          parts.read,
+          parts.validate,
+          parts.build_text,
+          parts.char_modules,
+          {check_method(symb, 0), check_method(symb, 1)},
+          parts.tolerate,
+          parts.finder,
+          parts.averaging,
+          parts.grading};
+}
+
 SYMBDESC_T default_symbology(int symb) {
   if (symb == EAN) return ean_descriptor();
   if (symb == C39) return code39_descriptor();
@@ -44,20 +62,8 @@ SYMBDESC_T default_symbology(int symb) {
   if (symb == C93) return code93_descriptor();
   if (symb == MSI) return msi_descriptor();
   // Only reached for a number outside the table: a symbology that finds nothing.
-  return {(symb >= 0 && symb < kSymbologies) ? kSymbologySectionNames[symb] : "",
-          no_analysis,
-          ready,
-          nothing,
-          no_start,
-          no_read,
-          no_error,
-          no_text,
-          no_modules,
-          {check_method(symb, 0), check_method(symb, 1)},
-          nullptr,
-          nullptr,
-          nullptr,
-          nullptr};
+  return make_descriptor(symb, {no_analysis, ready, nothing, no_start, no_read, no_error, no_text,
+                                no_modules});
 }
 
 void build_symbology_table() {

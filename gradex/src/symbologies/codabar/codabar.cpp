@@ -351,22 +351,16 @@ constexpr GradingRules kCodabarGradingRules{
 }  // namespace
 
 const SYMBDESC_T& codabar_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      "Codabar",
-      codabar_analyse_chars,
-      codabar_init,
-      codabar_exit,
-      codabar_test_start,
-      codabar_read,
-      codabar_validate,
-      codabar_build_text,
-      codabar_char_modules,
-      {check_method(CBAR, 0), check_method(CBAR, 1)},
-      nullptr,
-      nullptr,
-      nullptr,
-      &kCodabarGradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(CBAR, {.analyse_chars = codabar_analyse_chars,
+                            .init = codabar_init,
+                            .exit = codabar_exit,
+                            .test_start = codabar_test_start,
+                            .read = codabar_read,
+                            .validate = codabar_validate,
+                            .build_text = codabar_build_text,
+                            .char_modules = codabar_char_modules,
+                            .grading = &kCodabarGradingRules});
   return descriptor;
 }
 

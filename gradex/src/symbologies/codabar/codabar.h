@@ -21,14 +21,14 @@ namespace gradex {
 // widths form no character.
 int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t direction);
 
-int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t codabar_validate(Codewords codes);
-int32_t codabar_build_text(TextBuffer& text, Codewords codes);
-int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
-uint32_t codabar_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t codabar_init();
-void codabar_exit();
+TestStartOp codabar_test_start;
+ReadOp codabar_read;
+ValidateOp codabar_validate;
+BuildTextOp codabar_build_text;
+AnalyseCharsOp codabar_analyse_chars;
+CharModulesOp codabar_char_modules;
+InitOp codabar_init;
+ExitOp codabar_exit;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& codabar_descriptor();

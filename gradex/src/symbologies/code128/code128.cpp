@@ -749,22 +749,17 @@ constexpr GradingRules kC128GradingRules{
 }  // namespace
 
 const SYMBDESC_T& code128_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      kSymbologySectionNames[C128],
-      c128_analyse_chars,
-      c128_init,
-      c128_exit,
-      c128_test_start,
-      c128_read,
-      c128_validate,
-      c128_build_text,
-      c128_char_modules,
-      {check_method(C128, 0), check_method(C128, 1)},
-      c128_tolerate,
-      nullptr,
-      nullptr,
-      &kC128GradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(C128, {.analyse_chars = c128_analyse_chars,
+                            .init = c128_init,
+                            .exit = c128_exit,
+                            .test_start = c128_test_start,
+                            .read = c128_read,
+                            .validate = c128_validate,
+                            .build_text = c128_build_text,
+                            .char_modules = c128_char_modules,
+                            .tolerate = c128_tolerate,
+                            .grading = &kC128GradingRules});
   return descriptor;
 }
 

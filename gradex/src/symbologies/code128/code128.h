@@ -40,16 +40,16 @@ bool c128_width_mismatch(uint16_t c, uint16_t p);
 // Start test of the special short mode: 5, 6 or 0.
 int32_t c128_special_start(const ElementRing& ring, int32_t p, int32_t start);
 
-int32_t c128_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t c128_validate(Codewords codes);
-int32_t c128_build_text(TextBuffer& text, Codewords codes);
-uint32_t c128_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+TestStartOp c128_test_start;
+ReadOp c128_read;
+ValidateOp c128_validate;
+BuildTextOp c128_build_text;
+CharModulesOp c128_char_modules;
+AnalyseCharsOp c128_analyse_chars;
 // The check exemption of the special mode (FLAGS bits 4 and 8).
-uint32_t c128_tolerate(const BARCODE_T& bc, uint32_t mask);
-int32_t c128_init();
-void c128_exit();
+TolerateOp c128_tolerate;
+InitOp c128_init;
+ExitOp c128_exit;
 
 // Codewords the reference encoder needs for a text (start, set changes,
 // shifts, data, check and stop); 0 for an empty text.

@@ -422,22 +422,16 @@ constexpr GradingRules kCode39GradingRules{
 }  // namespace
 
 const SYMBDESC_T& code39_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      kSymbologySectionNames[C39],
-      code39_analyse_chars,
-      code39_init,
-      code39_exit,
-      code39_test_start,
-      code39_read,
-      code39_validate,
-      code39_build_text,
-      code39_char_modules,
-      {check_method(C39, 0), check_method(C39, 1)},
-      nullptr,
-      nullptr,
-      nullptr,
-      &kCode39GradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(C39, {.analyse_chars = code39_analyse_chars,
+                            .init = code39_init,
+                            .exit = code39_exit,
+                            .test_start = code39_test_start,
+                            .read = code39_read,
+                            .validate = code39_validate,
+                            .build_text = code39_build_text,
+                            .char_modules = code39_char_modules,
+                            .grading = &kCode39GradingRules});
   return descriptor;
 }
 

@@ -25,18 +25,18 @@ int32_t decode_code39_char(const ElementRing& ring, int32_t p, int32_t direction
 
 // Start-pattern test at the candidate element p (normally the leading
 // quiet zone): 0 nothing, 1 a symbol read forwards, 2 one swept in reverse.
-int32_t code39_test_start(SweepInput in, int32_t p, int32_t start);
+TestStartOp code39_test_start;
 // How strongly the characters after p look like a symbol read in the given
 // direction; 0 when they do not.
 int32_t code39_start_score(const ElementRing& ring, int32_t p, int32_t start, int32_t direction);
 
-int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t code39_validate(Codewords codes);
-int32_t code39_build_text(TextBuffer& text, Codewords codes);
-int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
-uint32_t code39_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t code39_init();
-void code39_exit();
+ReadOp code39_read;
+ValidateOp code39_validate;
+BuildTextOp code39_build_text;
+AnalyseCharsOp code39_analyse_chars;
+CharModulesOp code39_char_modules;
+InitOp code39_init;
+ExitOp code39_exit;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& code39_descriptor();

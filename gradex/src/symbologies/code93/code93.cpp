@@ -365,22 +365,16 @@ constexpr GradingRules kCode93GradingRules{
 }  // namespace
 
 const SYMBDESC_T& code93_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      "Code 93",
-      code93_analyse_chars,
-      code93_init,
-      code93_exit,
-      code93_test_start,
-      code93_read,
-      code93_validate,
-      code93_build_text,
-      code93_char_modules,
-      {check_method(C93, 0), check_method(C93, 1)},
-      nullptr,
-      nullptr,
-      nullptr,
-      &kCode93GradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(C93, {.analyse_chars = code93_analyse_chars,
+                            .init = code93_init,
+                            .exit = code93_exit,
+                            .test_start = code93_test_start,
+                            .read = code93_read,
+                            .validate = code93_validate,
+                            .build_text = code93_build_text,
+                            .char_modules = code93_char_modules,
+                            .grading = &kCode93GradingRules});
   return descriptor;
 }
 

@@ -21,14 +21,14 @@ namespace gradex {
 // the widths form no character.
 int32_t decode_code93_char(const ElementRing& ring, int32_t p, int32_t direction);
 
-int32_t code93_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t code93_validate(Codewords codes);
-int32_t code93_build_text(TextBuffer& text, Codewords codes);
-int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
-uint32_t code93_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t code93_init();
-void code93_exit();
+TestStartOp code93_test_start;
+ReadOp code93_read;
+ValidateOp code93_validate;
+BuildTextOp code93_build_text;
+AnalyseCharsOp code93_analyse_chars;
+CharModulesOp code93_char_modules;
+InitOp code93_init;
+ExitOp code93_exit;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& code93_descriptor();

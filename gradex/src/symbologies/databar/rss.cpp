@@ -746,22 +746,18 @@ constexpr AveragingRules kRssAveragingRules{nullptr, rss_join_rows, rss_partial_
 }  // namespace
 
 const SYMBDESC_T& rss_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      "RSS",
-      rss_analyse_chars,
-      rss_init,
-      rss_exit,
-      rss_test_start,
-      rss_read,
-      rss_validate,
-      rss_build_text,
-      rss_char_modules,
-      {check_method(RSS, 0), check_method(RSS, 1)},
-      nullptr,
-      &kRssFinderRules,
-      &kRssAveragingRules,
-      &kRssGradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(RSS, {.analyse_chars = rss_analyse_chars,
+                            .init = rss_init,
+                            .exit = rss_exit,
+                            .test_start = rss_test_start,
+                            .read = rss_read,
+                            .validate = rss_validate,
+                            .build_text = rss_build_text,
+                            .char_modules = rss_char_modules,
+                            .finder = &kRssFinderRules,
+                            .averaging = &kRssAveragingRules,
+                            .grading = &kRssGradingRules});
   return descriptor;
 }
 

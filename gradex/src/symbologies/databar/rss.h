@@ -150,14 +150,13 @@ bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n
 
 // --- Descriptor operations -----------------------------------------------------------
 
-int32_t rss_init();
-void rss_exit();
-int32_t rss_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
-                 int32_t struc);
-int32_t rss_validate(Codewords codes);
-int32_t rss_build_text(TextBuffer& text, Codewords codes);
-int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+InitOp rss_init;
+ExitOp rss_exit;
+TestStartOp rss_test_start;
+ReadOp rss_read;
+ValidateOp rss_validate;
+BuildTextOp rss_build_text;
+AnalyseCharsOp rss_analyse_chars;
 
 // --- Per-character analysis from the profile -------------------------------------
 
@@ -171,7 +170,7 @@ int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n
 int32_t rss_profile_expanded(CHARINFO_T* records, const int64_t* edges, int32_t n);
 // Empties the omnidirectional votes kept across scans.
 void rss_analysis_reset();
-uint32_t rss_char_modules(CHARGAIN_T& cg, uint32_t codeword);
+CharModulesOp rss_char_modules;
 const SYMBDESC_T& rss_descriptor();
 
 // What grading asks of GS1 DataBar (rss_grading.cpp).

@@ -161,21 +161,19 @@ constexpr AveragingRules kEanAveragingRules{ean_addon_winner, nullptr, nullptr};
 }  // namespace
 
 const SYMBDESC_T& ean_descriptor() {
-  static const SYMBDESC_T desc = {kSymbologySectionNames[EAN],
-                                  ean_analyse_chars,
-                                  ean_init,
-                                  ean_exit,
-                                  ean_test_start,
-                                  ean_read,
-                                  ean_validate,
-                                  ean_build_text,
-                                  ean_char_modules,
-                                  {check_method(EAN, 0), check_method(EAN, 1)},
-                                  nullptr,
-                                  &kEanFinderRules,
-                                  &kEanAveragingRules,
-                                  &kEanGradingRules};
-  return desc;
+  static const SYMBDESC_T descriptor =
+      make_descriptor(EAN, {.analyse_chars = ean_analyse_chars,
+                            .init = ean_init,
+                            .exit = ean_exit,
+                            .test_start = ean_test_start,
+                            .read = ean_read,
+                            .validate = ean_validate,
+                            .build_text = ean_build_text,
+                            .char_modules = ean_char_modules,
+                            .finder = &kEanFinderRules,
+                            .averaging = &kEanAveragingRules,
+                            .grading = &kEanGradingRules});
+  return descriptor;
 }
 
 }  // namespace gradex

@@ -33,17 +33,17 @@ extern const GradingRules kEanGradingRules;
 
 // --- Descriptor operations -----------------------------------------------------
 
-int32_t ean_init();
-void ean_exit();
+InitOp ean_init;
+ExitOp ean_exit;
 // Start result bits: 0x03 EAN-8/EAN-13, 0x04 EAN-13, 0x08 UPC-E forwards,
 // 0x10 / 0x20 / 0x40 add-on first (2 digits before UPC-E / before EAN-8 or
 // EAN-13 / 5 digits before any), 0x80 UPC-E swept from its end guard.
-int32_t ean_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t ean_validate(Codewords codes);
-int32_t ean_build_text(TextBuffer& text, Codewords codes);
-uint32_t ean_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
+TestStartOp ean_test_start;
+ReadOp ean_read;
+ValidateOp ean_validate;
+BuildTextOp ean_build_text;
+CharModulesOp ean_char_modules;
+AnalyseCharsOp ean_analyse_chars;
 
 // --- Reading helpers (the element ring they are handed) ---------------------------
 

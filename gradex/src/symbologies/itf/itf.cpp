@@ -652,22 +652,17 @@ constexpr GradingRules kItfGradingRules{
 }  // namespace
 
 const SYMBDESC_T& itf_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      "ITF",
-      itf_analyse_chars,
-      itf_init,
-      itf_exit,
-      itf_test_start,
-      itf_read,
-      itf_validate,
-      itf_build_text,
-      itf_char_modules,
-      {check_method(ITF, 0), check_method(ITF, 1)},
-      nullptr,
-      nullptr,
-      &kItfAveragingRules,
-      &kItfGradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(ITF, {.analyse_chars = itf_analyse_chars,
+                            .init = itf_init,
+                            .exit = itf_exit,
+                            .test_start = itf_test_start,
+                            .read = itf_read,
+                            .validate = itf_validate,
+                            .build_text = itf_build_text,
+                            .char_modules = itf_char_modules,
+                            .averaging = &kItfAveragingRules,
+                            .grading = &kItfGradingRules});
   return descriptor;
 }
 

@@ -28,14 +28,14 @@ inline constexpr int32_t kItfFlagNoLengthVote = 16;
 // form no pair.
 int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction);
 
-int32_t itf_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t itf_validate(Codewords codes);
-int32_t itf_build_text(TextBuffer& text, Codewords codes);
-int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
-uint32_t itf_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t itf_init();
-void itf_exit();
+TestStartOp itf_test_start;
+ReadOp itf_read;
+ValidateOp itf_validate;
+BuildTextOp itf_build_text;
+AnalyseCharsOp itf_analyse_chars;
+CharModulesOp itf_char_modules;
+InitOp itf_init;
+ExitOp itf_exit;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& itf_descriptor();

@@ -405,22 +405,17 @@ constexpr GradingRules kMsiGradingRules{
 }  // namespace
 
 const SYMBDESC_T& msi_descriptor() {
-  static const SYMBDESC_T descriptor = {
-      "MSI",
-      msi_analyse_chars,
-      msi_init,
-      msi_exit,
-      msi_test_start,
-      msi_read,
-      msi_validate,
-      msi_build_text,
-      msi_char_modules,
-      {check_method(MSI, 0), check_method(MSI, 1)},
-      nullptr,
-      &kMsiFinderRules,
-      nullptr,
-      &kMsiGradingRules,
-  };
+  static const SYMBDESC_T descriptor =
+      make_descriptor(MSI, {.analyse_chars = msi_analyse_chars,
+                            .init = msi_init,
+                            .exit = msi_exit,
+                            .test_start = msi_test_start,
+                            .read = msi_read,
+                            .validate = msi_validate,
+                            .build_text = msi_build_text,
+                            .char_modules = msi_char_modules,
+                            .finder = &kMsiFinderRules,
+                            .grading = &kMsiGradingRules});
   return descriptor;
 }
 

@@ -22,14 +22,14 @@ namespace gradex {
 // the widths form no digit.
 int32_t decode_msi_digit(const ElementRing& ring, int32_t p, int32_t direction);
 
-int32_t msi_test_start(SweepInput in, int32_t p, int32_t start);
-int32_t msi_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc);
-int32_t msi_validate(Codewords codes);
-int32_t msi_build_text(TextBuffer& text, Codewords codes);
-int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode = nullptr);
-uint32_t msi_char_modules(CHARGAIN_T& cg, uint32_t codeword);
-int32_t msi_init();
-void msi_exit();
+TestStartOp msi_test_start;
+ReadOp msi_read;
+ValidateOp msi_validate;
+BuildTextOp msi_build_text;
+AnalyseCharsOp msi_analyse_chars;
+CharModulesOp msi_char_modules;
+InitOp msi_init;
+ExitOp msi_exit;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& msi_descriptor();

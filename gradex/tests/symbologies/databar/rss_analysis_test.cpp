@@ -47,7 +47,7 @@ std::vector<BARINFO_T> records_of(const synth::Runs& r, size_t from, size_t to, 
 
 struct Scan : Analysed {
   explicit Scan(std::vector<BARINFO_T> b) : Analysed(std::move(b)) { info.TH = kThreshold; }
-  int32_t analyse() { return rss_analyse_chars(&scan, &info); }
+  int32_t analyse() { return rss_analyse_chars(&scan, &info, nullptr); }
 };
 
 // Modules of a codeword's element group.

@@ -776,7 +776,7 @@ Analysed analyse(std::vector<BARINFO_T>& el) {
   scan.CIP = a.chars.data();
   scan.BIP = el.data();
   scan.BC = static_cast<uint16_t>(el.size() - 1);
-  a.count = ean_analyse_chars(&scan, &a.info);
+  a.count = ean_analyse_chars(&scan, &a.info, nullptr);
   EXPECT_EQ(scan.CC, a.count);
   return a;
 }
@@ -827,7 +827,7 @@ TEST_F(EanTest, AnalysisLayoutByElementCount) {
     scan.CIP = chars.data();
     scan.BIP = el.data();
     scan.BC = c.bc;
-    EXPECT_EQ(ean_analyse_chars(&scan, &info), c.characters) << "BC " << c.bc;
+    EXPECT_EQ(ean_analyse_chars(&scan, &info, nullptr), c.characters) << "BC " << c.bc;
   }
 }
 
