@@ -349,6 +349,13 @@ struct DecoderParts {
   const GradingRules* grading = nullptr;
 };
 
+// The eight operations of a family whose functions are named
+// <prefix>_<operation>, as the first designated initialisers of its parts.
+#define GRADEX_DECODER_OPS(prefix)                                                 \
+  .analyse_chars = prefix##_analyse_chars, .init = prefix##_init, .exit = prefix##_exit, \
+  .test_start = prefix##_test_start, .read = prefix##_read, .validate = prefix##_validate, \
+  .build_text = prefix##_build_text, .char_modules = prefix##_char_modules
+
 // The descriptor of symbology symb from its parts: its configuration
 // section's name and the check methods the symbology has.
 SYMBDESC_T make_descriptor(int symb, const DecoderParts& parts);

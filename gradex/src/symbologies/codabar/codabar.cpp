@@ -352,15 +352,7 @@ constexpr GradingRules kCodabarGradingRules{
 
 const SYMBDESC_T& codabar_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(CBAR, {.analyse_chars = codabar_analyse_chars,
-                            .init = codabar_init,
-                            .exit = codabar_exit,
-                            .test_start = codabar_test_start,
-                            .read = codabar_read,
-                            .validate = codabar_validate,
-                            .build_text = codabar_build_text,
-                            .char_modules = codabar_char_modules,
-                            .grading = &kCodabarGradingRules});
+      make_descriptor(CBAR, {GRADEX_DECODER_OPS(codabar), .grading = &kCodabarGradingRules});
   return descriptor;
 }
 

@@ -750,16 +750,9 @@ constexpr GradingRules kC128GradingRules{
 
 const SYMBDESC_T& code128_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(C128, {.analyse_chars = c128_analyse_chars,
-                            .init = c128_init,
-                            .exit = c128_exit,
-                            .test_start = c128_test_start,
-                            .read = c128_read,
-                            .validate = c128_validate,
-                            .build_text = c128_build_text,
-                            .char_modules = c128_char_modules,
-                            .tolerate = c128_tolerate,
-                            .grading = &kC128GradingRules});
+      make_descriptor(C128, {GRADEX_DECODER_OPS(c128),
+                             .tolerate = c128_tolerate,
+                             .grading = &kC128GradingRules});
   return descriptor;
 }
 

@@ -423,15 +423,7 @@ constexpr GradingRules kCode39GradingRules{
 
 const SYMBDESC_T& code39_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(C39, {.analyse_chars = code39_analyse_chars,
-                            .init = code39_init,
-                            .exit = code39_exit,
-                            .test_start = code39_test_start,
-                            .read = code39_read,
-                            .validate = code39_validate,
-                            .build_text = code39_build_text,
-                            .char_modules = code39_char_modules,
-                            .grading = &kCode39GradingRules});
+      make_descriptor(C39, {GRADEX_DECODER_OPS(code39), .grading = &kCode39GradingRules});
   return descriptor;
 }
 

@@ -366,15 +366,7 @@ constexpr GradingRules kCode93GradingRules{
 
 const SYMBDESC_T& code93_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(C93, {.analyse_chars = code93_analyse_chars,
-                            .init = code93_init,
-                            .exit = code93_exit,
-                            .test_start = code93_test_start,
-                            .read = code93_read,
-                            .validate = code93_validate,
-                            .build_text = code93_build_text,
-                            .char_modules = code93_char_modules,
-                            .grading = &kCode93GradingRules});
+      make_descriptor(C93, {GRADEX_DECODER_OPS(code93), .grading = &kCode93GradingRules});
   return descriptor;
 }
 

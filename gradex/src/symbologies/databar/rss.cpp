@@ -747,14 +747,7 @@ constexpr AveragingRules kRssAveragingRules{nullptr, rss_join_rows, rss_partial_
 
 const SYMBDESC_T& rss_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(RSS, {.analyse_chars = rss_analyse_chars,
-                            .init = rss_init,
-                            .exit = rss_exit,
-                            .test_start = rss_test_start,
-                            .read = rss_read,
-                            .validate = rss_validate,
-                            .build_text = rss_build_text,
-                            .char_modules = rss_char_modules,
+      make_descriptor(RSS, {GRADEX_DECODER_OPS(rss),
                             .finder = &kRssFinderRules,
                             .averaging = &kRssAveragingRules,
                             .grading = &kRssGradingRules});

@@ -162,14 +162,7 @@ constexpr AveragingRules kEanAveragingRules{ean_addon_winner, nullptr, nullptr};
 
 const SYMBDESC_T& ean_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(EAN, {.analyse_chars = ean_analyse_chars,
-                            .init = ean_init,
-                            .exit = ean_exit,
-                            .test_start = ean_test_start,
-                            .read = ean_read,
-                            .validate = ean_validate,
-                            .build_text = ean_build_text,
-                            .char_modules = ean_char_modules,
+      make_descriptor(EAN, {GRADEX_DECODER_OPS(ean),
                             .finder = &kEanFinderRules,
                             .averaging = &kEanAveragingRules,
                             .grading = &kEanGradingRules});

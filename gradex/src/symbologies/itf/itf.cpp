@@ -653,14 +653,7 @@ constexpr GradingRules kItfGradingRules{
 
 const SYMBDESC_T& itf_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(ITF, {.analyse_chars = itf_analyse_chars,
-                            .init = itf_init,
-                            .exit = itf_exit,
-                            .test_start = itf_test_start,
-                            .read = itf_read,
-                            .validate = itf_validate,
-                            .build_text = itf_build_text,
-                            .char_modules = itf_char_modules,
+      make_descriptor(ITF, {GRADEX_DECODER_OPS(itf),
                             .averaging = &kItfAveragingRules,
                             .grading = &kItfGradingRules});
   return descriptor;

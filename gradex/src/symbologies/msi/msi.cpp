@@ -406,14 +406,7 @@ constexpr GradingRules kMsiGradingRules{
 
 const SYMBDESC_T& msi_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(MSI, {.analyse_chars = msi_analyse_chars,
-                            .init = msi_init,
-                            .exit = msi_exit,
-                            .test_start = msi_test_start,
-                            .read = msi_read,
-                            .validate = msi_validate,
-                            .build_text = msi_build_text,
-                            .char_modules = msi_char_modules,
+      make_descriptor(MSI, {GRADEX_DECODER_OPS(msi),
                             .finder = &kMsiFinderRules,
                             .grading = &kMsiGradingRules});
   return descriptor;
