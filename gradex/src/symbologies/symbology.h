@@ -316,49 +316,34 @@ using TolerateOp = uint32_t(const BARCODE_T& bc, uint32_t mask);                
 
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
-  const char* NAME;  // also the configuration section name
-  AnalyseCharsOp* analyse_chars;
-  InitOp* init;
-  ExitOp* exit;
-  TestStartOp* test_start;
-  ReadOp* read;
-  ValidateOp* validate;
-  BuildTextOp* build_text;
-  CharModulesOp* char_modules;
-  CDFUNC_T CD[MAX_CDFUNC];
-  TolerateOp* tolerate;             // may be null
-  const FinderRules* FINDER;        // may be null
-  const AveragingRules* AVERAGING;  // may be null
-  const GradingRules* GRADING;      // may be null
+  const char* NAME = nullptr;  // also the configuration section name
+  AnalyseCharsOp* analyse_chars = nullptr;
+  InitOp* init = nullptr;
+  ExitOp* exit = nullptr;
+  TestStartOp* test_start = nullptr;
+  ReadOp* read = nullptr;
+  ValidateOp* validate = nullptr;
+  BuildTextOp* build_text = nullptr;
+  CharModulesOp* char_modules = nullptr;
+  CDFUNC_T CD[MAX_CDFUNC] = {};
+  TolerateOp* tolerate = nullptr;             // may be null
+  const FinderRules* FINDER = nullptr;        // may be null
+  const AveragingRules* AVERAGING = nullptr;  // may be null
+  const GradingRules* GRADING = nullptr;      // may be null
 };
 
-// What a family gives for its descriptor: its operations and its own rules
-// (each null where the shared ones are all it has).
-struct DecoderParts {
-  AnalyseCharsOp* analyse_chars;
-  InitOp* init;
-  ExitOp* exit;
-  TestStartOp* test_start;
-  ReadOp* read;
-  ValidateOp* validate;
-  BuildTextOp* build_text;
-  CharModulesOp* char_modules;
-  TolerateOp* tolerate = nullptr;
-  const FinderRules* finder = nullptr;
-  const AveragingRules* averaging = nullptr;
-  const GradingRules* grading = nullptr;
-};
 
 // The eight operations of a family whose functions are named
-// <prefix>_<operation>, as the first designated initialisers of its parts.
+// <prefix>_<operation>, as designated initialisers of its descriptor.
 #define GRADEX_DECODER_OPS(prefix)                                                 \
   .analyse_chars = prefix##_analyse_chars, .init = prefix##_init, .exit = prefix##_exit, \
   .test_start = prefix##_test_start, .read = prefix##_read, .validate = prefix##_validate, \
   .build_text = prefix##_build_text, .char_modules = prefix##_char_modules
 
-// The descriptor of symbology symb from its parts: its configuration
-// section's name and the check methods the symbology has.
-SYMBDESC_T make_descriptor(int symb, const DecoderParts& parts);
+// The descriptor of symbology symb from a family's operations and own rules
+// (designated initialisers; a rule left out is null, the shared one): the
+// name of its configuration section and its check methods are added.
+SYMBDESC_T make_descriptor(int symb, SYMBDESC_T parts);
 
 // The table behind symbology(): filled at first use (see
 // build_symbology_table), so that the check methods the descriptors take

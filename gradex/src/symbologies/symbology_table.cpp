@@ -34,22 +34,11 @@ uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
 
 }  // namespace
 
-SYMBDESC_T make_descriptor(int symb, const DecoderParts& parts) {
-  const bool listed = symb >= 0 && symb < kSymbologies;
-  return {listed ? kSymbologySectionNames[symb] : "",
-          parts.analyse_chars,
-          parts.init,
-          parts.exit,
-          parts.test_start,
-          parts.read,
-          parts.validate,
-          parts.build_text,
-          parts.char_modules,
-          {check_method(symb, 0), check_method(symb, 1)},
-          parts.tolerate,
-          parts.finder,
-          parts.averaging,
-          parts.grading};
+SYMBDESC_T make_descriptor(int symb, SYMBDESC_T parts) {
+  parts.NAME = symb >= 0 && symb < kSymbologies ? kSymbologySectionNames[symb] : "";
+  parts.CD[0] = check_method(symb, 0);
+  parts.CD[1] = check_method(symb, 1);
+  return parts;
 }
 
 SYMBDESC_T default_symbology(int symb) {
@@ -62,8 +51,14 @@ SYMBDESC_T default_symbology(int symb) {
   if (symb == C93) return code93_descriptor();
   if (symb == MSI) return msi_descriptor();
   // Only reached for a number outside the table: a symbology that finds nothing.
-  return make_descriptor(symb, {no_analysis, ready, nothing, no_start, no_read, no_error, no_text,
-                                no_modules});
+  return make_descriptor(symb, {.analyse_chars = no_analysis,
+                                .init = ready,
+                                .exit = nothing,
+                                .test_start = no_start,
+                                .read = no_read,
+                                .validate = no_error,
+                                .build_text = no_text,
+                                .char_modules = no_modules});
 }
 
 void build_symbology_table() {

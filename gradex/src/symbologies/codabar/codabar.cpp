@@ -352,7 +352,7 @@ constexpr GradingRules kCodabarGradingRules{
 
 const SYMBDESC_T& codabar_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(CBAR, {GRADEX_DECODER_OPS(codabar), .grading = &kCodabarGradingRules});
+      make_descriptor(CBAR, {GRADEX_DECODER_OPS(codabar), .GRADING = &kCodabarGradingRules});
   return descriptor;
 }
 

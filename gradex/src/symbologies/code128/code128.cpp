@@ -752,7 +752,7 @@ const SYMBDESC_T& code128_descriptor() {
   static const SYMBDESC_T descriptor =
       make_descriptor(C128, {GRADEX_DECODER_OPS(c128),
                              .tolerate = c128_tolerate,
-                             .grading = &kC128GradingRules});
+                             .GRADING = &kC128GradingRules});
   return descriptor;
 }
 

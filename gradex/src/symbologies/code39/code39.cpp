@@ -423,7 +423,7 @@ constexpr GradingRules kCode39GradingRules{
 
 const SYMBDESC_T& code39_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(C39, {GRADEX_DECODER_OPS(code39), .grading = &kCode39GradingRules});
+      make_descriptor(C39, {GRADEX_DECODER_OPS(code39), .GRADING = &kCode39GradingRules});
   return descriptor;
 }
 

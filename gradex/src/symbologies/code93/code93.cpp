@@ -366,7 +366,7 @@ constexpr GradingRules kCode93GradingRules{
 
 const SYMBDESC_T& code93_descriptor() {
   static const SYMBDESC_T descriptor =
-      make_descriptor(C93, {GRADEX_DECODER_OPS(code93), .grading = &kCode93GradingRules});
+      make_descriptor(C93, {GRADEX_DECODER_OPS(code93), .GRADING = &kCode93GradingRules});
   return descriptor;
 }
 

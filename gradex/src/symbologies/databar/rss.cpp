@@ -748,9 +748,9 @@ constexpr AveragingRules kRssAveragingRules{nullptr, rss_join_rows, rss_partial_
 const SYMBDESC_T& rss_descriptor() {
   static const SYMBDESC_T descriptor =
       make_descriptor(RSS, {GRADEX_DECODER_OPS(rss),
-                            .finder = &kRssFinderRules,
-                            .averaging = &kRssAveragingRules,
-                            .grading = &kRssGradingRules});
+                            .FINDER = &kRssFinderRules,
+                            .AVERAGING = &kRssAveragingRules,
+                            .GRADING = &kRssGradingRules});
   return descriptor;
 }
 

@@ -163,9 +163,9 @@ constexpr AveragingRules kEanAveragingRules{ean_addon_winner, nullptr, nullptr};
 const SYMBDESC_T& ean_descriptor() {
   static const SYMBDESC_T descriptor =
       make_descriptor(EAN, {GRADEX_DECODER_OPS(ean),
-                            .finder = &kEanFinderRules,
-                            .averaging = &kEanAveragingRules,
-                            .grading = &kEanGradingRules});
+                            .FINDER = &kEanFinderRules,
+                            .AVERAGING = &kEanAveragingRules,
+                            .GRADING = &kEanGradingRules});
   return descriptor;
 }
 

@@ -654,8 +654,8 @@ constexpr GradingRules kItfGradingRules{
 const SYMBDESC_T& itf_descriptor() {
   static const SYMBDESC_T descriptor =
       make_descriptor(ITF, {GRADEX_DECODER_OPS(itf),
-                            .averaging = &kItfAveragingRules,
-                            .grading = &kItfGradingRules});
+                            .AVERAGING = &kItfAveragingRules,
+                            .GRADING = &kItfGradingRules});
   return descriptor;
 }
 

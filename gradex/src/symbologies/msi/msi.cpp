@@ -407,8 +407,8 @@ constexpr GradingRules kMsiGradingRules{
 const SYMBDESC_T& msi_descriptor() {
   static const SYMBDESC_T descriptor =
       make_descriptor(MSI, {GRADEX_DECODER_OPS(msi),
-                            .finder = &kMsiFinderRules,
-                            .grading = &kMsiGradingRules});
+                            .FINDER = &kMsiFinderRules,
+                            .GRADING = &kMsiGradingRules});
   return descriptor;
 }
 
