@@ -101,20 +101,6 @@ void save_ring_span(const ElementRing& r, RingSpan& span, int32_t first, int32_t
   }
 }
 
-void copy_pass(const ElementRing& from, ElementRing& to, int32_t first, int32_t count) {
-  count = std::clamp(count, 0, kRingSize);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t pos = ring_pos(first + i);
-    ring_detail::store_entry(to, pos, from.width[pos], from.sample[pos], from.type[pos]);
-  }
-  to.write = from.write;
-  to.serial = from.serial;
-  to.marks = from.marks;
-  to.edits = from.edits;
-  to.rewrites = from.rewrites;
-  to.stored_since_empty = kRingSize;  // what it holds beyond the pass is not known
-}
-
 void restore_ring_span(ElementRing& r, const RingSpan& span) {
   ++r.edits;
   ++r.rewrites;

@@ -233,12 +233,6 @@ void save_ring_span(const ElementRing& r, RingSpan& span, int32_t first, int32_t
 // Writes the saved entries back; the write position and serial stay.
 void restore_ring_span(ElementRing& r, const RingSpan& span);
 
-// Copies count entries (at most the ring's size) from first, with the
-// ring's write position and counts, into `to`: a copy of one pass, whose
-// readers stop at its scan-start and scan-end elements (entries beyond
-// them are not copied).
-void copy_pass(const ElementRing& from, ElementRing& to, int32_t first, int32_t count);
-
 // A streamed sweep has no scan-start element; it begins as a pass does
 // all the same: the ring and its merge state are emptied, and the entry
 // before the write position holds the sweep's first sample as a pass's

@@ -330,10 +330,11 @@ void Finder::hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int
 }
 
 // At the end of the held read's pass, while the ring still holds it: the
-// pass is kept, since the next pass empties the ring.
-void Finder::save_held_pass(const ElementRing& ring, int32_t pass_end) {
+// ring is kept as it is then (the pass, and around it the entries the pass
+// emptied), since the next pass empties it.
+void Finder::save_held_pass(const ElementRing& ring) {
   if (!held_.held || held_.pass != state_.pass) return;
-  copy_pass(ring, held_pass_, state_.pass_start, ring_gap(pass_end, state_.pass_start) + 1);
+  held_pass_ = ring;
   held_pass_saved_ = true;
 }
 
@@ -594,7 +595,7 @@ int32_t Finder::finish_call(const ElementRing& ring, int32_t p, uint8_t type, in
     state_.start_pending = false;
     if (general().skiptotmo == 2) state_.locked = true;
   }
-  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(ring, p);
+  if (type == ELEM_SCAN_END && passes_left > 0) save_held_pass(ring);
   if (sweep_ends) held_.held = false;  // nothing of a sweep carries over
   return answer;
 }

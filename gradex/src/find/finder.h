@@ -129,7 +129,7 @@ class Finder {
                       const CODESTR& text) const;
   bool better_to_hold(bool clean, uint64_t first, int32_t elements) const;
   void hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int32_t err);
-  void save_held_pass(const ElementRing& ring, int32_t pass_end);
+  void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
   ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read);
