@@ -542,7 +542,6 @@ SYMB_E Finder::salvage_symbology() const {
         skip_after_decode(ring, r, p);
         state_.salvage = SalvageRecord{};
         held_.held = false;
-        state_.decoded_method_bit = method_bit;
         return FIND_DECODED;
       }
       if (state_.salvage.empty()) fill_salvage(p);
@@ -583,7 +582,6 @@ int32_t Finder::finish_call(const ElementRing& ring, int32_t p, uint8_t type, in
   const bool sweep_ends = type == ELEM_SCAN_END && passes_left == 0;
   int32_t answer = FIND_NOTHING;
   if (passes_left == 0 && at_end && held_read_stands(ring, type)) {
-    state_.decoded_method_bit = held_.read.method_bit;
     take_held_read(ring, read);
     state_.salvage = SalvageRecord{};
     answer = FIND_DECODED;

@@ -37,7 +37,6 @@ struct FinderState {
   int32_t read_direction = 0;  // start result before a read, 1 or 2 after it
   uint64_t pass = 0;           // scan-start elements seen: tells the passes apart
   int32_t pass_start = 0;      // the current pass's scan-start element
-  int32_t decoded_method_bit = 0;  // the method of the last decode's pass
 };
 
 // A read that passed the finder's checks but not its symbology's
