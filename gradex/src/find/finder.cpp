@@ -248,6 +248,9 @@ void Finder::fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t e
     if (read.elements & 1) flags ^= BARCODE_LMDARK;
   }
   read.flags = flags;
+  read.margins.count = 0;
+  if (desc(c).char_margins != nullptr)
+    desc(c).char_margins(ring, view(read.codes), s, r, state_.read_direction, read.margins);
   read.method_bit = method_bit_;
   read.ring = &ring;
 }

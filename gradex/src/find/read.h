@@ -7,6 +7,7 @@
 
 #include "base/element_ring.h"
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
@@ -25,6 +26,9 @@ struct Read {
   CHKDIGIT_T checks[MAX_CDFUNC] = {};
   RAWARRAY codes{};  // at most 99 codewords, as a scan keeps them
   CODESTR text{};    // at most 99 characters
+  // How far each character's measures lie from the decoder's decision
+  // boundaries (count 0 when the symbology does not tell).
+  CharMargins margins{};
   // Detection method of the pass the read came from.
   int32_t method_bit = 0;
   // The element ring that holds the read's pass: the sweep's own ring, or

@@ -53,6 +53,14 @@
 //  7 char_modules(cg, codeword) -> the character's pattern; fills COUNT,
 //    SELEM and PATT of cg (and CMODS, DKTOT where the symbology does);
 //    SELEM 0 means the codeword is no character.
+//  9 char_margins(ring, codes, s, r, direction, margins).  Optional (null:
+//    the read's margins are not known).  For a read from s to r (sweep
+//    order; read in `direction`, 1 forwards, 2 reversed) whose codewords
+//    are `codes`, fills margins.of[i] for each character i of the list (in
+//    symbol order) with the distance, in modules of the read, of that
+//    character's measures from the nearest decision boundary the decoder
+//    classes them by: the least over its measures.  The finder compares
+//    reads by the weakest of them.
 //  8 tolerate(bc, mask) -> mask.  Optional (null: none).  Grading only: the
 //    decode checks' ERRMASK bits of the graded decode bc, less what the
 //    symbology's own rules let pass.
@@ -185,6 +193,18 @@ struct TextBuffer {
   }
 };
 
+// The per-character margins of a read (see char_margins above): of[i] is
+// character i's distance from its nearest decision boundary, in modules.
+struct CharMargins {
+  uint32_t count = 0;  // 0: not known
+  float of[CODESIZE - 1] = {};
+  // The weakest character's margin; kUnknownMargin when none is known.
+  float weakest() const;
+};
+// What a read whose margins are not known counts as: a character whose
+// measures sit in the middle of their cells.
+inline constexpr float kUnknownMargin = 0.5f;
+
 // One check-character method.
 struct CDFUNC_T {
   // Check value calculated / read; CDNOCHK from CALC when not implemented.
@@ -313,6 +333,8 @@ using ValidateOp = int32_t(Codewords codes);                                    
 using BuildTextOp = int32_t(TextBuffer& text, Codewords codes);                           // 6
 using CharModulesOp = uint32_t(CHARGAIN_T& cg, uint32_t codeword);                        // 7
 using TolerateOp = uint32_t(const BARCODE_T& bc, uint32_t mask);                          // 8
+using CharMarginsOp = void(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
+                           int32_t direction, CharMargins& margins);                      // 9
 
 // One symbology: the operations are described at the top of this header.
 struct SYMBDESC_T {
@@ -327,6 +349,7 @@ struct SYMBDESC_T {
   CharModulesOp* char_modules = nullptr;
   CDFUNC_T CD[MAX_CDFUNC] = {};
   TolerateOp* tolerate = nullptr;             // may be null
+  CharMarginsOp* char_margins = nullptr;      // may be null
   const FinderRules* FINDER = nullptr;        // may be null
   const AveragingRules* AVERAGING = nullptr;  // may be null
   const GradingRules* GRADING = nullptr;      // may be null

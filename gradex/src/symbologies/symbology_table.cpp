@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/config.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/codabar/codabar.h"
@@ -33,6 +35,13 @@ uint32_t no_modules(CHARGAIN_T& cg, uint32_t) {
 }
 
 }  // namespace
+
+float CharMargins::weakest() const {
+  if (count == 0) return kUnknownMargin;
+  float least = of[0];
+  for (uint32_t i = 1; i < count; ++i) least = std::min(least, of[i]);
+  return least;
+}
 
 SYMBDESC_T make_descriptor(int symb, SYMBDESC_T parts) {
   parts.NAME = symb >= 0 && symb < kSymbologies ? kSymbologySectionNames[symb] : "";
