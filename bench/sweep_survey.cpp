@@ -4,6 +4,7 @@
 // partial row, why the others fail, and any misread.  Run by hand:
 //   sweep_survey [-v]     (-v lists every sweep that is not a good decode)
 //   sweep_survey -d       one digest line per sweep of everything it stored
+//   sweep_survey -t       the same sweeps, each with what its first scan read
 //                         (the scan file, the profile, the element records),
 //                         salvaged scans kept, heavy-noise and random sweeps
 //                         added: compare the output before and after a change
@@ -290,6 +291,9 @@ struct Digest {
 // Everything the verification holds after one sweep: its scan file (with
 // the time stamp cleared), and of every held scan the profile and the
 // element records.
+// -t: the digest sweeps print what their first scan read instead.
+bool g_texts = false;
+
 uint64_t digest_verification(const std::string& path) {
   Digest d;
   PSP psp = gradex_data();
@@ -330,8 +334,22 @@ void digest_sweep(const char* label, const std::vector<uint8_t>& samples, int32_
   gradex_inch(samples.data(), static_cast<int32_t>(samples.size()), flags, 1);
   gradex_inch(nullptr, 0, flags, 1);
   gradex_thaw();
-  std::printf("%-60s decodes %d digest %016llx\n", label, g_decodes,
-              static_cast<unsigned long long>(digest_verification(path)));
+  if (!g_texts) {
+    std::printf("%-60s decodes %d digest %016llx\n", label, g_decodes,
+                static_cast<unsigned long long>(digest_verification(path)));
+    return;
+  }
+  const POLYSCAN_T& psp = *gradex_data();
+  std::string read = "no decode";
+  if (g_decodes > 0 && psp.NUMSCANS > 0) {
+    const BARCODE_T& bc = *psp.SIP[0].BCP;
+    char line[256];
+    std::snprintf(line, sizeof line, "symb %d text \"%s\" decode %.0f formerr %d mask %#x",
+                  static_cast<int>(bc.SYMB), decoded_text(bc).c_str(),
+                  psp.SIP[0].COP->APP->DECODE, bc.FORMERR, bc.ERRMASK);
+    read = line;
+  }
+  std::printf("%-60s %s\n", label, read.c_str());
 }
 
 // Sweeps of no symbol: noise, random bars, narrow runs.
@@ -401,7 +419,8 @@ void digest(const std::string& path) {
 
 int main(int argc, char** argv) {
   const bool verbose = argc > 1 && std::strcmp(argv[1], "-v") == 0;
-  const bool digests = argc > 1 && std::strcmp(argv[1], "-d") == 0;
+  g_texts = argc > 1 && std::strcmp(argv[1], "-t") == 0;
+  const bool digests = g_texts || (argc > 1 && std::strcmp(argv[1], "-d") == 0);
   if (gradex_init(GRADEX_INI, on_decode, on_analyse, on_average, on_misscan) != 0) {
     std::fprintf(stderr, "gradex_init failed\n");
     return 1;
