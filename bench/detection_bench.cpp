@@ -114,7 +114,7 @@ BENCHMARK(BM_DetectDefaultFlags);
 class ElementCounter final : public gradex::ElementSink {
  public:
   int64_t elements = 0;
-  void begin_sweep() override {}
+  void begin_sweep(int32_t) override {}
   void begin_streamed_sweep(int32_t) override {}
   int32_t take_element(uint16_t, int32_t, uint8_t, const gradex::PassRecord&) override {
     ++elements;

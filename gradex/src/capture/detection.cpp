@@ -45,7 +45,7 @@ int32_t run_passes(Capture& c, ElementSink& sink, int32_t flags, const SweepSpan
   const MethodList list = methods_to_run(flags);
   PassRecord pass{list.count, flags, 0};
   int32_t answer = -1;
-  sink.begin_sweep();
+  sink.begin_sweep(sweep.position(0));
   for (int32_t i = 0; i < list.count; ++i) {
     const int32_t m = list.method[i];
     --pass.passes_left;

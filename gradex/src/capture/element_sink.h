@@ -15,9 +15,9 @@ struct PassRecord {
 
 class ElementSink {
  public:
-  // A sweep begins (before its first element): its result depends on its
-  // own samples only.
-  virtual void begin_sweep() = 0;
+  // A sweep begins (before its first element) at sample position
+  // first_sample: its result depends on its own samples only.
+  virtual void begin_sweep(int32_t first_sample) = 0;
   // The same for a streamed sweep, whose first sample is at first_sample
   // and which has no scan-start element.
   virtual void begin_streamed_sweep(int32_t first_sample) = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/sample_ring.h"
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/symbology.h"
@@ -151,6 +152,12 @@ bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc
 
 uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
 
+// Two reads of one symbology with the same text.
+bool same_read_text(const Read& a, const Read& b) {
+  return a.symb == b.symb && a.text.LEN == b.text.LEN &&
+         std::memcmp(a.text.TEXT, b.text.TEXT, a.text.LEN) == 0;
+}
+
 // The direction a read was made in, from its flags.
 int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED) ? 2 : 1; }
 
@@ -158,7 +165,7 @@ int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED
 
 Finder::Finder() : Finder(&symbology(0)) {}
 
-Finder::Finder(const SYMBDESC_T* table) : desc_(table) { begin_sweep(ElementRing{}); }
+Finder::Finder(const SYMBDESC_T* table) : desc_(table) { begin_sweep(ElementRing{}, 0); }
 
 void Finder::reset() {
   state_ = FinderState{};
@@ -237,6 +244,8 @@ void Finder::fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t e
   read.elements = static_cast<uint16_t>(ring_gap(r, s));
   read.sweep_start = s;
   read.sweep_end = r;
+  read.first_sample = element_sample(ring, s);
+  read.last_sample = element_sample(ring, r - 1);
   if (state_.read_direction == 1) {
     flags &= ~BARCODE_REVERSED;
     read.barcode_start = s;
@@ -255,17 +264,19 @@ void Finder::fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t e
   read.ring = &ring;
 }
 
-// A read is clean when the symbology's validation finds nothing wrong with
-// the codewords a scan keeps and every check character the symbology always
-// carries is right.  (A text error is the read's own verdict and stays with
-// it, as the configuration's `fmterr` decides.)
-bool Finder::reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const {
+// Every check character the symbology always carries is right.
+bool Finder::checks_right(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const {
   const SYMBDESC_T& d = desc(c);
-  const Codewords stored{work_words_, std::min(work_list_.count, kStoredMax)};
-  if (d.validate(stored) != 0) return false;
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if ((d.CD[j].FLAGS & 1) && checks[j].CDR != checks[j].CDC) return false;
   return true;
+}
+
+// The symbology's validation finds nothing wrong with the codewords a scan
+// keeps.
+bool Finder::validates(int32_t c) const {
+  const Codewords stored{work_words_, std::min(work_list_.count, kStoredMax)};
+  return desc(c).validate(stored) == 0;
 }
 
 // A read from s to r has the margins its symbology asks for on both sides.
@@ -299,36 +310,31 @@ bool Finder::stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32
   return !partial || spans_its_stretch(ring, s, r, e);
 }
 
-// Whether a read, clean or not, of `elements` elements after the one of
-// serial number `first` is a better one to hold than the read held so far.
-// Of two reads among the same elements the longer covers more of the
-// symbol (a fragment read inside it covers only a part, even a clean part
-// of a symbol whose whole read its validation rejects), and of two as long
-// the clean one is better; of two apart (each pass has elements of its
-// own, so reads in two passes are apart too) a clean read beats a
-// rejected one.
-bool Finder::better_to_hold(bool clean, uint64_t first, int32_t elements) const {
-  if (!held_.held) return true;
-  const uint64_t held_first = held_.start_serial;
-  const bool overlap = first <= held_first + held_.elements && held_first <= first + elements;
-  if (overlap && elements != held_.elements) return elements > held_.elements;
-  if (clean != held_.clean) return clean;
-  return elements > held_.elements;
+// The read as the choice among reads sees it.
+ReadCandidate Finder::candidate_of(const Read& read, bool whole, bool clean) const {
+  ReadCandidate c;
+  c.first_sample = sample_distance(read.first_sample, origin_sample_);
+  c.last_sample = sample_distance(read.last_sample, origin_sample_);
+  c.elements = ring_gap(read.sweep_end, read.sweep_start) - 1;
+  c.whole = whole;
+  c.clean = clean;
+  c.weakest = read.margins.weakest();
+  return c;
 }
 
-// Keeps a rejected or unframed read aside, better than the one held so far
-// (its Read already filled into held_.read).
-void Finder::hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int32_t err) {
-  const int32_t elements = ring_gap(r, s) - 1;
-  const uint64_t first = entry_serial(ring, s);
+bool Finder::weak_check(const Read& read) const {
+  const FinderRules* rules = desc(read.symb).FINDER;
+  return rules != nullptr && rules->weak_check != nullptr && rules->weak_check(view(read.codes));
+}
+
+// Keeps a read aside as the best of the sweep so far.
+void Finder::hold(const ElementRing& ring, const Read& read, const ReadCandidate& candidate) {
   held_.held = true;
-  held_.start_serial = first;
+  held_.start_serial = entry_serial(ring, read.sweep_start);
   held_.pass = state_.pass;
-  held_.clean = clean;
-  held_.elements = elements;
-  held_.sweep_start = s;
-  held_.sweep_end = r;
-  held_.format_error = err;
+  held_.candidate = candidate;
+  held_.format_error = read.format_error;
+  held_.read = read;
   held_pass_saved_ = false;
 }
 
@@ -361,7 +367,7 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
   const FinderRules* rules = desc(read.symb).FINDER;
   if (held_.format_error == 0 && rules != nullptr && rules->standing_error != nullptr) {
     const Codewords codes{read.codes.CW, read.codes.COUNT};
-    read.format_error = rules->standing_error(pass, codes, held_.sweep_start, held_.sweep_end,
+    read.format_error = rules->standing_error(pass, codes, read.sweep_start, read.sweep_end,
                                               read_direction(read));
   }
 }
@@ -397,16 +403,16 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   for (int j = 0; j < MAX_CDFUNC; ++j)
     if (!evaluate_check(c, j, conf.CDMTHD[j], view(work_list_), text, checks[j])) return kNone;
 
-  const bool clean = reads_cleanly(c, checks);
-  if (!(clean && stands_at_once(ring, c, s, r, e, text))) {
-    if (better_to_hold(clean, entry_serial(ring, s), ring_gap(r, s) - 1)) {
-      fill_read(ring, held_.read, c, err, flags, text, checks, s, r);
-      hold(ring, s, r, clean, err);
-    }
-    return ReadOutcome::kRejected;
-  }
+  const bool right = checks_right(c, checks);
+  const bool clean = right && validates(c);
+  const bool whole = right && stands_at_once(ring, c, s, r, e, text);
   fill_read(ring, read, c, err, flags, text, checks, s, r);
-  return ReadOutcome::kClean;
+  const ReadCandidate candidate = candidate_of(read, whole, clean);
+  if (held_.held && !better_read(candidate, held_.candidate, same_read_text(read, held_.read)))
+    return ReadOutcome::kRejected;
+  if (ends_passes(candidate, weak_check(read))) return ReadOutcome::kClean;
+  hold(ring, read, candidate);
+  return ReadOutcome::kRejected;
 }
 
 void Finder::fill_salvage(int32_t p) {
@@ -639,7 +645,8 @@ int32_t Finder::take_salvage(BARCODE_T* bc) {
   return 0;
 }
 
-void Finder::begin_sweep(const ElementRing& ring) {
+void Finder::begin_sweep(const ElementRing& ring, int32_t first_sample) {
+  origin_sample_ = first_sample;
   state_.start_pending = false;
   state_.locked = false;
   state_.salvage = SalvageRecord{};

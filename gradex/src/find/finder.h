@@ -7,6 +7,7 @@
 
 #include "base/element_ring.h"
 #include "find/read.h"
+#include "find/read_choice.h"
 #include "gradex.h"
 #include "symbologies/symbology.h"
 
@@ -39,18 +40,14 @@ struct FinderState {
   int32_t pass_start = 0;      // the current pass's scan-start element
 };
 
-// A read that passed the finder's checks but not its symbology's
-// validation (or a check character the symbology always carries is wrong),
-// or a clean read without a quiet zone at its candidate: kept aside, with
-// all it read, while the finder looks on (see find_symbol).
+// The best read of the sweep so far that did not end the passes at once
+// (see read_choice.h), kept with all it read while the finder looks on
+// (see find_symbol).
 struct HeldRead {
   bool held = false;
   uint64_t start_serial = 0;  // ring serial number of its first element
   uint64_t pass = 0;          // the pass it was read in
-  bool clean = false;         // its validation and check characters found nothing wrong
-  int32_t elements = 0;       // the elements it spans
-  int32_t sweep_start = 0;    // its candidate and end element, in sweep order
-  int32_t sweep_end = 0;
+  ReadCandidate candidate;    // what the choice among reads looks at
   int32_t format_error = 0;   // its text error before standing_error
   Read read;
 };
@@ -73,13 +70,14 @@ class Finder {
   // 0 decoded into `read`, 1 nothing, 2 start pending, 3 incomplete scan
   // (the salvage record holds it), 7 locked.
   //
-  // A clean read that stands at once is decoded at once.  A read that its
-  // symbology's validation rejects, or that does not stand at once, does
-  // not end the finding: the next symbologies, the further start positions
-  // and the remaining passes are tried, and the best such read is held.
-  // It stands when the last pass ends (its scan-end element, or a time-out
-  // of that pass behind a rejected read of its own) without a clean read;
-  // its method_bit then names the pass it came from.
+  // Every read is a candidate, and the finder keeps the best of them by
+  // better_read (read_choice.h).  A read that ends the passes at once
+  // (ends_passes) and beats the one held is decoded at once.  Any other
+  // does not end the finding: the next symbologies, the further start
+  // positions and the remaining passes are tried, and the best read is
+  // held.  It stands when the last pass ends (its scan-end element, or a
+  // time-out of that pass behind a read of its own); its method_bit then
+  // names the pass it came from.
   int32_t find_symbol(SweepInput in, int32_t p, int32_t passes_left, int32_t method_bit,
                       Read& read);
   // find_symbol at a bar or space, which never reads: the start tests only,
@@ -104,10 +102,11 @@ class Finder {
   // The start result of symbology c's last start test (0: none).
   int32_t start_result(int c) const { return start_result_[c]; }
 
-  // A sweep begins: nothing of an earlier sweep carries over.  The finder
-  // goes on from the ring's write position with no start pending, not
-  // locked, no read held and the salvage record empty.
-  void begin_sweep(const ElementRing& ring);
+  // A sweep begins at sample position first_sample: nothing of an earlier
+  // sweep carries over.  The finder goes on from the ring's write position
+  // with no start pending, not locked, no read held and the salvage record
+  // empty, and places reads by their samples from first_sample on.
+  void begin_sweep(const ElementRing& ring, int32_t first_sample);
 
   const FinderState& state() const { return state_; }
 
@@ -122,12 +121,14 @@ class Finder {
   bool polarity_flags(int32_t c, uint16_t& flags) const;
   bool symbology_lets_stand(const ElementRing& ring, int32_t c, const CODESTR& text, int32_t s,
                             int32_t r) const;
-  bool reads_cleanly(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const;
+  bool checks_right(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const;
+  bool validates(int32_t c) const;
   bool read_has_margins(const ElementRing& ring, int32_t c, int32_t s, int32_t r) const;
   bool stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
                       const CODESTR& text) const;
-  bool better_to_hold(bool clean, uint64_t first, int32_t elements) const;
-  void hold(const ElementRing& ring, int32_t s, int32_t r, bool clean, int32_t err);
+  ReadCandidate candidate_of(const Read& read, bool whole, bool clean) const;
+  bool weak_check(const Read& read) const;
+  void hold(const ElementRing& ring, const Read& read, const ReadCandidate& candidate);
   void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
@@ -155,6 +156,7 @@ class Finder {
   ElementRing held_pass_;
   bool held_pass_saved_ = false;
   int32_t method_bit_ = 0;  // the running pass's method
+  int32_t origin_sample_ = 0;  // the sample the sweep began at
   int32_t start_result_[kSymbologies] = {};
   // The work buffers of a read attempt, sized for the longest read the
   // ring can hold; a read keeps at most 99 codewords and characters.

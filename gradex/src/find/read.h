@@ -20,6 +20,10 @@ struct Read {
   int32_t sweep_end = 0;
   int32_t barcode_start = 0;
   int32_t barcode_end = 0;
+  // The sample positions of the end of its leading quiet zone and of the
+  // end of its last element.
+  int32_t first_sample = 0;
+  int32_t last_sample = 0;
   uint16_t elements = 0;  // BC: elements from the candidate to the end
   uint16_t flags = 0;     // BARCODE_ flags
   int32_t format_error = 0;

@@ -291,6 +291,9 @@ struct FinderRules {
   // it is (null, or 0: none beyond its own).
   int32_t (*standing_error)(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
                             int32_t direction) = nullptr;
+  // Whether a read's check characters are too weak for it to end the
+  // finding at once, however well it reads (null: never).
+  bool (*weak_check)(Codewords codes) = nullptr;
 };
 
 // The decode a verification takes: scan `winner`'s, and scan `plain`

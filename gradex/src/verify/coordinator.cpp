@@ -73,14 +73,14 @@ void count_scan(PSP psp) {
 
 SweepCoordinator::SweepCoordinator(CoreState& core, Sweep& sweep) : core_(core), sweep_(sweep) {}
 
-void SweepCoordinator::begin_sweep() {
+void SweepCoordinator::begin_sweep(int32_t first_sample) {
   empty_marks();
-  sweep_.finder.begin_sweep(sweep_.elements);
+  sweep_.finder.begin_sweep(sweep_.elements, first_sample);
 }
 
 void SweepCoordinator::begin_streamed_sweep(int32_t first_sample) {
   begin_streamed_sweep_entries(sweep_.elements, first_sample);
-  begin_sweep();
+  begin_sweep(first_sample);
 }
 
 // Case B: the last pass ended without a decode; the scan spans the pass

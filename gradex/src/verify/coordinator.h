@@ -20,7 +20,7 @@ class SweepCoordinator final : public ElementSink {
   // callbacks); `sweep` the sweep it runs.
   SweepCoordinator(CoreState& core, Sweep& sweep);
 
-  void begin_sweep() override;
+  void begin_sweep(int32_t first_sample) override;
   void begin_streamed_sweep(int32_t first_sample) override;
   // Stores the element and runs the finder and, for a decode or a salvaged
   // scan, the host callbacks.  Answers -1 no current verification / input

@@ -40,7 +40,8 @@ class SingleSymbologyTest : public ::testing::Test, public TestSweep {
   void TearDown() override { reset_finding(); }
 
   // Feeds the symbol's elements as the scan driver does, closed by a
-  // time-out: each is pushed and shown to the finder; answers the finder's
+  // time-out: each is pushed and shown to the finder (placed in the sweep
+  // by its sample position, here its number); answers the finder's
   // answer to the last.
   int32_t feed(const synth::Runs& runs, bool reversed = false, synth::Print print = {}) {
     synth::ElementOptions o;
@@ -49,8 +50,9 @@ class SingleSymbologyTest : public ::testing::Test, public TestSweep {
     o.reversed = reversed;
     o.last = synth::Last::kTimeout;
     int32_t answer = FIND_NOTHING;
+    int32_t sample = 0;
     for (const synth::Element& el : synth::elements(runs, o)) {
-      last_ = push_element(el.width, 0, el.type);
+      last_ = push_element(el.width, ++sample, el.type);
       answer = find_symbol(&barcode_.bc, last_, 0);
     }
     return answer;

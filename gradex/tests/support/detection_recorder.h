@@ -37,7 +37,7 @@ class DetectionRecorder final : public ElementSink {
   // one 1, "nothing decoded".
   std::function<int32_t(const Recorded&, std::size_t)> answer;
 
-  void begin_sweep() override { sweeps_begun.push_back(kBufferedSweep); }
+  void begin_sweep(int32_t) override { sweeps_begun.push_back(kBufferedSweep); }
   void begin_streamed_sweep(int32_t first_sample) override {
     sweeps_begun.push_back(first_sample);
   }

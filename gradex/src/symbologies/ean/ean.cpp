@@ -127,8 +127,14 @@ bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32
          margin_holds(ring, r, 1, m.width, m.main.modules, after);
 }
 
+// A 2-digit add-on's check is its digits' parity pattern, value modulo 4
+// (EAN/UPC add-on symbols, ISO/IEC 15420 annex on add-on symbols): an error
+// of one module at one edge flips one digit's parity and keeps that check
+// right as often as not, so a read with one never ends the finding alone.
+bool ean_weak_check(Codewords codes) { return codes.count == ean::kWithAddon + 3; }
+
 constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr, ean_margins_hold,
-                                      ean_standing_error};
+                                      ean_standing_error, ean_weak_check};
 
 bool codewords_agree_over_shorter(Codewords a, Codewords b) {
   const uint32_t n = std::min(a.count, b.count);

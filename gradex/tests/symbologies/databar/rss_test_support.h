@@ -77,8 +77,9 @@ class RssFeed : public ::testing::Test, public testing::TestSweep {
     o.reversed = reversed;
     o.last = synth::Last::kTimeout;
     int32_t answer = FIND_NOTHING;
+    int32_t sample = 0;  // placed in the sweep by their number
     for (const synth::Element& el : synth::elements(runs, o)) {
-      const int32_t p = push_element(el.width, 0, el.type);
+      const int32_t p = push_element(el.width, ++sample, el.type);
       answer = find_symbol(&barcode_.bc, p, 0);
       if (answer == FIND_DECODED) break;
     }

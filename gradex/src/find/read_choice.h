@@ -1,0 +1,59 @@
+// The choice among the reads of a sweep: every read of every pass that
+// passes the finder's checks is a candidate, and one rule, better_read,
+// says which of two candidates the sweep keeps.
+#pragma once
+
+#include <cstdint>
+
+namespace gradex {
+
+// What the rule looks at of a read.
+struct ReadCandidate {
+  // The samples its symbol elements span, counted from the sweep's first
+  // sample (each pass of a sweep runs over the same samples, so the reads
+  // of all its passes are placed alike): from the end of its leading
+  // quiet zone to the end of its last element.
+  int32_t first_sample = 0;
+  int32_t last_sample = 0;
+  int32_t elements = 0;  // its symbol elements
+  // Both margins as its symbology asks for, and every check character the
+  // symbology always carries right.
+  bool whole = false;
+  // Its symbology's validation found nothing wrong and every
+  // check character it always carries is right.
+  bool clean = false;
+  // Its weakest character's distance from a decision boundary, in modules.
+  float weakest = 0;
+};
+
+// Whether a's span covers b's and goes beyond it: a holds all of b's
+// elements (to within one of b's mean elements, what two detection
+// methods may place apart) and more.
+bool covers(const ReadCandidate& a, const ReadCandidate& b);
+
+// Whether candidate a, found after b (a later pass, or later in b's pass),
+// is to be kept instead of b:
+//  1. a whole read beats a part (a part read across a whole one, as a
+//     misread of one symbology across another's row, takes nothing of it);
+//  2. else a read that covers the other's span beats it;
+//  3. a clean read beats a rejected one;
+//  4. of two whole clean reads that overlap with different texts, the one
+//     whose weakest character lies farther from its decision boundary;
+//  5. of two parts alike, the one of more elements (more characters read
+//     are less likely a chance pattern of other print or noise);
+//  6. else the one found first (the pass order) stays.
+bool better_read(const ReadCandidate& a, const ReadCandidate& b, bool same_text);
+
+// A read's weakest character must lie this far (in modules) from its
+// decision boundary for the read to be certain: less is within what one
+// edge's noise moves a measure, and another pass may read the character
+// otherwise.
+inline constexpr float kCertainMargin = 0.125f;
+
+// Whether a read ends the passes at once: whole, clean, its weakest
+// character clear of its boundary by kCertainMargin, and its check
+// characters more than a parity of two bits (weak_check: a 2-digit EAN/UPC
+// add-on, whose one-edge errors keep its check right as often as not).
+bool ends_passes(const ReadCandidate& c, bool weak_check);
+
+}  // namespace gradex
