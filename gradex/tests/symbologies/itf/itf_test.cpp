@@ -328,7 +328,8 @@ TEST_F(ItfAnalysis, Itf14AnalysisRanksTheWidths) {
 
   symbconf(ITF).FLAGS = 2;
   Analysed general_one(profile_of(sym.runs, 10.0, 0.2));
-  ASSERT_EQ(itf_analyse_chars(&general_one.scan, &general_one.info, nullptr, general_one.memos), 9);
+  ASSERT_EQ(
+      itf_analyse_chars(&general_one.scan, &general_one.info, nullptr, general_one.memos), 9);
   EXPECT_FLOAT_EQ(general_one.info.Z, 10.0f);
   EXPECT_NEAR(general_one.info.N, 2.5f, 1e-5);
 
