@@ -21,7 +21,7 @@ using namespace gradex;
 
 namespace gradex {
 
-Library::Library() : coordinator(core, sweep) {}
+Library::Library() : coordinator(core, sweep, run) {}
 
 Library& library() {
   static Library instance;
@@ -62,7 +62,10 @@ void install_process_end() {
   }
 }
 
+// Sets the symbologies up; a new initialisation also forgets what the
+// analyses of earlier scans kept.
 void init_symbologies() {
+  library().run.analysis = AnalysisMemos{};
   for (int i = 0; i < kSymbologies; ++i) {
     if (symbology(i).init() != 0) std::exit(kExitSymbologyInit);
     g_exit_registered[i] = true;
@@ -91,6 +94,7 @@ void release_core_for_tests() {
   at_process_end();
   library().core = CoreState{};
   library().sweep.reset();
+  library().run = RunState{};
 }
 }  // namespace gradex
 

@@ -1,9 +1,11 @@
 // The library's one instance behind the gradex_ exports: the state the
-// exports share (current verification, input switch, callbacks) and the
-// sweep that live capture feeds, with the coordinator that runs it.
+// exports share (current verification, input switch, callbacks), the sweep
+// that live capture feeds, what the current verification's run keeps from
+// one scan to the next, and the coordinator that runs them.
 #pragma once
 
 #include "base/core_state.h"
+#include "grade/run_state.h"
 #include "verify/coordinator.h"
 #include "verify/sweep.h"
 
@@ -12,6 +14,7 @@ namespace gradex {
 struct Library {
   CoreState core;
   Sweep sweep;
+  RunState run;
   SweepCoordinator coordinator;
   Library();
 };

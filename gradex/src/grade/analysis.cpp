@@ -201,7 +201,7 @@ void extract_profile(ANALOGUE_T& a, const SCANINFO_T& scan, const TNEWREADERINFO
 }
 
 void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on,
-                  const SweepRecords& sweep) {
+                  const SweepRecords& sweep, RunState& run) {
   copy_bar_widths(sweep.elements, *scan.BCP, scan.DATASIZE);
   scan.COP->UNITSIZE = static_cast<float>(r.SIZEOFSAMPLE) / static_cast<float>(general().timerdiv);
   traditional_parameters(scan, scan.COP->UNITSIZE, r.GIVENZ);
@@ -210,21 +210,21 @@ void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follo
   scan.COP->APERTURE = reference_aperture(*scan.COP);
   const bool measured_x = scan.COP->TIP->Z > 0;
   bool chosen_now = false;
-  const int32_t taps = run_filter_taps(r, scan.COP->APERTURE, follow_on, psp->AVGE[0].APERTURE,
-                                       measured_x, &chosen_now);
+  const int32_t taps = run_filter_taps(run.filter, r, scan.COP->APERTURE, follow_on,
+                                       psp->AVGE[0].APERTURE, measured_x, &chosen_now);
   if (taps > 1) filter_profile(*scan.ANP, kFilterCoefficients.data(), taps);
-  if (chosen_now) refilter_earlier_scans(psp, scan, r, taps);
+  if (chosen_now) refilter_earlier_scans(psp, scan, r, taps, run.analysis);
 }
 
 void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
-                            int32_t taps) {
+                            int32_t taps, AnalysisMemos& memos) {
   if (taps <= 1) return;
   for (int i = 0; i < psp->NUMSCANS && i < psp->MAXSCANS; ++i) {
     SCANINFO_T& earlier = psp->SIP[i];
     if (earlier.BCP == chooser.BCP) continue;
     if (filter_length(r, earlier.COP->APERTURE) > 1) continue;  // filtered with its own choice
     filter_profile(*earlier.ANP, kFilterCoefficients.data(), taps);
-    grade_scan(earlier, r);
+    grade_scan(earlier, r, memos);
   }
 }
 
@@ -256,7 +256,7 @@ PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold) {
   return m;
 }
 
-void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r) {
+void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r, AnalysisMemos& memos) {
   BARCODE_T& bc = *scan.BCP;
   ANSISCAN_T& as = *scan.ASP;
   ANSIINFO_T& info = *scan.COP->AIP;
@@ -266,7 +266,7 @@ void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r) {
                   : EDECFAIL;
   if (analyse_profile(scan) != 0) bc.ERRMASK |= ERRMASK_GLOBTHRESH;
   std::memset(as.CIP, 0, CODESIZE * sizeof(CHARINFO_T));
-  int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info, &bc) : 0;
+  int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info, &bc, memos) : 0;
   as.CC = static_cast<uint16_t>(std::clamp<int32_t>(cc, 0, CODESIZE));
   info.DEC = smallest_decodability(as);
   bc.ERRMASK |= decode_checks(scan, r);

@@ -5,6 +5,7 @@
 
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
+#include "grade/run_state.h"
 #include "gradex.h"
 
 namespace gradex {
@@ -19,18 +20,19 @@ struct SweepRecords {
 // Measures the scan with reader description r: element widths from the
 // decode's element ring, unit size, traditional parameters, nominal quiet zones, the
 // profile and the aperture filter.  A follow-on scan (not the first of its
-// run) reuses the run's filter; the first one chooses it and stores its
-// effective aperture in psp->AVGE[0].APERTURE.
+// run) reuses the filter kept in `run`; the first one chooses it and stores
+// its effective aperture in psp->AVGE[0].APERTURE.
 void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on,
-                  const SweepRecords& sweep);
+                  const SweepRecords& sweep, RunState& run);
 // Judges an analysed scan: validation, profile analysis, per-character
-// analysis, decode checks, decode result, grades and PCS.
-void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r);
+// analysis (with the run's analysis memos), decode checks, decode result,
+// grades and PCS.
+void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r, AnalysisMemos& memos);
 // The scans of the run held before `chooser` that went unfiltered because
 // none of them had an X dimension: filtered with the run's `taps` and
 // graded again.
 void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
-                            int32_t taps);
+                            int32_t taps, AnalysisMemos& memos);
 
 // Fills the scan's profile from the sweep's samples (symbol and quiet zones,
 // in reading order, scaled to the reader's calibration range).

@@ -44,16 +44,6 @@ float x_dimension(const CODEINFO_T& scan) {
   return static_cast<float>(scan.TIP->Z * scan.UNITSIZE * 0.001);
 }
 
-struct RunFilter {
-  bool valid = false;
-  uint16_t aperture = 0;
-  uint16_t resolution = 0;
-  int32_t sample_size = 0;
-  int32_t taps = 1;
-  bool chosen = true;  // by a scan with a measured X dimension
-};
-RunFilter g_run;
-
 uint16_t truncated_aperture(float a) {
   if (!(a > 0.0f)) return 0;
   if (a >= 65535.0f) return 65535;
@@ -200,34 +190,33 @@ void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n) {
   }
 }
 
-int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
-                        uint16_t& run_aperture, bool measured_x, bool* chosen_now) {
+int32_t run_filter_taps(RunFilter& run, const TNEWREADERINFO& r, uint16_t reference,
+                        bool follow_on, uint16_t& run_aperture, bool measured_x,
+                        bool* chosen_now) {
   if (chosen_now != nullptr) *chosen_now = false;
   if (r.SIZEOFSAMPLE <= 0) {
     run_aperture = r.RESOLUTION;
-    g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1, true};
+    run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, 1, true};
     return 1;
   }
   // A later scan of a run reuses the run's tap count once a scan with an X
   // dimension chose it; until then every scan chooses its own, and the
   // first with an X chooses for the run.
-  if (follow_on && g_run.valid && g_run.chosen) {
+  if (follow_on && run.valid && run.chosen) {
     // The tap count goes with the run; the stored aperture is truncated and
     // would not always give the same count again.
-    if (g_run.aperture == run_aperture && g_run.resolution == r.RESOLUTION &&
-        g_run.sample_size == r.SIZEOFSAMPLE)
-      return g_run.taps;
+    if (run.aperture == run_aperture && run.resolution == r.RESOLUTION &&
+        run.sample_size == r.SIZEOFSAMPLE)
+      return run.taps;
     return filter_length(r, run_aperture);
   }
-  if (follow_on && !g_run.valid) return filter_length(r, run_aperture);
+  if (follow_on && !run.valid) return filter_length(r, run_aperture);
   const int32_t n = filter_length(r, reference);
   const auto s = static_cast<float>(r.SIZEOFSAMPLE * 0.001);
   run_aperture = truncated_aperture(effective_aperture(r.RESOLUTION, s, n));
-  g_run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n, measured_x};
+  run = RunFilter{true, run_aperture, r.RESOLUTION, r.SIZEOFSAMPLE, n, measured_x};
   if (chosen_now != nullptr) *chosen_now = follow_on && measured_x;
   return n;
 }
-
-void forget_run_filter_for_tests() { g_run = RunFilter{}; }
 
 }  // namespace gradex

@@ -60,20 +60,28 @@ float effective_aperture(uint16_t res, float s, int32_t n);
 // samples repeat.  Nothing happens for n < 2; n above 32 counts as 32.
 void filter_profile(ANALOGUE_T& profile, const int16_t* coef, int32_t n);
 
-// The filter of a run of scans.  The first scan of a run (follow_on false)
-// chooses the tap count for its reference aperture and stores the effective
-// aperture in run_aperture (the verification's AVGE[0].APERTURE); later
-// scans of the run reuse that tap count.  A scan without a measured X
+// The filter a run of scans chose, kept from one scan of the run to the
+// next by the run's owner; a fresh one holds no choice.
+struct RunFilter {
+  bool valid = false;
+  uint16_t aperture = 0;
+  uint16_t resolution = 0;
+  int32_t sample_size = 0;
+  int32_t taps = 1;
+  bool chosen = true;  // by a scan with a measured X dimension
+};
+
+// The filter of a run of scans, kept in `run`.  The first scan of a run
+// (follow_on false) chooses the tap count for its reference aperture and
+// stores the effective aperture in run_aperture (the verification's
+// AVGE[0].APERTURE); later scans of the run reuse that tap count.  A scan without a measured X
 // dimension (measured_x false) chooses only for itself: the run's choice
 // falls to its first scan with an X, and *chosen_now (when given) tells
 // that this follow-on scan made it.  A reader without a sample size gets
 // run_aperture := its RESOLUTION and no filter.  Answers the taps (1 = no
 // filter).
-int32_t run_filter_taps(const TNEWREADERINFO& r, uint16_t reference, bool follow_on,
-                        uint16_t& run_aperture, bool measured_x = true,
+int32_t run_filter_taps(RunFilter& run, const TNEWREADERINFO& r, uint16_t reference,
+                        bool follow_on, uint16_t& run_aperture, bool measured_x = true,
                         bool* chosen_now = nullptr);
-
-// Forgets the run's filter (tests).
-void forget_run_filter_for_tests();
 
 }  // namespace gradex

@@ -76,6 +76,9 @@ class ScanFileReader {
   TextScanner in_;
   POLYSCAN_T& psp_;
   int32_t level_;
+  // The file's scans are a run of their own: what the analyses kept of the
+  // scans graded before the load does not reach them.
+  AnalysisMemos analysis_;
   std::string piece_;
 };
 
@@ -411,7 +414,7 @@ int32_t ScanFileReader::read_body() {
     SCANINFO_T& scan = psp_.SIP[i];
     bool needs_decode_checks = false;
     if (int32_t rc = read_scan(scan, needs_decode_checks)) return rc;
-    recalculate_loaded_scan(scan, *psp_.READER, needs_decode_checks, level_);
+    recalculate_loaded_scan(scan, *psp_.READER, needs_decode_checks, level_, analysis_);
   }
   recalculate_loaded_verification(&psp_, level_);
   return 0;

@@ -21,11 +21,13 @@
 // accepted read to 99 codewords and 99 characters when it stores it.
 //
 // Operations (slot order of the descriptor):
-//  0 analyse_chars(asp, aip, decode) -> characters analysed.  Grading only:
-//    the per-character ISO/ANSI analysis of the scan's element records;
-//    `decode` is the same scan's decode (null when there is none), so a
-//    symbology whose analysis depends on how the scan was decoded reads it
-//    there.  The caller stores the answer in asp->CC.
+//  0 analyse_chars(asp, aip, decode, memos) -> characters analysed.
+//    Grading only: the per-character ISO/ANSI analysis of the scan's element
+//    records; `decode` is the same scan's decode (null when there is none),
+//    so a symbology whose analysis depends on how the scan was decoded reads
+//    it there; `memos` is what the analyses keep from one scan of the
+//    verification run to the next (each family its own part).  The caller
+//    stores the answer in asp->CC.
 //  1 init() -> 0 ready; non-zero ends the process with exit code 4.  Run by
 //    every gradex_init.
 //  2 exit().  Run once at process end.
@@ -86,6 +88,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "gradex.h"
+#include "symbologies/analysis_memos.h"
 #include "symbologies/decoder_memos.h"
 #include "symbologies/grading_rules.h"
 
@@ -326,7 +329,8 @@ struct AveragingRules {
 // The operations' types, in slot order (described at the top of this
 // header).  A family declares its operations by them (`ReadOp itf_read;`),
 // so that every signature stands here once.
-using AnalyseCharsOp = int32_t(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode);  // 0
+using AnalyseCharsOp = int32_t(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode,
+                               AnalysisMemos& memos);                                     // 0
 using InitOp = int32_t();                                                                 // 1
 using ExitOp = void();                                                                    // 2
 using TestStartOp = int32_t(SweepInput in, int32_t p, int32_t start);                     // 3

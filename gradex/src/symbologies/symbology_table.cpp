@@ -20,7 +20,7 @@ namespace {
 
 // Operations of a symbology whose decoder is not in the table yet: it
 // initialises, finds no start pattern and reads nothing.
-int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*, const BARCODE_T*) { return 0; }
+int32_t no_analysis(ANSISCAN_T*, ANSIINFO_T*, const BARCODE_T*, AnalysisMemos&) { return 0; }
 int32_t ready() { return 0; }
 void nothing() {}
 int32_t no_start(SweepInput, int32_t, int32_t) { return 0; }

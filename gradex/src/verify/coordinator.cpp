@@ -71,7 +71,8 @@ void count_scan(PSP psp) {
 
 }  // namespace
 
-SweepCoordinator::SweepCoordinator(CoreState& core, Sweep& sweep) : core_(core), sweep_(sweep) {}
+SweepCoordinator::SweepCoordinator(CoreState& core, Sweep& sweep, RunState& run)
+    : core_(core), sweep_(sweep), run_(run) {}
 
 void SweepCoordinator::begin_sweep(int32_t first_sample) {
   empty_marks();
@@ -103,8 +104,8 @@ void SweepCoordinator::accept_scan(int slot, const TNEWREADERINFO& r, SCANINFO_T
                                    const ElementRing& elements) {
   PSP psp = core_.current;
   bool reuse_aperture = slot > 0 && slot < psp->SCANUPTO;
-  analyse_scan(psp, scan, r, reuse_aperture, SweepRecords{elements, sweep_.capture.samples});
-  grade_scan(scan, r);
+  analyse_scan(psp, scan, r, reuse_aperture, SweepRecords{elements, sweep_.capture.samples}, run_);
+  grade_scan(scan, r, run_.analysis);
 
   std::memset(psp->VERSION, 0, VERSIONLENGTH);
   if (call_analyse(core_.callbacks, psp->VERSION) != 0) return;

@@ -9,6 +9,7 @@
 #include "base/core_state.h"
 #include "base/records.h"
 #include "capture/element_sink.h"
+#include "grade/run_state.h"
 #include "gradex.h"
 #include "verify/sweep.h"
 
@@ -17,8 +18,9 @@ namespace gradex {
 class SweepCoordinator final : public ElementSink {
  public:
   // `core` is the library's state (current verification, input switch,
-  // callbacks); `sweep` the sweep it runs.
-  SweepCoordinator(CoreState& core, Sweep& sweep);
+  // callbacks); `sweep` the sweep it runs; `run` what the current
+  // verification's run keeps from one scan to the next.
+  SweepCoordinator(CoreState& core, Sweep& sweep, RunState& run);
 
   void begin_sweep(int32_t first_sample) override;
   void begin_streamed_sweep(int32_t first_sample) override;
@@ -44,6 +46,7 @@ class SweepCoordinator final : public ElementSink {
 
   CoreState& core_;
   Sweep& sweep_;
+  RunState& run_;
   // Where the finder decodes when the verification has no slot for the
   // next scan (a loaded verification whose SCANUPTO was not brought into
   // range): the finder keeps running, and whatever it decodes is dropped.

@@ -8,10 +8,10 @@
 namespace gradex {
 
 void recalculate_loaded_scan(SCANINFO_T& scan, const TNEWREADERINFO& reader,
-                             bool needs_decode_checks, int32_t level) {
+                             bool needs_decode_checks, int32_t level, AnalysisMemos& memos) {
   if (needs_decode_checks) scan.BCP->ERRMASK |= decode_checks(scan, reader);
   if (level >= 3)
-    grade_scan(scan, reader);
+    grade_scan(scan, reader, memos);
   else if (level == 2)
     grade_ansi(*scan.COP->APP, *scan.COP->AIP, scan.BCP->ERRMASK);
 }

@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "gradex.h"
+#include "symbologies/analysis_memos.h"
 
 namespace gradex {
 
-// After one scan was read.
+// After one scan was read; a file's scans are graded again as one run,
+// with `memos` the run's analysis memos.
 void recalculate_loaded_scan(SCANINFO_T& scan, const TNEWREADERINFO& reader,
-                             bool needs_decode_checks, int32_t level);
+                             bool needs_decode_checks, int32_t level, AnalysisMemos& memos);
 // After the last scan was read.
 void recalculate_loaded_verification(PSP psp, int32_t level);
 

@@ -180,15 +180,16 @@ TEST(RunFilter, FollowOnScansUseTheFirstScansTapCount) {
   DefaultSettings settings;
   for (const auto& r : readers) {
     for (int target = 0; target <= 700; ++target) {
-      forget_run_filter_for_tests();
+      RunFilter run;
       uint16_t run_aperture = 0;
-      const int32_t first = run_filter_taps(r, static_cast<uint16_t>(target), false, run_aperture);
+      const int32_t first =
+          run_filter_taps(run, r, static_cast<uint16_t>(target), false, run_aperture);
       EXPECT_EQ(first, filter_length(r, static_cast<float>(target)));
       ASSERT_GE(first, 1);
       ASSERT_LE(first, 32);
       for (uint16_t own : {uint16_t{0}, uint16_t{150}, uint16_t{500}}) {
         uint16_t later = run_aperture;
-        EXPECT_EQ(run_filter_taps(r, own, true, later), first)
+        EXPECT_EQ(run_filter_taps(run, r, own, true, later), first)
             << "resolution " << r.RESOLUTION << " target " << target;
         EXPECT_EQ(later, run_aperture);
       }
@@ -198,30 +199,30 @@ TEST(RunFilter, FollowOnScansUseTheFirstScansTapCount) {
 
 TEST(RunFilter, StoresTheTruncatedEffectiveAperture) {
   DefaultSettings settings;
-  forget_run_filter_for_tests();
+  RunFilter run;
   uint16_t run_aperture = 0;
-  EXPECT_EQ(run_filter_taps(reader(50, 10000), 125, false, run_aperture), 9);
+  EXPECT_EQ(run_filter_taps(run, reader(50, 10000), 125, false, run_aperture), 9);
   EXPECT_EQ(run_aperture, 103);
   // The 103 micrometres alone would ask for 7 taps.
   EXPECT_EQ(filter_length(reader(50, 10000), 103), 7);
-  EXPECT_EQ(run_filter_taps(reader(50, 10000), 0, true, run_aperture), 9);
+  EXPECT_EQ(run_filter_taps(run, reader(50, 10000), 0, true, run_aperture), 9);
 }
 
 TEST(RunFilter, ReaderWithoutSampleSizeGetsItsResolutionAndNoFilter) {
   DefaultSettings settings;
-  forget_run_filter_for_tests();
+  RunFilter run;
   for (bool follow_on : {false, true}) {
     uint16_t run_aperture = 7;
-    EXPECT_EQ(run_filter_taps(reader(125, 0), 250, follow_on, run_aperture), 1);
+    EXPECT_EQ(run_filter_taps(run, reader(125, 0), 250, follow_on, run_aperture), 1);
     EXPECT_EQ(run_aperture, 125);
   }
 }
 
 TEST(RunFilter, FollowOnOfAnUnknownRunFallsBackToItsAperture) {
   DefaultSettings settings;
-  forget_run_filter_for_tests();
+  RunFilter run;
   uint16_t run_aperture = 250;
-  EXPECT_EQ(run_filter_taps(reader(100, 25000), 150, true, run_aperture), 7);
+  EXPECT_EQ(run_filter_taps(run, reader(100, 25000), 150, true, run_aperture), 7);
   EXPECT_EQ(run_aperture, 250);
 }
 

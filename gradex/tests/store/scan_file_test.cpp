@@ -756,7 +756,8 @@ TEST_F(ScanFileTest, RecalculationLevels) {
               average(v);
             }));
   EXPECT_EQ(loaded_at(text, 3), loaded_then(text, [&](POLYSCAN_T& v) {
-              for (int i = 0; i < v.NUMSCANS; ++i) grade_scan(v.SIP[i], *v.READER);
+              AnalysisMemos run;  // the file's scans, graded again as one run
+              for (int i = 0; i < v.NUMSCANS; ++i) grade_scan(v.SIP[i], *v.READER, run);
               average(v);
             }));
   // An older psp line averages even at level 0.

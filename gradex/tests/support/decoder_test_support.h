@@ -88,6 +88,7 @@ struct Analysed {
   std::vector<CHARINFO_T> chars = std::vector<CHARINFO_T>(CODESIZE);
   ANSISCAN_T scan{};
   ANSIINFO_T info{};
+  AnalysisMemos memos;  // a run of its own
   explicit Analysed(std::vector<BARINFO_T> b) : bars(std::move(b)) {
     scan.BIP = bars.data();
     scan.CIP = chars.data();

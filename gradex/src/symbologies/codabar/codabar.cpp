@@ -322,7 +322,7 @@ int32_t codabar_build_text(TextBuffer& text, Codewords codes) {
 constexpr GappedCharAnalysis kCodabarAnalysis{10, codabar::kElements, kCharPitch,
                                               codabar_char_info, codabar_decodability};
 
-int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t codabar_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   return analyse_gapped_chars(asp, aip, kCodabarAnalysis);
 }
 

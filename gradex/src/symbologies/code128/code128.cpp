@@ -704,7 +704,8 @@ int32_t c128_analyse_elements(ANSISCAN_T* asp, ANSIINFO_T* aip, bool special) {
   return records;
 }
 
-int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode) {
+int32_t c128_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T* decode,
+                           AnalysisMemos&) {
   return c128_analyse_elements(asp, aip, decoded_special(decode));
 }
 

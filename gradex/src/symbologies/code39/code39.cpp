@@ -393,7 +393,7 @@ constexpr GappedCharAnalysis kCode39Analysis{12, code39::kElements, kCharPitch, 
 
 }  // namespace
 
-int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t code39_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   return analyse_gapped_chars(asp, aip, kCode39Analysis);
 }
 

@@ -303,7 +303,7 @@ int32_t code93_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t code93_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   const int32_t bc = asp->BC;
   aip->S = 0;
   int32_t i = 0;

@@ -425,11 +425,7 @@ int32_t rss_read_expanded(const ElementRing& ring, CodewordList& list, int32_t s
 
 // --- Descriptor operations ---------------------------------------------------------
 
-// A new initialisation forgets the votes of earlier scans.
-int32_t rss_init() {
-  rss_analysis_reset();
-  return 0;
-}
+int32_t rss_init() { return 0; }
 void rss_exit() {}
 
 namespace {

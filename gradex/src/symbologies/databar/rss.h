@@ -164,12 +164,11 @@ AnalyseCharsOp rss_analyse_chars;
 void rss_char_measures(CHARINFO_T& ci, const double* widths, int32_t m, int32_t n, bool bar_first);
 // The decoders over an edge list of n positions (eighths of a sample), writing
 // from the record after the left guard; each answers the records written.
-int32_t rss_profile_omni(CHARINFO_T* records, const int64_t* edges, int32_t n);
+// The omnidirectional one casts its votes in (and checks against) `votes`.
+int32_t rss_profile_omni(RssVotes& votes, CHARINFO_T* records, const int64_t* edges, int32_t n);
 // Limited also tells whether the block it decoded was read right to left.
 int32_t rss_profile_limited(CHARINFO_T* records, const int64_t* edges, int32_t n, bool* backwards);
 int32_t rss_profile_expanded(CHARINFO_T* records, const int64_t* edges, int32_t n);
-// Empties the omnidirectional votes kept across scans.
-void rss_analysis_reset();
 CharModulesOp rss_char_modules;
 const SYMBDESC_T& rss_descriptor();
 

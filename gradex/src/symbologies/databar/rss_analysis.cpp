@@ -3,8 +3,10 @@
 // record per guard, character and finder with its decodability, width and
 // bar width.  Omnidirectional (and single stacked rows), Limited and
 // Expanded are tried in turn.  The omnidirectional decoder keeps votes on
-// its character values across scans so that two scans of the two rows of a
-// stacked symbol together pass the check over the four characters.
+// its character values across the scans of a verification run (RssVotes,
+// handed in with the run's analysis memos) so that two scans of the two
+// rows of a stacked symbol together pass the check over the four
+// characters.
 //
 // Widths are in eighths of a profile sample.  Element index parity tells
 // the colour: odd indices are dark.
@@ -41,37 +43,23 @@ int64_t g_edges[kEdgeCapacity];
 
 // --- Votes of the omnidirectional decoder -------------------------------------
 
-struct VoteEntry {
-  int32_t value = -1;
-  int32_t finder = -1;
-  int32_t part = 0;
-};
-struct SlotVotes {
-  VoteEntry primary;
-  VoteEntry alternate;
-  int32_t confidence = 0;
-};
-// The votes are the one state of the analysis kept from one scan to the
-// next (the scans of one verification, see the file comment); a new
-// initialisation empties them (rss_analysis_reset).
-std::array<SlotVotes, 4> g_votes;
 // The ink spread of the last finder and character measured: each is set
 // within a call before the vote that reads it, so neither carries anything
 // between calls.
 int64_t g_finder_ink = 0;
 int64_t g_char_ink = 0;
 
-void empty_vote_values() {
-  for (SlotVotes& s : g_votes) {
+void empty_vote_values(RssVotes& votes) {
+  for (RssSlotVotes& s : votes.slots) {
     s.primary.value = s.primary.finder = -1;
     s.alternate.value = s.alternate.finder = -1;
   }
 }
 
-void cast_vote(int32_t slot, int32_t v, int32_t p, int32_t f) {
+void cast_vote(RssVotes& votes, int32_t slot, int32_t v, int32_t p, int32_t f) {
   if (std::llabs(g_finder_ink - g_char_ink) > kInkTolerance) return;
-  SlotVotes& s = g_votes[slot];
-  const VoteEntry e{v, f, p};
+  RssSlotVotes& s = votes.slots[slot];
+  const RssVoteEntry e{v, f, p};
   if (s.primary.value == -1) {
     s.primary = e;
     s.confidence = 1;
@@ -217,8 +205,8 @@ int32_t profile_finder(CHARINFO_T& ci, const int64_t* w, bool backwards, bool ba
   return f;
 }
 
-bool profile_char(CHARINFO_T* rec, int32_t slot, const int32_t* w, int32_t b, int32_t f,
-                  ScanSlot& seen) {
+bool profile_char(RssVotes& votes, CHARINFO_T* rec, int32_t slot, const int32_t* w, int32_t b,
+                  int32_t f, ScanSlot& seen) {
   const int32_t m = (slot == 0 || slot == 2) ? 16 : 15;
   int32_t n[8];
   int64_t x = 0;
@@ -230,17 +218,17 @@ bool profile_char(CHARINFO_T* rec, int32_t slot, const int32_t* w, int32_t b, in
   const int64_t modules = n[0] + n[2] + n[4] + n[6];
   const int64_t widths = static_cast<int64_t>(w[0]) + w[2] + w[4] + w[6];
   g_char_ink = round_away(1000 * modules - (1000000 * widths + x / 2) / x, 4);
-  cast_vote(slot, value, part, f);
+  cast_vote(votes, slot, value, part, f);
   seen = {value, f, part};
   measure(rec[kSlotRecord[slot]], w, m, 8, slot == 2 || slot == 3);
   return true;
 }
 
-bool omni_check() {
-  const int32_t f0 = g_votes[0].primary.finder, f2 = g_votes[2].primary.finder;
+bool omni_check(const RssVotes& votes) {
+  const int32_t f0 = votes.slots[0].primary.finder, f2 = votes.slots[2].primary.finder;
   if (f0 < 0 || f2 < 0) return true;
   int32_t h = 0;
-  for (const SlotVotes& s : g_votes) h = (h + s.primary.part) % 79;
+  for (const RssSlotVotes& s : votes.slots) h = (h + s.primary.part) % 79;
   int32_t c = 9 * f0 + f2;
   if (c == 8 || c == 72) return false;
   if (c > 72) --c;
@@ -268,7 +256,7 @@ bool in_window(const int32_t* w, int64_t t, bool outside) {
 
 }  // namespace
 
-int32_t rss_profile_omni(CHARINFO_T* rec, const int64_t* edges, int32_t n) {
+int32_t rss_profile_omni(RssVotes& votes, CHARINFO_T* rec, const int64_t* edges, int32_t n) {
   const Edges e{edges, std::min(n, kOmniEdgeLimit)};
   int32_t count = 0;
   std::array<ScanSlot, 4> seen{};
@@ -294,13 +282,13 @@ int32_t rss_profile_omni(CHARINFO_T* rec, const int64_t* edges, int32_t n) {
     if (k >= 8 && char_widths(e, k - 8, false, cw)) {
       const bool outside = before_slot == 0 || before_slot == 2;
       if (in_window(cw, t, outside) &&
-          profile_char(rec, before_slot, cw, backwards ? 1 : first, f, seen[before_slot]))
+          profile_char(votes, rec, before_slot, cw, backwards ? 1 : first, f, seen[before_slot]))
         ++decoded;
     }
     if (e.n - 5 - k > 7 && char_widths(e, k + 12, true, cw)) {
       const bool outside = after_slot == 0 || after_slot == 2;
       if (in_window(cw, t, outside) &&
-          profile_char(rec, after_slot, cw, backwards ? first : 1, f, seen[after_slot]))
+          profile_char(votes, rec, after_slot, cw, backwards ? first : 1, f, seen[after_slot]))
         ++decoded;
     }
     if (decoded == 2) {
@@ -311,11 +299,12 @@ int32_t rss_profile_omni(CHARINFO_T* rec, const int64_t* edges, int32_t n) {
   // A scan holding the whole symbol starts a new symbol: its own characters
   // decide the check, not votes left by earlier scans.
   if (std::all_of(seen.begin(), seen.end(), [](const ScanSlot& s) { return s.value >= 0; })) {
-    g_votes = {};
-    for (int32_t s = 0; s < 4; ++s) g_votes[s].primary = {seen[s].value, seen[s].finder, seen[s].part};
-    for (SlotVotes& s : g_votes) s.confidence = 1;
+    votes = {};
+    for (int32_t s = 0; s < 4; ++s)
+      votes.slots[s].primary = {seen[s].value, seen[s].finder, seen[s].part};
+    for (RssSlotVotes& s : votes.slots) s.confidence = 1;
   }
-  if (!omni_check()) return 0;
+  if (!omni_check(votes)) return 0;
   return count < 2 ? 0 : count;
 }
 
@@ -522,12 +511,9 @@ void rss_char_measures(CHARINFO_T& ci, const double* widths, int32_t m, int32_t 
 
 // --- Descriptor operation -------------------------------------------------------
 
-void rss_analysis_reset() {
-  g_votes = {};
-  g_finder_ink = g_char_ink = 0;
-}
-
-int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*,
+                          AnalysisMemos& memos) {
+  RssVotes& votes = memos.rss;
   ANSISCAN_T& as = *asp;
   CHARINFO_T* cip = as.CIP;
   // The two-width measures do not apply to GS1 DataBar: none left by the
@@ -535,7 +521,7 @@ int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
   aip->N = aip->G = aip->Z = aip->S = 0;
   const int32_t n = as.BC >= 2 ? build_edges(as, *aip) : 0;
   bool limited_backwards = false;
-  int32_t count = n > 0 ? rss_profile_omni(&cip[1], g_edges, n) : 0;
+  int32_t count = n > 0 ? rss_profile_omni(votes, &cip[1], g_edges, n) : 0;
   if (count != 0) {
     // One half read (a stacked row): its records move to the front when it
     // was the right half, whose finder record is the only one written.  The
@@ -544,7 +530,8 @@ int32_t rss_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
     const bool right_half_only = cip[2].S == 0 && cip[5].S != 0;
     if (count == 3 && right_half_only) std::copy(&cip[4], &cip[7], &cip[1]);
     // Votes of a symbol that passed the check are spent.
-    if (g_votes[0].primary.finder >= 0 && g_votes[2].primary.finder >= 0) empty_vote_values();
+    if (votes.slots[0].primary.finder >= 0 && votes.slots[2].primary.finder >= 0)
+      empty_vote_values(votes);
   } else {
     std::fill(&cip[1], &cip[7], CHARINFO_T{});
     if (n >= kLimitedEdges) count = rss_profile_limited(&cip[1], g_edges, n, &limited_backwards);

@@ -274,7 +274,7 @@ float guard_decodability(const float* distances, int count, float d) {
   return std::min(margin * 2 * 7 / d, 1.0f);
 }
 
-int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t ean_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   if (aip != nullptr) aip->S = 0;
   int32_t count = 0;
   const Layout* layout = asp != nullptr && asp->BIP != nullptr && asp->CIP != nullptr ? layout_for(asp->BC) : nullptr;

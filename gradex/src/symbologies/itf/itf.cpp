@@ -550,7 +550,7 @@ int32_t itf_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t itf_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   if (asp->BC < 18) {
     asp->CC = 0;
     return 0;

@@ -331,7 +331,7 @@ int32_t msi_build_text(TextBuffer& text, Codewords codes) {
   return 0;
 }
 
-int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*) {
+int32_t msi_analyse_chars(ANSISCAN_T* asp, ANSIINFO_T* aip, const BARCODE_T*, AnalysisMemos&) {
   ELEMS_T totals{};
   const int32_t bc = asp->BC;
   if (bc < 15) {

@@ -267,7 +267,7 @@ using testing::profile_of;
 TEST(CodabarAnalysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   Encoded sym = encode_codabar("A37859B", false, 3.0);
   Analysed a(profile_of(sym.runs, 10.0, 0.2));
-  ASSERT_EQ(codabar_analyse_chars(&a.scan, &a.info, nullptr), 7);
+  ASSERT_EQ(codabar_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 7);
   EXPECT_EQ(a.scan.CC, 7);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(a.chars[i].C, static_cast<uint8_t>(sym.text[i])) << i;
@@ -282,7 +282,7 @@ TEST(CodabarAnalysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   // Two wide bars: not decoded, decodability 0; its neighbours stand.
   sym.runs.widths[2 * kPitch + 0] = 3.0;
   Analysed damaged(profile_of(sym.runs, 10.0));
-  ASSERT_EQ(codabar_analyse_chars(&damaged.scan, &damaged.info, nullptr), 7);
+  ASSERT_EQ(codabar_analyse_chars(&damaged.scan, &damaged.info, nullptr, damaged.memos), 7);
   EXPECT_EQ(damaged.chars[2].C, BADCHAR);
   EXPECT_EQ(damaged.chars[2].V, 0.0f);
   EXPECT_EQ(damaged.chars[3].C, static_cast<uint8_t>(sym.text[3]));
@@ -292,14 +292,14 @@ TEST(CodabarAnalysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
 TEST(CodabarAnalysis, ThreeWideBarsWithEqualSpaces) {
   Encoded sym = encode_codabar("A:B", false, 3.0);
   Analysed a(profile_of(sym.runs, 10.0));
-  ASSERT_EQ(codabar_analyse_chars(&a.scan, &a.info, nullptr), 3);
+  ASSERT_EQ(codabar_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 3);
   EXPECT_EQ(a.chars[1].C, static_cast<uint32_t>(':'));
   EXPECT_GT(a.chars[1].V, 0.0f);
 
   Analysed few(std::vector<BARINFO_T>(10));
   few.scan.BC = 9;
   few.info.Z = 7.0f;
-  EXPECT_EQ(codabar_analyse_chars(&few.scan, &few.info, nullptr), 0);
+  EXPECT_EQ(codabar_analyse_chars(&few.scan, &few.info, nullptr, few.memos), 0);
   EXPECT_EQ(few.scan.CC, 0);
   EXPECT_EQ(few.info.Z, 7.0f);
 }

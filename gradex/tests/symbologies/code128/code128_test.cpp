@@ -414,7 +414,8 @@ TEST_F(Code128SpecialScanTest, ValidationAndAnalysisFollowTheScansFirstCodeword)
   std::copy(bars.begin(), bars.end(), scan.ASP->BIP);
   scan.ASP->BC = static_cast<uint16_t>(bars.size() - 1);
   ANSIINFO_T& info = *scan.COP->AIP;
-  ASSERT_EQ(c128_analyse_chars(scan.ASP, &info, scan.BCP), 8);
+  AnalysisMemos memos;
+  ASSERT_EQ(c128_analyse_chars(scan.ASP, &info, scan.BCP, memos), 8);
   std::vector<uint32_t> values;
   for (int i = 0; i < 8; ++i) values.push_back(scan.ASP->CIP[i].C);
   std::vector<uint32_t> expected = words;
@@ -427,7 +428,7 @@ TEST_F(Code128SpecialScanTest, ValidationAndAnalysisFollowTheScansFirstCodeword)
   symbconf(C128).START_RESULT = 5;
   scan.BCP->RAW->CW[0] = 105;
   EXPECT_EQ(c128_validate(view(*scan.BCP->RAW)), ESTOP);
-  c128_analyse_chars(scan.ASP, &info, scan.BCP);
+  c128_analyse_chars(scan.ASP, &info, scan.BCP, memos);
   EXPECT_NE(scan.ASP->CIP[0].C, static_cast<uint32_t>(kC128SpecialStart));
 }
 

@@ -282,7 +282,7 @@ using testing::profile_of;
 TEST(Code39Analysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   Encoded sym = encode39("CODE39", false, 3.0);
   Analysed a(profile_of(sym.runs, 10.0, 0.2));
-  ASSERT_EQ(code39_analyse_chars(&a.scan, &a.info, nullptr), 8);
+  ASSERT_EQ(code39_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 8);
   EXPECT_EQ(a.scan.CC, 8);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(a.chars[i].C, static_cast<uint8_t>(sym.text[i])) << i;
@@ -297,7 +297,7 @@ TEST(Code39Analysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   // A character with four wide elements is not decoded and scores 0.
   *char_element(sym.runs, 2, 1) = 3.0;
   Analysed damaged(profile_of(sym.runs, 10.0));
-  ASSERT_EQ(code39_analyse_chars(&damaged.scan, &damaged.info, nullptr), 8);
+  ASSERT_EQ(code39_analyse_chars(&damaged.scan, &damaged.info, nullptr, damaged.memos), 8);
   EXPECT_EQ(damaged.chars[2].C, BADCHAR);
   EXPECT_EQ(damaged.chars[2].V, 0.0f);
   EXPECT_EQ(damaged.chars[3].C, static_cast<uint8_t>('D'));
@@ -308,7 +308,7 @@ TEST(Code39Analysis, TooFewElementsAnalyseNothing) {
   a.scan.BC = 11;
   a.scan.CC = 5;
   a.info.Z = 7.0f;
-  EXPECT_EQ(code39_analyse_chars(&a.scan, &a.info, nullptr), 0);
+  EXPECT_EQ(code39_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 0);
   EXPECT_EQ(a.scan.CC, 0);
   EXPECT_EQ(a.info.Z, 7.0f);
 }

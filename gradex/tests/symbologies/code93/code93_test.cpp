@@ -239,7 +239,7 @@ TEST(Code93Analysis, ProfileWidthsGiveCharactersAndDecodability) {
   Encoded sym = encode93("TEST");
   Analysed a(profile_of(sym.runs, 10.0, 0.2));
   const std::vector<uint32_t> expected{47, 29, 14, 28, 29, 8, 22, 48};
-  ASSERT_EQ(code93_analyse_chars(&a.scan, &a.info, nullptr), 8);
+  ASSERT_EQ(code93_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 8);
   EXPECT_EQ(a.scan.CC, 8);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(a.chars[i].C, expected[i]) << i;
@@ -255,14 +255,14 @@ TEST(Code93Analysis, ProfileWidthsGiveCharactersAndDecodability) {
   sym.runs.widths[2 * kPitch + 1] += 0.5;
   sym.runs.widths[2 * kPitch + 2] -= 0.5;
   Analysed off(profile_of(sym.runs, 10.0));
-  code93_analyse_chars(&off.scan, &off.info, nullptr);
+  code93_analyse_chars(&off.scan, &off.info, nullptr, off.memos);
   EXPECT_NEAR(off.chars[2].V, 0.0f, 1e-4);
 }
 
 TEST(Code93Analysis, TooFewRecordsAnalyseNoStop) {
   Analysed few(std::vector<BARINFO_T>(6));
   few.scan.BC = 5;
-  EXPECT_EQ(code93_analyse_chars(&few.scan, &few.info, nullptr), 0);
+  EXPECT_EQ(code93_analyse_chars(&few.scan, &few.info, nullptr, few.memos), 0);
   EXPECT_EQ(few.scan.CC, 0);
 }
 

@@ -47,7 +47,9 @@ std::vector<BARINFO_T> records_of(const synth::Runs& r, size_t from, size_t to, 
 
 struct Scan : Analysed {
   explicit Scan(std::vector<BARINFO_T> b) : Analysed(std::move(b)) { info.TH = kThreshold; }
-  int32_t analyse() { return rss_analyse_chars(&scan, &info, nullptr); }
+  // Analysed as a scan of `run`, or as a run of its own.
+  int32_t analyse(AnalysisMemos& run) { return rss_analyse_chars(&scan, &info, nullptr, run); }
+  int32_t analyse() { return analyse(memos); }
 };
 
 // Modules of a codeword's element group.
@@ -69,10 +71,6 @@ void PrintTo(const KindCase& c, std::ostream* os) {
 
 class RssAnalysisTest : public rss_test::RssFeed {
  protected:
-  void SetUp() override {
-    RssFeed::SetUp();
-    rss_analysis_reset();
-  }
   // The ring reader's codewords of the symbol, in symbol order.
   std::vector<uint32_t> codewords(const synth::Runs& r) {
     reset();
@@ -176,27 +174,32 @@ TEST_F(RssAnalysisTest, StackedHalvesPassTheCheckTogetherAndACleanScanStartsAfre
   const synth::Runs a = synth::runs(encode(K::kDataBarOmni, "0950110153000"), 0);
   const synth::Runs b = synth::runs(encode(K::kDataBarOmni, "2001234567890"), 0);
   ASSERT_EQ(a.widths.size(), 45u);
+  AnalysisMemos run;
   // The left half of A (light first) keeps its records 1..3; the right half
-  // (dark first) lands there too.
+  // (dark first) lands there too.  The left half of B, graded meanwhile in
+  // another run, casts no vote in this one.
   Scan left(records_of(a, 0, kRightHalf + 1, true));
-  ASSERT_EQ(left.analyse(), 5);
+  ASSERT_EQ(left.analyse(run), 5);
+  AnalysisMemos other_run;
+  Scan other(records_of(b, 0, kRightHalf + 1, true));
+  ASSERT_EQ(other.analyse(other_run), 5);
   Scan right(records_of(a, kRightHalf, a.widths.size(), false));
-  ASSERT_EQ(right.analyse(), 5);
+  ASSERT_EQ(right.analyse(run), 5);
   for (int i = 1; i < 4; ++i) EXPECT_NEAR(right.chars[i].V, 1.0, 0.01) << i;
   EXPECT_NEAR(right.chars[2].S, 15 * kSamples - 0.5, 0.01);
 
   // The left half of B followed by the right half of A fails the check.
   Scan left_b(records_of(b, 0, kRightHalf + 1, true));
-  ASSERT_EQ(left_b.analyse(), 5);
+  ASSERT_EQ(left_b.analyse(run), 5);
   Scan right_a(records_of(a, kRightHalf, a.widths.size(), false));
-  EXPECT_EQ(right_a.analyse(), 0);
+  EXPECT_EQ(right_a.analyse(run), 0);
   EXPECT_EQ(right_a.info.DEC, 0.0f);
 
   // A clean scan of A after the stale half of B is graded on its own.
   Scan clean(records_of(a, 0, a.widths.size(), true));
-  EXPECT_EQ(clean.analyse(), 8);
+  EXPECT_EQ(clean.analyse(run), 8);
   Scan again(records_of(a, 0, a.widths.size(), true));
-  EXPECT_EQ(again.analyse(), 8);
+  EXPECT_EQ(again.analyse(run), 8);
 }
 
 TEST_F(RssAnalysisTest, ManyExpandedSegmentsStayWithinTheRecords) {

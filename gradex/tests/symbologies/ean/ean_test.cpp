@@ -773,10 +773,11 @@ Analysed analyse(std::vector<BARINFO_T>& el) {
   a.info.S = 5;
   a.info.N = a.info.G = a.info.Z = 1;
   ANSISCAN_T scan{};
+  AnalysisMemos memos;
   scan.CIP = a.chars.data();
   scan.BIP = el.data();
   scan.BC = static_cast<uint16_t>(el.size() - 1);
-  a.count = ean_analyse_chars(&scan, &a.info, nullptr);
+  a.count = ean_analyse_chars(&scan, &a.info, nullptr, memos);
   EXPECT_EQ(scan.CC, a.count);
   return a;
 }
@@ -824,10 +825,11 @@ TEST_F(EanTest, AnalysisLayoutByElementCount) {
     std::vector<CHARINFO_T> chars(CODESIZE);
     ANSIINFO_T info{};
     ANSISCAN_T scan{};
+    AnalysisMemos memos;
     scan.CIP = chars.data();
     scan.BIP = el.data();
     scan.BC = c.bc;
-    EXPECT_EQ(ean_analyse_chars(&scan, &info, nullptr), c.characters) << "BC " << c.bc;
+    EXPECT_EQ(ean_analyse_chars(&scan, &info, nullptr, memos), c.characters) << "BC " << c.bc;
   }
 }
 

@@ -280,7 +280,7 @@ TEST_F(ItfAnalysis, GeneralAnalysisGivesPairsRatioAndDecodability) {
   Encoded sym = encode_itf("12345678", false, 3.0);
   Analysed a(profile_of(sym.runs, 10.0, 0.2));
   const std::vector<uint32_t> expected = codes_of(sym.text);
-  ASSERT_EQ(itf_analyse_chars(&a.scan, &a.info, nullptr), 6);
+  ASSERT_EQ(itf_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 6);
   EXPECT_EQ(a.scan.CC, 6);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(a.chars[i].C, expected[i]) << i;
@@ -294,14 +294,14 @@ TEST_F(ItfAnalysis, GeneralAnalysisGivesPairsRatioAndDecodability) {
   // With FLAGS bit 3 the start and stop patterns count as fully decodable.
   symbconf(ITF).FLAGS = 8;
   Analysed flagged(profile_of(sym.runs, 10.0, 0.2));
-  ASSERT_EQ(itf_analyse_chars(&flagged.scan, &flagged.info, nullptr), 6);
+  ASSERT_EQ(itf_analyse_chars(&flagged.scan, &flagged.info, nullptr, flagged.memos), 6);
   EXPECT_EQ(flagged.chars[0].V, 1.0f);
   EXPECT_EQ(flagged.chars[5].V, 1.0f);
 
   // A pair with three wide bars is not decoded and scores 0.
   sym.runs.widths[pair_at(1) + 8] = 3.0;  // '3' wwnnn becomes wwnnw
   Analysed damaged(profile_of(sym.runs, 10.0));
-  ASSERT_EQ(itf_analyse_chars(&damaged.scan, &damaged.info, nullptr), 6);
+  ASSERT_EQ(itf_analyse_chars(&damaged.scan, &damaged.info, nullptr, damaged.memos), 6);
   EXPECT_EQ(damaged.chars[2].C, BADCHAR);
   EXPECT_EQ(damaged.chars[2].V, 0.0f);
   EXPECT_EQ(damaged.chars[3].C, expected[3]);
@@ -314,7 +314,7 @@ TEST_F(ItfAnalysis, Itf14AnalysisRanksTheWidths) {
   const std::vector<uint32_t> expected = codes_of(sym.text);
   Analysed a(profile_of(sym.runs, 10.0, 0.2));
   ASSERT_EQ(a.scan.BC, 78);
-  ASSERT_EQ(itf_analyse_chars(&a.scan, &a.info, nullptr), 9);
+  ASSERT_EQ(itf_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 9);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(a.chars[i].C, expected[i]) << i;
   EXPECT_EQ(a.chars[0].V, 1.0f);
   EXPECT_EQ(a.chars[8].V, 1.0f);
@@ -328,7 +328,8 @@ TEST_F(ItfAnalysis, Itf14AnalysisRanksTheWidths) {
 
   symbconf(ITF).FLAGS = 2;
   Analysed general_one(profile_of(sym.runs, 10.0, 0.2));
-  ASSERT_EQ(itf_analyse_chars(&general_one.scan, &general_one.info, nullptr), 9);
+  ASSERT_EQ(
+      itf_analyse_chars(&general_one.scan, &general_one.info, nullptr, general_one.memos), 9);
   EXPECT_FLOAT_EQ(general_one.info.Z, 10.0f);
   EXPECT_NEAR(general_one.info.N, 2.5f, 1e-5);
 
@@ -336,12 +337,12 @@ TEST_F(ItfAnalysis, Itf14AnalysisRanksTheWidths) {
   symbconf(ITF).FLAGS = 0;
   general().genspec = 0;
   Analysed plain(profile_of(sym.runs, 10.0, 0.2));
-  itf_analyse_chars(&plain.scan, &plain.info, nullptr);
+  itf_analyse_chars(&plain.scan, &plain.info, nullptr, plain.memos);
   EXPECT_GT(plain.info.Z, 0.0f);
   const Encoded short_one = encode_itf("1234", false, 2.5);
   symbconf(ITF).FLAGS = 4;
   Analysed forced(profile_of(short_one.runs, 10.0));
-  ASSERT_EQ(itf_analyse_chars(&forced.scan, &forced.info, nullptr), 4);
+  ASSERT_EQ(itf_analyse_chars(&forced.scan, &forced.info, nullptr, forced.memos), 4);
   EXPECT_EQ(forced.chars[1].C, 0x12u);
   EXPECT_EQ(forced.info.Z, 0.0f);
 }
@@ -352,7 +353,7 @@ TEST_F(ItfAnalysis, Itf14EqualBarsGiveSeven) {
   Encoded sym = encode_itf("1234567890123", true, 2.5);
   for (int e = 0; e < kPair; e += 2) sym.runs.widths[pair_at(0) + e] = 1.0;
   Analysed a(profile_of(sym.runs, 10.0));
-  itf_analyse_chars(&a.scan, &a.info, nullptr);
+  itf_analyse_chars(&a.scan, &a.info, nullptr, a.memos);
   EXPECT_EQ(a.chars[1].C >> 4, 7u);
   EXPECT_EQ(a.chars[1].C & 0x0F, static_cast<uint32_t>(sym.text[1] - '0'));
   EXPECT_LT(a.chars[1].V, 0.0f);

@@ -302,7 +302,7 @@ TEST(MsiAnalysis, ProfileWidthsGiveDigitsRatioAndDecodability) {
   Encoded sym = encode_msi("1234", 1, 2.5);
   Analysed a(profile_of(sym.runs, 10.0, 0.1));
   const std::vector<uint32_t> expected = codes_of(sym.text);
-  ASSERT_EQ(msi_analyse_chars(&a.scan, &a.info, nullptr), 7);
+  ASSERT_EQ(msi_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 7);
   EXPECT_EQ(a.scan.CC, 7);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(a.chars[i].C, expected[i]) << i;
@@ -316,14 +316,14 @@ TEST(MsiAnalysis, ProfileWidthsGiveDigitsRatioAndDecodability) {
   // A bit with two wide elements: the digit is not decoded and scores 0.
   sym.runs.widths[digit_at(1) + 0] = 2.5;  // '2' 0010: its first bit, wide and wide
   Analysed damaged(profile_of(sym.runs, 10.0));
-  msi_analyse_chars(&damaged.scan, &damaged.info, nullptr);
+  msi_analyse_chars(&damaged.scan, &damaged.info, nullptr, damaged.memos);
   EXPECT_EQ(damaged.chars[2].C, BADCHAR);
   EXPECT_EQ(damaged.chars[2].V, 0.0f);
   EXPECT_EQ(damaged.chars[3].C, expected[3]);
 
   Analysed few(std::vector<BARINFO_T>(15));
   few.scan.BC = 14;
-  EXPECT_EQ(msi_analyse_chars(&few.scan, &few.info, nullptr), 0);
+  EXPECT_EQ(msi_analyse_chars(&few.scan, &few.info, nullptr, few.memos), 0);
   EXPECT_EQ(few.scan.CC, 0);
 }
 
