@@ -106,7 +106,7 @@ struct ElementWalk {
 // Answers the sample that ends it, or j when none before j does.
 template <bool kDark>
 int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, ElementWalk& w) {
-  int slope = w.slope;
+  bool rising = w.slope > 0;
   uint16_t peak = w.peak;
   uint16_t inner = w.inner;
   int32_t peak_pos = w.peak_pos;
@@ -116,13 +116,12 @@ int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, Ele
     // Turning points and peaks are selected without branches: on a noisy
     // profile they follow the noise.  The slope is never 0 (it starts at
     // -1 or 1 and takes only non-zero steps), so a step turns exactly when
-    // it goes against it.
-    const int d = sign(cur - prev);
-    const bool turns = d == -slope;
+    // it goes against it, and the slope is then the step's.
+    const bool turns = rising ? cur < prev : cur > prev;
     const auto turning = static_cast<uint16_t>(prev);
     const uint16_t more_inner = kDark ? std::max(inner, turning) : std::min(inner, turning);
     inner = turns ? more_inner : inner;
-    slope = turns ? d : slope;
+    rising = rising != turns;
     if (kDark ? cur >= th : cur <= th) {
       if (cur != th || threshold_run_crosses(mem, l, j, th, kDark)) break;
     }
@@ -130,7 +129,7 @@ int32_t walk_element(const uint16_t* mem, int32_t l, int32_t j, uint16_t th, Ele
     peak = beyond ? static_cast<uint16_t>(cur) : peak;
     peak_pos = beyond ? l : peak_pos;
   }
-  w.slope = slope;
+  w.slope = rising ? 1 : -1;
   w.peak = peak;
   w.inner = inner;
   w.peak_pos = peak_pos;
