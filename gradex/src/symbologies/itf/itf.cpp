@@ -6,6 +6,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf_tables.h"
@@ -650,6 +651,51 @@ constexpr GradingRules kItfGradingRules{
 };
 
 }  // namespace
+
+namespace {
+
+// The elements from x (count of them), each against the threshold of its
+// shade in the pair at `pair`, as the decoder splits them: a pair's own
+// elements, or a start or stop pattern beside it.
+float margin_against_pair(const ElementRing& ring, int32_t x, int32_t count, int32_t pair) {
+  const RingWidths w(ring, pair);
+  const float thresholds[2] = {static_cast<float>(threshold_of(alternate_sum(w, 0))),
+                               static_cast<float>(threshold_of(alternate_sum(w, 1)))};
+  SplitElement elements[kPair];
+  for (int32_t i = 0; i < count; ++i) {
+    const float width = element_width(ring, x + i);
+    const float t = thresholds[ring_gap(x + i, pair) & 1];
+    elements[i] = {width, t, width <= t};
+  }
+  return two_width_margin(elements, count);
+}
+
+}  // namespace
+
+// Each character's margin against the decoder's thresholds, 7/32 of the
+// alternate sums of a pair: the pairs' own, and the first pair's and the
+// last pair's for the patterns beside them (swept in reverse, the stop's
+// three elements come first and the start's four last).
+void itf_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                      int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  const uint32_t n = out.count();
+  if (n < 3) {
+    out.finish();
+    return;
+  }
+  const int32_t lead = out.reversed() ? 3 : 4;
+  const int32_t first_pair = s + 1 + lead;
+  const int32_t pairs = static_cast<int32_t>(n) - 2;
+  const int32_t last_pair = first_pair + kPair * (pairs - 1);
+  out.set_sweep(0, margin_against_pair(ring, s + 1, lead, first_pair));
+  for (int32_t k = 0; k < pairs; ++k) {
+    const int32_t c = first_pair + kPair * k;
+    out.set_sweep(static_cast<uint32_t>(k) + 1, margin_against_pair(ring, c, kPair, c));
+  }
+  out.set_sweep(n - 1, margin_against_pair(ring, last_pair + kPair, 7 - lead, last_pair));
+  out.finish();
+}
 
 const SYMBDESC_T& itf_descriptor() {
   static const SYMBDESC_T descriptor =
