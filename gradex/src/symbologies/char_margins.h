@@ -94,6 +94,29 @@ float two_width_margin(const SplitElement* elements, int32_t count);
 void split_at(const ElementRing& ring, int32_t p, int32_t count, float t, bool wide_at_threshold,
               SplitElement* out);
 
+// The margins of a symbol whose characters follow each other `pitch`
+// elements apart between two patterns (ITF, MSI): in sweep order codeword
+// 0 is the pattern of `lead` elements from s + 1, the last codeword the
+// pattern of `trail` elements after the characters, and each codeword
+// between them a character.  pattern(x, elements, beside) answers the
+// margin of a pattern from x, `beside` being the first element of the
+// character next to it; character(x) that of the character from x.
+template <class Pattern, class Character>
+void framed_margins(SweepMargins& out, int32_t s, int32_t lead, int32_t trail, int32_t pitch,
+                    Pattern pattern, Character character) {
+  const uint32_t n = out.count();
+  if (n >= 2) {
+    const int32_t first = s + 1 + lead;
+    const int32_t characters = static_cast<int32_t>(n) - 2;
+    const int32_t after = first + pitch * characters;
+    out.set_sweep(0, pattern(s + 1, lead, first));
+    for (int32_t k = 0; k < characters; ++k)
+      out.set_sweep(static_cast<uint32_t>(k) + 1, character(first + pitch * k));
+    out.set_sweep(n - 1, pattern(after, trail, after - pitch));
+  }
+  out.finish();
+}
+
 // --- Rounded module counts -------------------------------------------------------
 
 // The distance, in modules, of a measure from the nearest boundary of the

@@ -679,22 +679,13 @@ float margin_against_pair(const ElementRing& ring, int32_t x, int32_t count, int
 void itf_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
                       int32_t direction, CharMargins& margins) {
   SweepMargins out(margins, codes, direction);
-  const uint32_t n = out.count();
-  if (n < 3) {
-    out.finish();
-    return;
-  }
   const int32_t lead = out.reversed() ? 3 : 4;
-  const int32_t first_pair = s + 1 + lead;
-  const int32_t pairs = static_cast<int32_t>(n) - 2;
-  const int32_t last_pair = first_pair + kPair * (pairs - 1);
-  out.set_sweep(0, margin_against_pair(ring, s + 1, lead, first_pair));
-  for (int32_t k = 0; k < pairs; ++k) {
-    const int32_t c = first_pair + kPair * k;
-    out.set_sweep(static_cast<uint32_t>(k) + 1, margin_against_pair(ring, c, kPair, c));
-  }
-  out.set_sweep(n - 1, margin_against_pair(ring, last_pair + kPair, 7 - lead, last_pair));
-  out.finish();
+  framed_margins(
+      out, s, lead, 7 - lead, kPair,
+      [&ring](int32_t x, int32_t elements, int32_t beside) {
+        return margin_against_pair(ring, x, elements, beside);
+      },
+      [&ring](int32_t x) { return margin_against_pair(ring, x, kPair, x); });
 }
 
 const SYMBDESC_T& itf_descriptor() {

@@ -458,20 +458,11 @@ float digit_margin(const ElementRing& ring, int32_t x, int32_t direction) {
 void msi_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
                       int32_t direction, CharMargins& margins) {
   SweepMargins out(margins, codes, direction);
-  const uint32_t n = out.count();
-  if (n < 2) {
-    out.finish();
-    return;
-  }
   const int32_t lead = out.reversed() ? 3 : 2;
-  const int32_t first_digit = s + 1 + lead;
-  out.set_sweep(0, pattern_margin(ring, s + 1, lead));
-  for (uint32_t j = 1; j + 1 < n; ++j)
-    out.set_sweep(j, digit_margin(ring, first_digit + kDigitElements * static_cast<int32_t>(j - 1),
-                                  direction));
-  const int32_t last = first_digit + kDigitElements * static_cast<int32_t>(n - 2);
-  out.set_sweep(n - 1, pattern_margin(ring, last, 5 - lead));
-  out.finish();
+  framed_margins(
+      out, s, lead, 5 - lead, kDigitElements,
+      [&ring](int32_t x, int32_t elements, int32_t) { return pattern_margin(ring, x, elements); },
+      [&ring, direction](int32_t x) { return digit_margin(ring, x, direction); });
 }
 
 const SYMBDESC_T& msi_descriptor() {
