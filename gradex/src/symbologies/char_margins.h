@@ -66,9 +66,8 @@ template <int32_t Lo, int32_t Hi>
 float six_element_margin(const ElementRing& ring, int32_t q, int32_t direction, int32_t h,
                          int32_t m) {
   if (m <= 0) return 0;
-  return least_pair_margin(ring, direction == 2 ? q + 1 : q, 4, [h, m](int32_t sum) {
-    return module_class_margin<Lo, Hi>(sum - h, m);
-  });
+  return least_pair_margin(ring, direction == 2 ? q + 1 : q, 4,
+                           [h, m](int32_t sum) { return module_class_margin<Lo, Hi>(sum - h, m); });
 }
 
 // How far x lies inside the interval [low, high), in units of `unit`

@@ -33,12 +33,12 @@ struct MarginCase {
   const SYMBDESC_T& (*decoder)();
   K symbology;
   const char* data;
-  double ratio;     // wide-to-narrow ratio of a two-width symbol; 0: zint's modules
-  int32_t start;    // the start test's settings
-  int32_t struc;    // the read's settings
-  uint32_t entry;   // the chosen character's codeword (symbol order)
-  int element;      // the element of zint's runs whose trailing edge is moved
-  double shift;     // how far, in modules: the narrower of the two elements grows
+  double ratio;    // wide-to-narrow ratio of a two-width symbol; 0: zint's modules
+  int32_t start;   // the start test's settings
+  int32_t struc;   // the read's settings
+  uint32_t entry;  // the chosen character's codeword (symbol order)
+  int element;     // the element of zint's runs whose trailing edge is moved
+  double shift;    // how far, in modules: the narrower of the two elements grows
 };
 
 synth::Runs zint_runs(const MarginCase& c) {
@@ -79,8 +79,9 @@ std::vector<float> margins_of(const MarginCase& c, const synth::Runs& runs, bool
   EXPECT_EQ(r.end, p.pass.end) << "the symbol must read";
   EXPECT_EQ(r.direction, reversed ? 2 : 1);
   CharMargins margins;
-  decoder.char_margins(*p.fresh.ring, Codewords{r.codes.data(), static_cast<uint32_t>(r.codes.size())},
-                       p.zone(), r.end, r.direction, margins);
+  decoder.char_margins(*p.fresh.ring,
+                       Codewords{r.codes.data(), static_cast<uint32_t>(r.codes.size())}, p.zone(),
+                       r.end, r.direction, margins);
   EXPECT_EQ(margins.count, r.codes.size());
   return {margins.of, margins.of + margins.count};
 }
@@ -118,21 +119,29 @@ class CharMarginTest : public ::testing::Test {
 };
 
 constexpr int32_t kEanStart = pack_start(0, 3, 4);
-constexpr int32_t kEdgeStruc = pack_struc(1, 0, 0, 1, 0);
+// The structure settings gradex.ini ships for the families that take them.
+constexpr int32_t kShippedStruc = pack_struc(1, 0, 0, 1, 0);
 constexpr int32_t kTwoWidthStruc = kStrucBadCharFails | kStrucEndAtFirstStop;
 
 // Edge-to-similar-edge characters: an edge moved 0.4 module brings a pair
 // sum 0.1 module from a class boundary.
 TEST_F(CharMarginTest, EdgePairsOfEanCode128AndCode93) {
   const MarginCase cases[] = {
-      {"EAN-13 left digit", ean_descriptor, K::kEan13, "5901234123457", 0, kEanStart, kEdgeStruc, 2, 8, 0.4},
-      {"EAN-13 right digit", ean_descriptor, K::kEan13, "5901234123457", 0, kEanStart, kEdgeStruc, 10, 41, 0.4},
-      {"EAN-8 right digit", ean_descriptor, K::kEan8, "1234567", 0, kEanStart, kEdgeStruc, 7, 29, 0.4},
-      {"UPC-E digit", ean_descriptor, K::kUpcE, "0123456", 0, kEanStart, kEdgeStruc, 3, 12, 0.4},
-      {"EAN-13 add-on digit", ean_descriptor, K::kEan13, "5901234123457+34", 0, kEanStart, kEdgeStruc, 16, 64, 0.4},
-      {"UPC-E 5-digit add-on", ean_descriptor, K::kUpcE, "0123456+90345", 0, kEanStart, kEdgeStruc, 22, 56, 0.4},
-      {"Code 128", code128_descriptor, K::kCode128, "Code128", 0, pack_start(0, 3, 1), kEdgeStruc, 2, 14, 0.4},
-      {"Code 93", code93_descriptor, K::kCode93, "TEST93", 0, pack_start(0, 3, 2), kEdgeStruc, 2, 14, 0.4},
+      {"EAN-13 left digit", ean_descriptor, K::kEan13, "5901234123457", 0, kEanStart, kShippedStruc,
+       2, 8, 0.4},
+      {"EAN-13 right digit", ean_descriptor, K::kEan13, "5901234123457", 0, kEanStart,
+       kShippedStruc, 10, 41, 0.4},
+      {"EAN-8 right digit", ean_descriptor, K::kEan8, "1234567", 0, kEanStart, kShippedStruc, 7, 29,
+       0.4},
+      {"UPC-E digit", ean_descriptor, K::kUpcE, "0123456", 0, kEanStart, kShippedStruc, 3, 12, 0.4},
+      {"EAN-13 add-on digit", ean_descriptor, K::kEan13, "5901234123457+34", 0, kEanStart,
+       kShippedStruc, 16, 64, 0.4},
+      {"UPC-E 5-digit add-on", ean_descriptor, K::kUpcE, "0123456+90345", 0, kEanStart,
+       kShippedStruc, 22, 56, 0.4},
+      {"Code 128", code128_descriptor, K::kCode128, "Code128", 0, pack_start(0, 3, 1),
+       kShippedStruc, 2, 14, 0.4},
+      {"Code 93", code93_descriptor, K::kCode93, "TEST93", 0, pack_start(0, 3, 2), kShippedStruc, 2,
+       14, 0.4},
   };
   symbconf(C128).FLAGS = 0;
   for (const MarginCase& c : cases) expect_margins(c, 0.45f);
@@ -144,10 +153,13 @@ TEST_F(CharMarginTest, EdgePairsOfEanCode128AndCode93) {
 // the elements' sums).
 TEST_F(CharMarginTest, TwoWidthSplitsOfCode39CodabarItfAndMsi) {
   const MarginCase cases[] = {
-      {"Code 39", code39_descriptor, K::kCode39, "CODE39", 2.5, pack_start(0, 3, 1), kTwoWidthStruc, 2, 20, 0.55},
-      {"Codabar", codabar_descriptor, K::kCodabar, "A37859B", 2.5, pack_start(0, 3, 2), kTwoWidthStruc, 2, 16, 0.45},
-      {"ITF", itf_descriptor, K::kItf, "1234567890", 2.5, pack_start(0, 3, 2), kTwoWidthStruc, 2, 14, 0.8},
-      {"MSI", msi_descriptor, K::kMsi, "1234", 2.0, pack_start(0, 3, 2), kEdgeStruc, 2, 10, 0.4},
+      {"Code 39", code39_descriptor, K::kCode39, "CODE39", 2.5, pack_start(0, 3, 1), kTwoWidthStruc,
+       2, 20, 0.55},
+      {"Codabar", codabar_descriptor, K::kCodabar, "A37859B", 2.5, pack_start(0, 3, 2),
+       kTwoWidthStruc, 2, 16, 0.45},
+      {"ITF", itf_descriptor, K::kItf, "1234567890", 2.5, pack_start(0, 3, 2), kTwoWidthStruc, 2,
+       14, 0.8},
+      {"MSI", msi_descriptor, K::kMsi, "1234", 2.0, pack_start(0, 3, 2), kShippedStruc, 2, 10, 0.4},
   };
   for (const MarginCase& c : cases) expect_margins(c, 0.45f, true);
 }
@@ -158,10 +170,14 @@ TEST_F(CharMarginTest, ModuleRoundingOfDataBar) {
   const int32_t start = symbconf(RSS).START;
   constexpr int32_t kStruc = pack_struc(1, 0, 0, 0, 0);
   const MarginCase cases[] = {
-      {"Omnidirectional", rss_descriptor, K::kDataBarOmni, "0950110153000", 0, start, kStruc, 1, 3, 0.4},
-      {"Omnidirectional finder", rss_descriptor, K::kDataBarOmni, "0950110153000", 0, start, kStruc, 2, 10, 0.4},
-      {"Limited", rss_descriptor, K::kDataBarLimited, "1501234567890", 0, start, kStruc, 3, 33, 0.4},
-      {"Expanded", rss_descriptor, K::kDataBarExpanded, "[01]98898765432106", 0, start, kStruc, 3, 16, 0.4},
+      {"Omnidirectional", rss_descriptor, K::kDataBarOmni, "0950110153000", 0, start, kStruc, 1, 3,
+       0.4},
+      {"Omnidirectional finder", rss_descriptor, K::kDataBarOmni, "0950110153000", 0, start, kStruc,
+       2, 10, 0.4},
+      {"Limited", rss_descriptor, K::kDataBarLimited, "1501234567890", 0, start, kStruc, 3, 33,
+       0.4},
+      {"Expanded", rss_descriptor, K::kDataBarExpanded, "[01]98898765432106", 0, start, kStruc, 3,
+       16, 0.4},
   };
   for (const MarginCase& c : cases) expect_margins(c, 0.45f);
 }

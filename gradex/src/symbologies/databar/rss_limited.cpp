@@ -316,7 +316,8 @@ namespace {
 float limited_char_margin(const BlockView& w, int32_t first, int64_t module) {
   float least = kUnknownMargin;
   for (int32_t i = first; i < first + kCharElements - 1; ++i)
-    least = std::min(least, rounding_margin(1000 * (static_cast<int64_t>(w[i]) + w[i + 1]), module));
+    least = std::min(least,
+                     rounding_margin(1000 * (static_cast<int64_t>(w[i]) + w[i + 1]), module));
   return least;
 }
 
@@ -347,7 +348,8 @@ void rss_limited_margins(const ElementRing& ring, Codewords codes, int32_t s, in
                               1000 * block_sum(w, kCharElements) / kCheckModules,
                               1000 * block_sum(w, 2 * kCharElements) / kCharModules};
   for (uint32_t k = 0; k < 3; ++k)
-    out.set_entry(k + 1, limited_char_margin(w, kCharElements * static_cast<int32_t>(k), modules[k]));
+    out.set_entry(k + 1,
+                  limited_char_margin(w, kCharElements * static_cast<int32_t>(k), modules[k]));
   out.finish();
 }
 

@@ -71,7 +71,8 @@ int32_t entry_position(const SweepMargins& out, Codewords codes, int32_t first, 
 
 // Where the read's first element lies: after s, or after the bar after s
 // when the read began there (kStartAfterBar); told by a finder.
-int32_t first_element(const ElementRing& ring, const SweepMargins& out, Codewords codes, int32_t s) {
+int32_t first_element(const ElementRing& ring, const SweepMargins& out, Codewords codes,
+                      int32_t s) {
   for (uint32_t j = 0; j < out.count(); ++j) {
     const uint32_t c = codes[out.entry(j)];
     if (c == kUndecoded || !is_pattern(c)) continue;

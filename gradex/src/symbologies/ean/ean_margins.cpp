@@ -20,7 +20,9 @@ constexpr uint32_t kMainEntries = 15;  // entries before an add-on's guard
 // W, P and M as the reader takes them: a width, a pair of widths and the
 // module of the digit from q (its four widths over 7), sums modulo 65536.
 int32_t W(const ElementRing& ring, int32_t q) { return element_width(ring, q); }
-int32_t P(const ElementRing& ring, int32_t q) { return static_cast<uint16_t>(W(ring, q) + W(ring, q + 1)); }
+int32_t P(const ElementRing& ring, int32_t q) {
+  return static_cast<uint16_t>(W(ring, q) + W(ring, q + 1));
+}
 int32_t M(const ElementRing& ring, int32_t q) {
   return static_cast<uint16_t>(W(ring, q) + W(ring, q + 1) + W(ring, q + 2) + W(ring, q + 3)) / 7;
 }
@@ -39,7 +41,8 @@ float distance_margin(int32_t x, int32_t m) {
 // EAN-8: the pairs from q + 1 or, in reverse, from q.
 float digit_margin(const ElementRing& ring, int32_t q, bool r) {
   const int32_t m = M(ring, q);
-  return least_pair_margin(ring, r ? q : q + 1, 2, [m](int32_t x) { return distance_margin(x, m); });
+  return least_pair_margin(ring, r ? q : q + 1, 2,
+                           [m](int32_t x) { return distance_margin(x, m); });
 }
 
 // A guard pair of about two modules of m: 4/3 to 8/3 of it.
@@ -55,7 +58,8 @@ float guard_margin(const ElementRing& ring, int32_t q, int32_t pairs, int32_t m)
 // The add-on guard: its first pair a within 1..3 modules, its second b
 // within 2..4.
 float addon_guard_margin(int32_t m, int32_t a, int32_t b) {
-  return std::min(interval_margin(a, m, 3 * int64_t{m}, m), interval_margin(b, 2 * int64_t{m}, 4 * int64_t{m}, m));
+  return std::min(interval_margin(a, m, 3 * int64_t{m}, m),
+                  interval_margin(b, 2 * int64_t{m}, 4 * int64_t{m}, m));
 }
 
 // The delimiter pair at q: 1.5 to 2.5 modules of the digits on both sides.
@@ -81,7 +85,7 @@ struct Stretch {
 // EAN-13 (half 6) or EAN-8 (half 4) from s, the element before it in the
 // sweep; answers the element after it.
 int32_t two_halves(const ElementRing& ring, const Stretch& list, int32_t s, int32_t half) {
-  const int32_t q1 = s + 4 + 4 * half;  // centre guard
+  const int32_t q1 = s + 4 + 4 * half;   // centre guard
   const int32_t q2 = q1 + 5 + 4 * half;  // the far guard
   const uint32_t h = static_cast<uint32_t>(half);
   list.set(1, guard_margin(ring, s + 1, 1, M(ring, s + 4)));
@@ -105,7 +109,8 @@ int32_t upce(const ElementRing& ring, const Stretch& list, int32_t s, bool forwa
     list.set(1, guard_margin(ring, s + 1, 5, M(ring, s + 7)));
     list.set(8, guard_margin(ring, q, 1, M(ring, q - 4)));
   }
-  for (uint32_t i = 0; i < 6; ++i) list.set(2 + i, digit_margin(ring, digits + 4 * static_cast<int32_t>(i), false));
+  for (uint32_t i = 0; i < 6; ++i)
+    list.set(2 + i, digit_margin(ring, digits + 4 * static_cast<int32_t>(i), false));
   return q + (forwards ? 6 : 3);
 }
 
