@@ -86,6 +86,20 @@ constexpr bool in_module_class(int32_t d, int32_t m, int32_t cls) {
   return d >= low && d < (cls - 1) * m;
 }
 
+// How far d lies inside the class module_class<Lo, Hi>(d, m) gives it, in
+// modules of m: the distance to the nearer bound of that class (the lowest
+// class reaching down to -m, the same bound module_class refuses at); 0
+// when d is in no class.
+template <int32_t Lo, int32_t Hi>
+constexpr float module_class_margin(int32_t d, int32_t m) {
+  const int32_t cls = module_class<Lo, Hi>(d, m);
+  if (cls < 0) return 0;
+  const int32_t low = cls == 2 ? -m : (cls - 2) * m;
+  const int32_t high = (cls - 1) * m;
+  const int32_t nearer = d - low < high - d ? d - low : high - d;
+  return static_cast<float>(nearer) / static_cast<float>(m);
+}
+
 // --- Edge-to-similar-edge family ---------------------------------------------
 
 // Analyses one character of count + 2 elements from `elems` into ci, whose RT

@@ -55,8 +55,9 @@
 //  7 char_modules(cg, codeword) -> the character's pattern; fills COUNT,
 //    SELEM and PATT of cg (and CMODS, DKTOT where the symbology does);
 //    SELEM 0 means the codeword is no character.
-//  9 char_margins(ring, codes, s, r, direction, margins).  Optional (null:
-//    the read's margins are not known).  For a read from s to r (sweep
+//  9 char_margins(ring, codes, s, r, direction, margins).  Every family
+//    has one (null only in a test's own descriptor: the read's margins are
+//    not known).  For a read from s to r (sweep
 //    order; read in `direction`, 1 forwards, 2 reversed) whose codewords
 //    are `codes`, fills margins.of[i] for each character i of the list (in
 //    symbol order) with the distance, in modules of the read, of that
@@ -354,21 +355,22 @@ struct SYMBDESC_T {
   ValidateOp* validate = nullptr;
   BuildTextOp* build_text = nullptr;
   CharModulesOp* char_modules = nullptr;
+  CharMarginsOp* char_margins = nullptr;      // null: the margins are not known
   CDFUNC_T CD[MAX_CDFUNC] = {};
   TolerateOp* tolerate = nullptr;             // may be null
-  CharMarginsOp* char_margins = nullptr;      // may be null
   const FinderRules* FINDER = nullptr;        // may be null
   const AveragingRules* AVERAGING = nullptr;  // may be null
   const GradingRules* GRADING = nullptr;      // may be null
 };
 
 
-// The eight operations of a family whose functions are named
-// <prefix>_<operation>, as designated initialisers of its descriptor.
+// The operations every family has, its functions named <prefix>_<operation>,
+// as designated initialisers of its descriptor.
 #define GRADEX_DECODER_OPS(prefix)                                                 \
   .analyse_chars = prefix##_analyse_chars, .init = prefix##_init, .exit = prefix##_exit, \
   .test_start = prefix##_test_start, .read = prefix##_read, .validate = prefix##_validate, \
-  .build_text = prefix##_build_text, .char_modules = prefix##_char_modules
+  .build_text = prefix##_build_text, .char_modules = prefix##_char_modules,              \
+  .char_margins = prefix##_char_margins
 
 // The descriptor of symbology symb from a family's operations and own rules
 // (designated initialisers; a rule left out is null, the shared one): the

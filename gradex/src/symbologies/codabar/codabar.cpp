@@ -6,6 +6,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/codabar/codabar_tables.h"
@@ -349,6 +350,34 @@ constexpr GradingRules kCodabarGradingRules{
 };
 
 }  // namespace
+
+// Each character's margin against the thresholds codabar_key splits it at:
+// the bars at 5/8 of the widest bar; the spaces at 5/8 of the widest space
+// beside one wide bar, and beside three wide bars (all narrow) against the
+// 3/8 of the widest space a space may not fall below.
+void codabar_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                          int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  for (uint32_t j = 0; j < out.count(); ++j) {
+    const int32_t q = s + 1 + kCharPitch * static_cast<int32_t>(j);
+    const uint16_t* w = ring_widths(ring, q);
+    const BarBits bars = bar_bits(w);
+    const uint32_t widest_space = std::max({w[1], w[3], w[5]});
+    const float bar_threshold = static_cast<float>(std::max({w[0], w[2], w[4], w[6]}) * 5 / 8);
+    const bool one_wide = bars.wide == 1;
+    const float space_threshold =
+        static_cast<float>(one_wide ? widest_space * 5 / 8 : widest_space * 3 / 8);
+    SplitElement elements[codabar::kElements];
+    for (int32_t i = 0; i < codabar::kElements; ++i) {
+      const float width = w[i];
+      const bool bar = i % 2 == 0;
+      const float t = bar ? bar_threshold : space_threshold;
+      elements[i] = {width, t, (bar || one_wide) ? width < t : true};
+    }
+    out.set_sweep(j, two_width_margin(elements, codabar::kElements));
+  }
+  out.finish();
+}
 
 const SYMBDESC_T& codabar_descriptor() {
   static const SYMBDESC_T descriptor =

@@ -29,6 +29,8 @@ AnalyseCharsOp codabar_analyse_chars;
 CharModulesOp codabar_char_modules;
 InitOp codabar_init;
 ExitOp codabar_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp codabar_char_margins;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& codabar_descriptor();

@@ -8,6 +8,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code128/code128_tables.h"
@@ -748,6 +749,27 @@ constexpr GradingRules kC128GradingRules{
 };
 
 }  // namespace
+
+// Each character's margin, its pair sums classed as c128_decode_char
+// classes them: in the sweep, the characters follow the special start's two
+// elements (read forwards), the special stop's one or the stop's last bar
+// (swept in reverse); the special frame characters are not classed.
+void c128_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                       int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  const uint32_t n = out.count();
+  const bool special = n >= 2 && codes[0] == static_cast<uint32_t>(kC128SpecialStart);
+  const uint32_t frames = special ? 2 : 0;
+  const int32_t lead = out.reversed() ? 1 : (special ? 2 : 0);
+  const uint32_t chars = n - frames;
+  for (uint32_t j = 0; j < chars; ++j) {
+    const int32_t q = s + 1 + lead + kCharElements * static_cast<int32_t>(j);
+    const int32_t m = char_width(ring, q) / code128::kCharModules;
+    const float margin = six_element_margin<2, 7>(ring, q, direction, m + m / 2, m);
+    out.set_entry(frames / 2 + (out.reversed() ? chars - 1 - j : j), margin);
+  }
+  out.finish();
+}
 
 const SYMBDESC_T& code128_descriptor() {
   static const SYMBDESC_T descriptor =

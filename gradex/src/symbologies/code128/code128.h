@@ -50,6 +50,8 @@ AnalyseCharsOp c128_analyse_chars;
 TolerateOp c128_tolerate;
 InitOp c128_init;
 ExitOp c128_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp c128_char_margins;
 
 // Codewords the reference encoder needs for a text (start, set changes,
 // shifts, data, check and stop); 0 for an empty text.

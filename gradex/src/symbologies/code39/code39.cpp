@@ -9,6 +9,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code39/code39_tables.h"
@@ -420,6 +421,21 @@ constexpr GradingRules kCode39GradingRules{
 };
 
 }  // namespace
+
+// Each character's margin: its nine elements against an eighth of their
+// sum, the threshold decode_code39_char splits them at.
+void code39_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                         int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  for (uint32_t j = 0; j < out.count(); ++j) {
+    const int32_t q = s + 1 + kCharPitch * static_cast<int32_t>(j);
+    SplitElement elements[code39::kElements];
+    split_at(ring, q, code39::kElements, static_cast<float>(nine_widths(ring, q).eighth), false,
+             elements);
+    out.set_sweep(j, two_width_margin(elements, code39::kElements));
+  }
+  out.finish();
+}
 
 const SYMBDESC_T& code39_descriptor() {
   static const SYMBDESC_T descriptor =

@@ -37,6 +37,8 @@ AnalyseCharsOp code39_analyse_chars;
 CharModulesOp code39_char_modules;
 InitOp code39_init;
 ExitOp code39_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp code39_char_margins;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& code39_descriptor();

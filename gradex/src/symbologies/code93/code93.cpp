@@ -5,6 +5,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code93/code93_tables.h"
@@ -363,6 +364,20 @@ constexpr GradingRules kCode93GradingRules{
 };
 
 }  // namespace
+
+// Each character's margin, its pair sums classed as decode_code93_char
+// classes them; swept in reverse, the termination bar comes first.
+void code93_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                         int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  const int32_t first = out.reversed() ? s + 2 : s + 1;
+  for (uint32_t j = 0; j < out.count(); ++j) {
+    const int32_t q = first + kPitch * static_cast<int32_t>(j);
+    const auto [h, m] = char_scale(ring_widths(ring, q));
+    out.set_sweep(j, six_element_margin<kLo, kHi>(ring, q, direction, h, m));
+  }
+  out.finish();
+}
 
 const SYMBDESC_T& code93_descriptor() {
   static const SYMBDESC_T descriptor =

@@ -29,6 +29,8 @@ AnalyseCharsOp code93_analyse_chars;
 CharModulesOp code93_char_modules;
 InitOp code93_init;
 ExitOp code93_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp code93_char_margins;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& code93_descriptor();

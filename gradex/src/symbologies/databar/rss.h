@@ -145,6 +145,12 @@ bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right);
 int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
                          int32_t direction, int32_t struc, int32_t* read_direction);
 int32_t rss_limited_char_value(const int32_t* n);
+// The margins of a Limited read from s (its five codewords in symbol order,
+// read in `direction`): each character's pair sums against the rounding
+// rss_resolve_modules takes them to whole modules by, on the module the
+// decoder gives that character.
+void rss_limited_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t direction,
+                         CharMargins& margins);
 int32_t rss_limited_check_value(const int32_t* n);
 bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n);
 
@@ -152,6 +158,8 @@ bool rss_resolve_modules(const int32_t* w, int64_t module, int32_t b, int32_t* n
 
 InitOp rss_init;
 ExitOp rss_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp rss_char_margins;
 TestStartOp rss_test_start;
 ReadOp rss_read;
 ValidateOp rss_validate;

@@ -1,8 +1,11 @@
 // GS1 DataBar Limited: one block of 42 elements (left character, check
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
+#include <algorithm>
+
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
 
@@ -303,6 +306,51 @@ int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e
   const int64_t* sums = window_sums(in, x);
   if (sums == nullptr) return s;
   return read_decoded(in.ring, list, s, e, direction, struc, read_direction, t, x, sums);
+}
+
+namespace {
+
+// The least rounding margin of the 13 pair sums of the character whose
+// first element (symbol order) is block element `first`, on `module`
+// (thousandths of a timer unit per module).
+float limited_char_margin(const BlockView& w, int32_t first, int64_t module) {
+  float least = kUnknownMargin;
+  for (int32_t i = first; i < first + kCharElements - 1; ++i)
+    least = std::min(least,
+                     rounding_margin(1000 * (static_cast<int64_t>(w[i]) + w[i + 1]), module));
+  return least;
+}
+
+int64_t block_sum(const BlockView& w, int32_t first) {
+  int64_t sum = 0;
+  for (int32_t i = first; i < first + kCharElements; ++i) sum += w[i];
+  return sum;
+}
+
+}  // namespace
+
+void rss_limited_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t direction,
+                         CharMargins& margins) {
+  // The list is in symbol order whichever way the block was swept.
+  SweepMargins out(margins, codes, 1);
+  const int32_t d = direction == 2 ? 2 : 1;
+  // A read may have begun at the bar after s (kStartAfterBar): the block
+  // lies where its window fits.
+  int32_t x = d == 1 ? s + 2 : s + 3;
+  const auto fits_at = [&ring, d](int32_t at) {
+    const BlockView v{ring, at, d};
+    return rss_limited_window_ok(block_sum(v, 0), block_sum(v, kCharElements),
+                                 block_sum(v, 2 * kCharElements));
+  };
+  if (!fits_at(x) && fits_at(x + 1)) ++x;
+  const BlockView w{ring, x, d};
+  const int64_t modules[3] = {1000 * block_sum(w, 0) / kCharModules,
+                              1000 * block_sum(w, kCharElements) / kCheckModules,
+                              1000 * block_sum(w, 2 * kCharElements) / kCharModules};
+  for (uint32_t k = 0; k < 3; ++k)
+    out.set_entry(k + 1,
+                  limited_char_margin(w, kCharElements * static_cast<int32_t>(k), modules[k]));
+  out.finish();
 }
 
 }  // namespace gradex

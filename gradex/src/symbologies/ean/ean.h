@@ -35,6 +35,8 @@ extern const GradingRules kEanGradingRules;
 
 InitOp ean_init;
 ExitOp ean_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp ean_char_margins;
 // Start result bits: 0x03 EAN-8/EAN-13, 0x04 EAN-13, 0x08 UPC-E forwards,
 // 0x10 / 0x20 / 0x40 add-on first (2 digits before UPC-E / before EAN-8 or
 // EAN-13 / 5 digits before any), 0x80 UPC-E swept from its end guard.

@@ -6,6 +6,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf_tables.h"
@@ -650,6 +651,42 @@ constexpr GradingRules kItfGradingRules{
 };
 
 }  // namespace
+
+namespace {
+
+// The elements from x (count of them), each against the threshold of its
+// shade in the pair at `pair`, as the decoder splits them: a pair's own
+// elements, or a start or stop pattern beside it.
+float margin_against_pair(const ElementRing& ring, int32_t x, int32_t count, int32_t pair) {
+  const RingWidths w(ring, pair);
+  const float thresholds[2] = {static_cast<float>(threshold_of(alternate_sum(w, 0))),
+                               static_cast<float>(threshold_of(alternate_sum(w, 1)))};
+  SplitElement elements[kPair];
+  for (int32_t i = 0; i < count; ++i) {
+    const float width = element_width(ring, x + i);
+    const float t = thresholds[ring_gap(x + i, pair) & 1];
+    elements[i] = {width, t, width <= t};
+  }
+  return two_width_margin(elements, count);
+}
+
+}  // namespace
+
+// Each character's margin against the decoder's thresholds, 7/32 of the
+// alternate sums of a pair: the pairs' own, and the first pair's and the
+// last pair's for the patterns beside them (swept in reverse, the stop's
+// three elements come first and the start's four last).
+void itf_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                      int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  const int32_t lead = out.reversed() ? 3 : 4;
+  framed_margins(
+      out, s, lead, 7 - lead, kPair,
+      [&ring](int32_t x, int32_t elements, int32_t beside) {
+        return margin_against_pair(ring, x, elements, beside);
+      },
+      [&ring](int32_t x) { return margin_against_pair(ring, x, kPair, x); });
+}
 
 const SYMBDESC_T& itf_descriptor() {
   static const SYMBDESC_T descriptor =

@@ -36,6 +36,8 @@ AnalyseCharsOp itf_analyse_chars;
 CharModulesOp itf_char_modules;
 InitOp itf_init;
 ExitOp itf_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp itf_char_margins;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& itf_descriptor();

@@ -6,6 +6,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/char_margins.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/msi/msi_memo.h"
@@ -403,6 +404,66 @@ constexpr GradingRules kMsiGradingRules{
 };
 
 }  // namespace
+
+namespace {
+
+// The two elements of a pattern's pair from x against their mean, which
+// msi_pair_class splits them at, into out[0] and out[1].
+void split_pattern_pair(const ElementRing& ring, int32_t x, SplitElement* out) {
+  const uint32_t a = element_width(ring, x);
+  const uint32_t b = element_width(ring, x + 1);
+  const float mid = static_cast<float>((a + b) / 2);
+  out[0] = {static_cast<float>(a), mid, a <= b};
+  out[1] = {static_cast<float>(b), mid, b < a};
+}
+
+// A start (two elements) or stop (three, two pairs) pattern from x.
+float pattern_margin(const ElementRing& ring, int32_t x, int32_t elements) {
+  SplitElement split[4];
+  split_pattern_pair(ring, x, split);
+  if (elements == 3) split_pattern_pair(ring, x + 1, split + 2);
+  return two_width_margin(split, elements == 3 ? 4 : 2);
+}
+
+// A digit from x: each bit's narrow element against half the widest bit,
+// its wide one against half the narrowest, as decode_digit classes the bit
+// in the reading direction (narrow first when both ways fit).
+float digit_margin(const ElementRing& ring, int32_t x, int32_t direction) {
+  const uint16_t* w = ring_widths(ring, x);
+  uint32_t widest = 0;
+  uint32_t narrowest = UINT32_MAX;
+  for (int32_t i = 0; i < kDigitElements; i += 2) {
+    const uint32_t bit = static_cast<uint16_t>(w[i] + w[i + 1]);
+    widest = std::max(widest, bit);
+    narrowest = std::min(narrowest, bit);
+  }
+  const float lo = static_cast<float>(narrowest / 2);
+  const float hi = static_cast<float>(widest / 2);
+  SplitElement split[kDigitElements];
+  for (int32_t i = 0; i < kDigitElements; i += 2) {
+    const Pair q = pair_at(w + i, direction);
+    const bool first_narrow = q.first < hi && q.second > lo;
+    const float narrow = static_cast<float>(first_narrow ? q.first : q.second);
+    const float wide = static_cast<float>(first_narrow ? q.second : q.first);
+    split[i] = {narrow, hi, true};
+    split[i + 1] = {wide, lo, false};
+  }
+  return two_width_margin(split, kDigitElements);
+}
+
+}  // namespace
+
+// Each character's margin against the decoder's thresholds: swept in
+// reverse, the stop's three elements come first and the start's two last.
+void msi_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
+                      int32_t direction, CharMargins& margins) {
+  SweepMargins out(margins, codes, direction);
+  const int32_t lead = out.reversed() ? 3 : 2;
+  framed_margins(
+      out, s, lead, 5 - lead, kDigitElements,
+      [&ring](int32_t x, int32_t elements, int32_t) { return pattern_margin(ring, x, elements); },
+      [&ring, direction](int32_t x) { return digit_margin(ring, x, direction); });
+}
 
 const SYMBDESC_T& msi_descriptor() {
   static const SYMBDESC_T descriptor =

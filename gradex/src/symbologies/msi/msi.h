@@ -30,6 +30,8 @@ AnalyseCharsOp msi_analyse_chars;
 CharModulesOp msi_char_modules;
 InitOp msi_init;
 ExitOp msi_exit;
+// Each character's margin from the decoder's decision boundaries.
+CharMarginsOp msi_char_margins;
 
 // The complete descriptor, check methods included.
 const SYMBDESC_T& msi_descriptor();
