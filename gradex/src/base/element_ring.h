@@ -100,6 +100,17 @@ inline bool cut_by_sweep_edge(const ElementRing& r, int32_t pos) {
          (elements_since(r, pos) > 1 && element_type(r, pos + 1) == ELEM_SCAN_END);
 }
 
+// Whether the element at pos is a bar cut by the edge of the sweep: a dark
+// element right after the pass's scan-start element or right before its
+// scan-end element (detection ends a pass that ends in a bar with that bar,
+// measured to the sweep's last sample, and a scan-end element of no width).
+// Its width is what the sweep held of it; the bar may have been wider.
+inline bool bar_cut_by_sweep_edge(const ElementRing& r, int32_t pos) {
+  if (element_type(r, pos) != ELEM_DARK) return false;
+  return element_type(r, pos - 1) == ELEM_SCAN_START ||
+         (elements_since(r, pos) > 1 && element_type(r, pos + 1) == ELEM_SCAN_END);
+}
+
 // The serial number of the element at pos: ring_serial() counts the
 // elements stored before the one at the write position.
 inline uint64_t entry_serial(const ElementRing& r, int32_t pos) {
