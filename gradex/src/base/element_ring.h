@@ -92,12 +92,25 @@ inline int32_t elements_since(const ElementRing& r, int32_t pos) { return ring_g
 // the scan-start or scan-end element of a pass, or a light element the
 // sweep began or ended in (next to one of them).  How wide such a zone
 // really was is not known, so it counts as wide enough, as a time-out does.
+// Whether the element at pos is the first or the last element of its pass
+// (right after the scan-start element or right before the scan-end one).
+inline bool next_to_pass_frame(const ElementRing& r, int32_t pos) {
+  return element_type(r, pos - 1) == ELEM_SCAN_START ||
+         (elements_since(r, pos) > 1 && element_type(r, pos + 1) == ELEM_SCAN_END);
+}
 inline bool cut_by_sweep_edge(const ElementRing& r, int32_t pos) {
   const uint8_t t = element_type(r, pos);
   if (t == ELEM_SCAN_START || t == ELEM_SCAN_END) return true;
-  if (t != ELEM_LIGHT) return false;
-  return element_type(r, pos - 1) == ELEM_SCAN_START ||
-         (elements_since(r, pos) > 1 && element_type(r, pos + 1) == ELEM_SCAN_END);
+  return t == ELEM_LIGHT && next_to_pass_frame(r, pos);
+}
+
+// Whether the element at pos is a bar cut by the edge of the sweep: a dark
+// element right after the pass's scan-start element or right before its
+// scan-end element (detection ends a pass that ends in a bar with that bar,
+// measured to the sweep's last sample, and a scan-end element of no width).
+// Its width is what the sweep held of it; the bar may have been wider.
+inline bool bar_cut_by_sweep_edge(const ElementRing& r, int32_t pos) {
+  return element_type(r, pos) == ELEM_DARK && next_to_pass_frame(r, pos);
 }
 
 // The serial number of the element at pos: ring_serial() counts the

@@ -51,6 +51,9 @@ struct DetectorState {
   int64_t edge_position = 0;
   bool timed_out = false;
   int64_t first_edge_delay = 0;  // timer units the running method reports edges late
+  // The last element of the pass so far was a light one (ended by a falling
+  // edge): the samples since lie in a bar, which the pass's end cuts.
+  bool in_bar = false;
 };
 
 // g and c of the adaptive levels, from the settings.

@@ -40,6 +40,7 @@ int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t samp
   } else if (type == ELEM_TIMEOUT) {
     d.timed_out = true;
   }
+  d.in_bar = type == ELEM_LIGHT;
   return sink.take_element(clamp_width(width), sample, type, pass);
 }
 
@@ -50,6 +51,14 @@ int32_t push_frame(Capture& c, ElementSink& sink, uint8_t type, int32_t sample,
   const int64_t to_end = samples * general().timerdiv - d.edge_position;
   if (type == ELEM_SCAN_END && samples >= 0 && !d.first_edge_pending && !d.timed_out && to_end >= 0)
     width = to_end;
+  // A pass that ends inside a bar ends it there: the bar is an element as
+  // any other, its width measured to the sweep's end, and the scan-end
+  // element after it holds no light at all.
+  if (type == ELEM_SCAN_END && samples >= 0 && d.in_bar && width > 0) {
+    sink.take_element(clamp_width(width), sample, ELEM_DARK, pass);
+    width = 0;
+  }
+  d.in_bar = false;
   d.element_time = 0;
   d.edge_fraction = 0;
   d.pass_start = true;

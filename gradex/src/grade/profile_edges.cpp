@@ -59,6 +59,11 @@ Bound leading_bound(const uint16_t* mem, int32_t n, int32_t i, uint16_t th, bool
 
 Bound trailing_bound(const uint16_t* mem, int32_t n, int32_t j, uint16_t th, bool dark) {
   auto bar = [&](uint16_t v) { return dark ? v >= th : v <= th; };
+  // A last bar said to run to the profile's end whose end the samples show
+  // (a method that reports edges late saw none before the sweep ended): its
+  // quiet zone is the light those samples end in.
+  if (j == n - 1 && !bar(mem[j]))
+    while (j > 0 && !bar(mem[j - 1])) --j;
   while (j < n - 1 && bar(mem[j])) ++j;
   // (The walk over the elements ends before the last sample, so a quiet
   // zone of that sample alone would be lost in the bar: it counts as empty.)

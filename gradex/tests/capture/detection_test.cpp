@@ -556,7 +556,7 @@ TEST_F(DetectionTest, ThroughTheApiElementsReachTheElementRingUnlessInputIsFroze
   const auto n = static_cast<int32_t>(sweep.size());
   sweep_words(sweep, method_bit(4));
   const std::vector<Recorded> expected = recorded();
-  ASSERT_EQ(expected.size(), 7u);
+  ASSERT_EQ(expected.size(), 8u);  // frames, five edges and the bar the sweep ends in
 
   release_core_for_tests();
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", nullptr, nullptr, nullptr, nullptr), 0);
@@ -571,8 +571,8 @@ TEST_F(DetectionTest, ThroughTheApiElementsReachTheElementRingUnlessInputIsFroze
   EXPECT_EQ(element_write_position(library().sweep.elements), 0);
   gradex_thaw();
   gradex_inwd(nullptr, 0, method_bit(4), 0);  // its answer is the scan driver's
-  ASSERT_EQ(element_write_position(library().sweep.elements), 7);
-  for (int32_t i = 0; i < 7; ++i) {
+  ASSERT_EQ(element_write_position(library().sweep.elements), 8);
+  for (int32_t i = 0; i < 8; ++i) {
     EXPECT_EQ(element_type(library().sweep.elements, i), expected[i].type) << i;
     EXPECT_EQ(element_width(library().sweep.elements, i), expected[i].width) << i;
     EXPECT_EQ(element_sample(library().sweep.elements, i), expected[i].sample) << i;

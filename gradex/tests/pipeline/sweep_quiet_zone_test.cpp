@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,71 @@ TEST_F(SweepQuietZoneTest, SymbolAtTheSweepsEdgeReadsWhole) {
               }
             }
         }
+  }
+}
+
+// A symbol whose first or last bar is cut by the sweep's first or last
+// sample (no light at all beyond it), every family, both directions: the cut
+// bar is an element of the symbol, so the symbol decodes to its text with the
+// element count and decoder errors of the same sweep with whole quiet zones;
+// the quiet zone beyond the cut bar measures nothing and fails.
+TEST_F(SweepQuietZoneTest, BarCutBySweepsEndIsPartOfTheSymbol) {
+  for (const Family& f : kFamilies) {
+    Encoded e = encoded(f);
+    for (double x : {4.0, 7.0, 10.0})
+      for (double aperture : {0.0, 0.2})
+        for (bool reversed : {false, true})
+          for (bool at_start : {true, false}) {
+            char label[160];
+            std::snprintf(label, sizeof label, "%s X %.0f aperture %.1f %s, bar cut at the sweep's %s",
+                          name_of(f).c_str(), x, aperture, reversed ? "reversed" : "forward",
+                          at_start ? "start" : "end");
+            SCOPED_TRACE(label);
+            synth::SweepOptions whole;
+            whole.samples_per_module = x;
+            whole.light = 0.85 * 255;
+            whole.dark = 0.05 * 255;
+            whole.aperture = aperture;
+            whole.print.quiet_before = f.nominal_before;
+            whole.print.quiet_after = f.nominal_after;
+            whole.reversed = reversed;
+            const SCANINFO_T* s = feed(synth::sweep(e.runs, whole).u8());
+            ASSERT_NE(s, nullptr);
+            const Outcome twin = outcome_of(*s);
+            ASSERT_TRUE(testing::same_text(twin.text, e.text)) << twin.text;
+
+            // The symbol's side that the sweep begins or ends at, in print order.
+            const bool cut_before = at_start != reversed;
+            synth::Runs cut_runs = e.runs;
+            synth::SweepOptions cut = whole;
+            (cut_before ? cut_runs.light_before : cut_runs.light_after) = 0;
+            (cut_before ? cut.print.quiet_before : cut.print.quiet_after) = 0;
+            // The other quiet zone takes what the last sample would hold
+            // beyond the print, so that the cut side ends on a whole sample.
+            const double modules = std::accumulate(cut_runs.widths.begin(), cut_runs.widths.end(),
+                                                   cut_runs.light_before + cut_runs.light_after +
+                                                       cut.print.quiet_before + cut.print.quiet_after);
+            (cut_before ? cut.print.quiet_after : cut.print.quiet_before) +=
+                (std::ceil(modules * x - 1e-9) - modules * x) / x;
+            const synth::Sweep sweep = synth::sweep(cut_runs, cut);
+            ASSERT_EQ(at_start, sweep.starts_dark);
+            s = feed(sweep.u8());
+            if (s == nullptr) {
+              ADD_FAILURE() << "no decode";
+              continue;
+            }
+            const Outcome o = outcome_of(*s);
+            EXPECT_EQ(o.text, twin.text);
+            EXPECT_EQ(o.elements, twin.elements);
+            // (The global threshold is judged over the profile, which has
+            // lost the light of the cut quiet zone.)
+            const uint32_t beside_zone = ~(ERRMASK_MARGIN | ERRMASK_GLOBTHRESH);
+            EXPECT_EQ(o.mask & beside_zone, twin.mask & beside_zone);
+            EXPECT_NE(o.mask & ERRMASK_MARGIN, 0u);
+            const MARGINFO_T& zone = cut_before ? o.left : o.right;
+            EXPECT_EQ(zone.VALIDITY, MARGIN_BAD) << zone.MODULES;
+            EXPECT_EQ(zone.MODULES, 0.0f);
+          }
   }
 }
 

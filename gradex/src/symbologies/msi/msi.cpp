@@ -268,7 +268,9 @@ int32_t decode_msi_digit(const ElementRing& ring, int32_t p, int32_t direction) 
 // Most candidates are turned away by their type alone, before the test
 // proper sets up.
 int32_t msi_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (element_type(in.ring, p) != ELEM_LIGHT) return 0;
+  // A start is tested at its leading light element, or at the pass's start
+  // when the sweep begins in the symbol's first bar.
+  if (element_type(in.ring, p) != ELEM_LIGHT && !bar_cut_by_sweep_edge(in.ring, p + 1)) return 0;
   return light_start(in.ring, p, start);
 }
 
