@@ -122,6 +122,7 @@ SYMBDESC_T mock_descriptor() {
   d.read = mock_read<I>;
   d.validate = mock_validate<I>;
   d.build_text = mock_build_text<I>;
+  d.char_margins = nullptr;  // a mock read tells no margins: they count as clear
   if (g_mocks[I].mock_checks) {
     d.CD[0].CALC = mock_cd_calc<I, 0>;
     d.CD[0].READ = mock_cd_read<I, 0>;
