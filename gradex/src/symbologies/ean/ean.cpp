@@ -66,21 +66,96 @@ MainLayout main_layout(Codewords codes) {
 // add-on symbols).
 constexpr uint32_t kWidestAddonGap = 12;
 
-// Whether the gap element beside a main symbol read without an add-on, on
-// the add-on's side (step +1 after it, -1 before it), is no wider than an
-// add-on's gap and has bars and spaces beyond it: the symbol may go on with
-// an add-on that was not read.  (`width` over `modules` is the module.)
-bool addon_may_follow(const ElementRing& ring, int32_t gap, int32_t step, uint64_t width, uint32_t modules) {
-  if (uint64_t{element_width(ring, gap)} * modules > kWidestAddonGap * width) return false;
-  // An add-on's guard and first digit.
+// Whether a pair of elements `pair` wide spans `want` modules of the main
+// symbol (`width` over `modules`): within half a module of it, as the
+// reference decode algorithm of ISO/IEC 15420:2009 takes a character's
+// edge-to-similar-edge distances to whole modules.
+bool spans_modules(uint64_t pair, uint32_t want, uint64_t width, uint32_t modules) {
+  const uint64_t twice = 2 * pair * modules;
+  return twice >= (2 * want - 1) * width && twice < (2 * want + 1) * width;
+}
+
+// What lies beyond the gap element beside a main symbol read without an
+// add-on, on the add-on's side (step +1 after it, -1 before it).
+struct Beyond {
+  bool print;  // bars and spaces: a later pass may read an add-on there
+  bool guard;  // an add-on's left guard: the symbol goes on with an add-on
+  bool addon_may_follow() const { return print || guard; }
+};
+
+// Whether the gap is followed by bars and spaces of its own stretch (a
+// frame element, or an entry never written, ends it), as many as an
+// add-on's guard and first digit.
+bool print_follows(const ElementRing& ring, int32_t gap, int32_t step) {
   constexpr int32_t kGuardAndDigit = 7;
-  // They are bars and spaces of the gap's own stretch (a frame element, or
-  // an entry never written, ends it).
   for (int32_t k = 1; k <= kGuardAndDigit; ++k) {
     const uint8_t t = element_type(ring, gap + step * k);
     if ((t != ELEM_DARK && t != ELEM_LIGHT) || element_width(ring, gap + step * k) == 0) return false;
   }
   return true;
+}
+
+// The gap and what follows it as printed: noise splits a printed element
+// with a spike of the other shade, narrower than half a module (the
+// finder's margin walk takes the same for noise), or with a repeated edge
+// that leaves two elements of one shade side by side.  Both are taken into
+// the element they split.  The gap and the three printed elements after it
+// are walked from the gap, over no more than kMostElements of the ring.
+struct PrintBeyondGap {
+  static constexpr int32_t kElements = 4;  // the gap and an add-on's guard
+  uint64_t width[kElements] = {};
+  int32_t next = 0;  // the offset of the first element after them
+  bool whole = false;
+};
+
+PrintBeyondGap print_beyond_gap(const ElementRing& ring, int32_t gap, int32_t step, uint64_t width,
+                                uint32_t modules) {
+  constexpr int32_t kMostElements = 48;
+  PrintBeyondGap p;
+  if (element_type(ring, gap) != ELEM_LIGHT) return p;
+  p.width[0] = element_width(ring, gap);
+  uint8_t shade = ELEM_LIGHT;
+  int32_t n = 1, k = 1;
+  const auto plain = [&](int32_t at) {
+    const uint8_t t = element_type(ring, gap + step * at);
+    return t == ELEM_DARK || t == ELEM_LIGHT;
+  };
+  while (n < PrintBeyondGap::kElements && k <= kMostElements && plain(k)) {
+    const uint8_t t = element_type(ring, gap + step * k);
+    const uint64_t w = element_width(ring, gap + step * k);
+    if (t == shade) {
+      p.width[n - 1] += w;
+      k += 1;
+    } else if (2 * w * modules < width && plain(k + 1)) {
+      p.width[n - 1] += w + element_width(ring, gap + step * (k + 1));
+      k += 2;
+    } else {
+      p.width[n++] = w;
+      shade = t;
+      k += 1;
+    }
+  }
+  p.next = k;
+  p.whole = n == PrintBeyondGap::kElements;
+  return p;
+}
+
+// Whether the gap, no wider than an add-on's, is followed by an add-on's
+// left guard.  The guard, 1011 (ISO/IEC 15420:2009, add-on symbols), is a
+// bar of 1 module, a space of 1 and a bar of 2 next to the gap, so its
+// edge-to-similar-edge distances are 2 modules (bar and space) and 3 (space
+// and wide bar); an add-on is printed at its main symbol's X dimension, so
+// they are measured in the main symbol's module (`width` over `modules`).
+// Edge distances hold under print gain, which moves both edges of a
+// distance alike.
+bool guard_follows(const ElementRing& ring, int32_t gap, int32_t step, uint64_t width, uint32_t modules) {
+  const PrintBeyondGap p = print_beyond_gap(ring, gap, step, width, modules);
+  if (!p.whole || p.width[0] * modules > kWidestAddonGap * width) return false;
+  // Swept in reverse, the wide bar's far edge is where the element before
+  // it ends: at the sweep's start there is none, and its width is cut.
+  if (element_type(ring, gap + step * p.next) == ELEM_SCAN_START) return false;
+  const uint64_t bar = p.width[1], space = p.width[2], wide_bar = p.width[3];
+  return spans_modules(bar + space, 2, width, modules) && spans_modules(space + wide_bar, 3, width, modules);
 }
 
 // The main symbol of a read and its module, as a width over a count.
@@ -95,18 +170,25 @@ MainModule main_module(const ElementRing& ring, Codewords codes, int32_t s, int3
   return {main, ring_width_total(ring, first, main.elements)};
 }
 
-// Whether a main symbol read without an add-on may have left one unread
-// beside it.  Such a read does not stand at once, and when it stands at the
-// end for want of a better one, it stands with an add-on error.
-bool addon_left_unread(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
-  if (codes.count >= ean::kWithAddon) return false;
+// What lies beyond the add-on's side of a main symbol read without an
+// add-on (nothing for a read with one).  Print counts only beyond a gap
+// no wider than an add-on's.
+Beyond beyond_main_symbol(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
+  if (codes.count >= ean::kWithAddon) return {};
   const MainModule m = main_module(ring, codes, s, r, direction);
-  return direction == 1 ? addon_may_follow(ring, r, 1, m.width, m.main.modules)
-                        : addon_may_follow(ring, s, -1, m.width, m.main.modules);
+  const int32_t gap = direction == 1 ? r : s, step = direction == 1 ? 1 : -1;
+  const bool narrow_gap = uint64_t{element_width(ring, gap)} * m.main.modules <= kWidestAddonGap * m.width;
+  return {narrow_gap && print_follows(ring, gap, step), guard_follows(ring, gap, step, m.width, m.main.modules)};
 }
 
+// A main symbol read without an add-on, with print or an add-on's guard
+// beyond its gap, may have left an add-on unread: it does not stand at
+// once (a later pass may read the add-on too).  When it stands at the end
+// for want of a better read, it carries an add-on error only when an
+// add-on's guard follows the gap: any other print beyond the gap is no
+// add-on.
 int32_t ean_standing_error(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
-  return addon_left_unread(ring, codes, s, r, direction) ? EADDELIM : 0;
+  return beyond_main_symbol(ring, codes, s, r, direction).guard ? EADDELIM : 0;
 }
 
 // An EAN/UPC symbol needs 7 modules or more on either side, an add-on 5
@@ -119,7 +201,7 @@ int32_t ean_standing_error(const ElementRing& ring, Codewords codes, int32_t s, 
 bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
   constexpr uint32_t kMainTenths = 50, kAddonTenths = 35;
   const bool addon = codes.count >= ean::kWithAddon;
-  if (addon_left_unread(ring, codes, s, r, direction)) return false;
+  if (beyond_main_symbol(ring, codes, s, r, direction).addon_may_follow()) return false;
   const MainModule m = main_module(ring, codes, s, r, direction);
   const uint32_t before = addon && direction != 1 ? kAddonTenths : kMainTenths;
   const uint32_t after = addon && direction == 1 ? kAddonTenths : kMainTenths;
