@@ -24,6 +24,7 @@
 
 #include "gradex.h"
 #include "support/graded_reader.h"
+#include "support/read_verdict.h"
 #include "support/zint_text.h"
 
 namespace {
@@ -32,6 +33,7 @@ using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
 using gradex::testing::same_text;
+using gradex::testing::Verdict;
 
 TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 
@@ -236,17 +238,17 @@ void survey(bool verbose) {
           std::snprintf(line, sizeof line, "symb %d text \"%s\" llverr %d formerr %d mask %#x",
                         static_cast<int>(bc.SYMB), text.c_str(), bc.LLVERR, bc.FORMERR, bc.ERRMASK);
           verdict = line;
-          if (decode >= 4) {
-            if (bc.SYMB == RSS && (s.partial || incomplete_databar(text))) {
-              ++t.partial;
-              continue;
-            }
-            if (same_text(text, expected_text(s.symbology, symbol.text))) {
-              ++t.good;
-              continue;
-            }
+          if (gradex::testing::verdict(scan, expected_text(s.symbology, symbol.text)) ==
+              Verdict::kMisread) {
             ++t.misread;
             verdict = "MISREAD " + verdict;
+          } else if (decode >= 4) {
+            if (bc.SYMB == RSS && (s.partial || incomplete_databar(text))) {
+              ++t.partial;
+            } else {
+              ++t.good;
+            }
+            continue;
           } else if (mask == ERRMASK_MARGIN) {
             ++t.quiet_zone;
             verdict = "quiet zone " + verdict;
