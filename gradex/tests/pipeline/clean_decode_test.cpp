@@ -269,12 +269,12 @@ TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
                          " X " + std::to_string(x) + (reversed ? " reversed" : " forwards"));
             const Singles singles = feed_each_method(samples, want);
             const Outcome all = feed(samples, 0, want);
+            const std::string seen = to_string(all) + ", want \"" + want + "\"" + singles.reads;
             if (singles.any_whole) {
               ++single_decodes;
-              EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << all
-                                       << singles.reads;
+              EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << seen;
             } else {
-              EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << all << singles.reads;
+              EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << seen;
             }
           }
   }
@@ -314,12 +314,12 @@ TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
           ++sweeps;
           const Singles singles = feed_each_method(samples, e.want);
           const Outcome all = feed(samples, 0, e.want);
+          const std::string seen = to_string(all) + ", want \"" + e.want + "\"" + singles.reads;
           if (singles.any_whole) {
             ++single_decodes;
-            EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << all
-                                     << singles.reads;
+            EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << seen;
           } else {
-            EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << all << singles.reads;
+            EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << seen;
           }
         }
   // The table is no table of failures: most sweeps read whole.
@@ -345,7 +345,8 @@ TEST_F(CleanDecodeTest, NoMisreadUnderHeavyNoise) {
           if (!all.misread()) continue;
           ADD_FAILURE() << synth::name(s.symbology) << " " << s.data << " noise " << noise << " X "
                         << x << " seed " << seed << (reversed ? " reversed" : " forwards")
-                        << ": misread " << all << feed_each_method(samples, e.want).reads;
+                        << ": misread " << all << ", want \"" << e.want << "\""
+                        << feed_each_method(samples, e.want).reads;
         }
   }
 }
