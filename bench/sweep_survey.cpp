@@ -1,7 +1,9 @@
 // Survey of whole sweeps fed one after another in one process, as the capture
 // tool feeds them: every family, a set of print and reading conditions, both
 // directions.  Prints how many decode with zint's text, how many end in a
-// partial row, why the others fail, and any misread.  Run by hand:
+// partial row, why the others fail, and any misread (another text with no
+// decoder, validation or mandatory check error, whatever its grade).  Run by
+// hand:
 //   sweep_survey [-v]     (-v lists every sweep that is not a good decode)
 //   sweep_survey -d       one digest line per sweep of everything it stored
 //                         (the scan file, the profile, the element records),
@@ -32,7 +34,6 @@ namespace {
 using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
-using gradex::testing::same_text;
 using gradex::testing::Verdict;
 
 TNEWREADERINFO g_reader = gradex::testing::graded_reader();
