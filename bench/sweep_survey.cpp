@@ -1,7 +1,9 @@
 // Survey of whole sweeps fed one after another in one process, as the capture
 // tool feeds them: every family, a set of print and reading conditions, both
 // directions.  Prints how many decode with zint's text, how many end in a
-// partial row, why the others fail, and any misread.  Run by hand:
+// partial row, why the others fail, and any misread (another text with no
+// decoder, validation or mandatory check error, whatever its grade).  Run by
+// hand:
 //   sweep_survey [-v]     (-v lists every sweep that is not a good decode)
 //   sweep_survey -d       one digest line per sweep of everything it stored
 //   sweep_survey -t       the same sweeps, each with what its first scan read
@@ -25,6 +27,7 @@
 
 #include "gradex.h"
 #include "support/graded_reader.h"
+#include "support/read_verdict.h"
 #include "support/zint_text.h"
 
 namespace {
@@ -32,7 +35,7 @@ namespace {
 using gradex::testing::decoded_text;
 using gradex::testing::expected_text;
 using gradex::testing::incomplete_databar;
-using gradex::testing::same_text;
+using gradex::testing::Verdict;
 
 TNEWREADERINFO g_reader = gradex::testing::graded_reader();
 
@@ -237,17 +240,17 @@ void survey(bool verbose) {
           std::snprintf(line, sizeof line, "symb %d text \"%s\" llverr %d formerr %d mask %#x",
                         static_cast<int>(bc.SYMB), text.c_str(), bc.LLVERR, bc.FORMERR, bc.ERRMASK);
           verdict = line;
-          if (decode >= 4) {
-            if (bc.SYMB == RSS && (s.partial || incomplete_databar(text))) {
-              ++t.partial;
-              continue;
-            }
-            if (same_text(text, expected_text(s.symbology, symbol.text))) {
-              ++t.good;
-              continue;
-            }
+          if (gradex::testing::verdict(scan, expected_text(s.symbology, symbol.text)) ==
+              Verdict::kMisread) {
             ++t.misread;
             verdict = "MISREAD " + verdict;
+          } else if (decode >= 4) {
+            if (bc.SYMB == RSS && (s.partial || incomplete_databar(text))) {
+              ++t.partial;
+            } else {
+              ++t.good;
+            }
+            continue;
           } else if (mask == ERRMASK_MARGIN) {
             ++t.quiet_zone;
             verdict = "quiet zone " + verdict;

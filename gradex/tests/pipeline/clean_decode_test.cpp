@@ -1,26 +1,27 @@
 // Noisy and marked sweeps of every family through live capture: whatever
-// one of the default detection methods decodes cleanly on its own, the
-// default flags (all four methods, one pass each) decode too, with zint's
-// text; a read that lacks a margin or covers only part of the symbol never
-// takes its place; and no sweep, however noisy, is decoded cleanly with
-// another text.
+// one of the default detection methods reads whole on its own, the default
+// flags (all four methods, one pass each) read whole too, with zint's text;
+// a read that lacks a margin or covers only part of the symbol never takes
+// its place; and no sweep, however noisy, is misread: read with another
+// text and no decoder, validation or mandatory check error, whatever its
+// grade (support/read_verdict.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "api/library.h"
 #include "base/core_state.h"
-#include "base/error_codes.h"
 #include "base/settings.h"
 #include "gradex.h"
 #include "support/decoder_test_support.h"
+#include "support/read_verdict.h"
 #include "support/sweep_marks.h"
 #include "support/table_sample.h"
 #include "support/zint_text.h"
-#include "symbologies/symbology.h"
 #include "synth/synth.h"
 
 namespace gradex {
@@ -121,17 +122,27 @@ const SymbolCase kSurveySymbols[] = {
 
 // What one feed of a sweep gave.
 struct Outcome {
-  bool clean = false;   // decoded without a validation or text error
-  bool passes = false;  // the verification passes the decode (its grade 4)
+  testing::Verdict verdict = testing::Verdict::kNoDecode;
   std::string text;
   int32_t symb = NOSYMB;
   int32_t method = 0;
   uint16_t elements = 0;
+  int32_t llverr = 0, formerr = 0;
+  uint32_t mask = 0;
+  float decode = -1;  // the decode grade
+  CHKDIGIT_T checks[MAX_CDFUNC] = {};
+
+  bool whole() const { return verdict == testing::Verdict::kWhole; }
+  bool misread() const { return verdict == testing::Verdict::kMisread; }
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "symbology " << o.symb << " \"" << o.text << "\" method bit " << o.method
-            << ", " << o.elements + 1 << " elements";
+  if (o.verdict == testing::Verdict::kNoDecode) return os << "no decode";
+  os << "symbology " << o.symb << " \"" << o.text << "\" method bit " << o.method << ", "
+     << o.elements + 1 << " elements, llverr " << o.llverr << " formerr " << o.formerr
+     << " errmask 0x" << std::hex << o.mask << std::dec << " decode " << o.decode << " checks";
+  for (const CHKDIGIT_T& c : o.checks) os << " " << c.CDR << "/" << c.CDC;
+  return os;
 }
 
 struct Encoded {
@@ -179,37 +190,61 @@ class CleanDecodeTest : public ::testing::Test {
     testing::reset_finding();
   }
 
-  // Feeds the sweep with the given detection flags and ends it.
-  static Outcome feed(const std::vector<uint8_t>& samples, int32_t flags) {
+  // Feeds the sweep with the given detection flags and ends it; the read
+  // that stands is judged against the symbol's text `want`.
+  static Outcome feed(const std::vector<uint8_t>& samples, int32_t flags, const std::string& want) {
     const int before = EndToEndHost::decodes;
     gradex_inch(samples.data(), static_cast<int32_t>(samples.size()), flags, 1);
     gradex_inch(nullptr, 0, flags, 1);
     gradex_thaw();
     Outcome o;
     if (EndToEndHost::decodes == before) return o;
-    const BARCODE_T& bc = *gradex_data()->SIP[0].BCP;
+    const SCANINFO_T& scan = gradex_data()->SIP[0];
+    const BARCODE_T& bc = *scan.BCP;
+    o.verdict = testing::verdict(scan, want);
     o.text = testing::text_of(*bc.COOKED);
     o.symb = bc.SYMB;
     o.method = bc.DTYPE;
     o.elements = bc.BC;
-    const uint32_t format = error_mask(bc.FORMERR) & ~(ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIMALPACK);
-    // A DataBar row or segment sequence that reports itself incomplete
-    // ("...|") is no decode of the symbol.
-    const bool partial = bc.SYMB == RSS && testing::incomplete_databar(o.text);
-    o.clean = bc.SYMB != NOSYMB && bc.LLVERR == 0 && format == 0 && !partial;
-    o.passes = !partial && gradex_data()->SIP[0].COP->APP->DECODE >= 4;
+    o.llverr = bc.LLVERR;
+    o.formerr = bc.FORMERR;
+    o.mask = bc.ERRMASK;
+    o.decode = scan.COP->APP->DECODE;
+    for (int j = 0; j < MAX_CDFUNC; ++j) o.checks[j] = bc.CHKDIGIT[j];
     return o;
+  }
+
+  // Feeds the sweep with each of the default's methods alone: whether one
+  // of them reads the symbol whole, and what each read.
+  struct Singles {
+    bool any_whole = false;
+    std::string reads;
+  };
+  static Singles feed_each_method(const std::vector<uint8_t>& samples, const std::string& want) {
+    constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
+    Singles singles;
+    for (int32_t flags : kMethods) {
+      const Outcome single = feed(samples, flags, want);
+      singles.any_whole = singles.any_whole || single.whole();
+      singles.reads += "\n  flags " + std::to_string(flags) + ": " + to_string(single);
+    }
+    return singles;
+  }
+
+  static std::string to_string(const Outcome& o) {
+    std::ostringstream os;
+    os << o;
+    return os.str();
   }
 };
 
 // Noise, blur and scale at one seed, every family at 12-module quiet zones:
-// whatever one method reads cleanly the default flags read so too, and no
-// decode with another text passes.  A read inside a symbol, such as Codabar
-// "B.A" among the elements of an MSI or ITF "1666" inside a Code 128, has
-// no margin on one side: it never ends the passes, and stands, failing its
-// quiet zones, only when nothing reads the symbol whole.
+// whatever one method reads whole the default flags read so too, and
+// nothing is read with another text and no fault, whatever its grade.  A
+// read inside a symbol, such as Codabar "B.A" among the elements of an MSI
+// or ITF "1666" inside a Code 128, is such a misread even when it fails its
+// quiet zones.
 TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
-  constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
   int single_decodes = 0;
   for (const SymbolCase& s : kFamilies) {
     const synth::Symbol symbol = synth::encode(s.symbology, s.data, s.options);
@@ -232,18 +267,14 @@ TEST_F(CleanDecodeTest, AnyMethodsCleanDecodeIsTheDefaultFlagsDecode) {
             SCOPED_TRACE(std::string(synth::name(s.symbology)) + " noise " +
                          std::to_string(noise) + " aperture " + std::to_string(aperture) +
                          " X " + std::to_string(x) + (reversed ? " reversed" : " forwards"));
-            bool any_clean = false;
-            for (int32_t flags : kMethods) {
-              const Outcome single = feed(samples, flags);
-              any_clean = any_clean || (single.clean && same_text(single.text, want));
-            }
-            const Outcome all = feed(samples, 0);
-            if (all.passes) {
-              EXPECT_TRUE(same_text(all.text, want)) << "misread " << all;
-            }
-            if (any_clean) {
+            const Singles singles = feed_each_method(samples, want);
+            const Outcome all = feed(samples, 0, want);
+            const std::string seen = to_string(all) + ", want \"" + want + "\"" + singles.reads;
+            if (singles.any_whole) {
               ++single_decodes;
-              EXPECT_TRUE(all.clean && same_text(all.text, want)) << "default flags: " << all;
+              EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << seen;
+            } else {
+              EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << seen;
             }
           }
   }
@@ -255,14 +286,12 @@ class WholeReadTest : public CleanDecodeTest, public ::testing::WithParamInterfa
 
 // Noise of 0.02 and 0.04 alone, and 0.02 over a void or a spot, at X 6 to
 // 12, both directions, 20 seeds each: whenever one method alone reads the
-// symbol whole and cleanly, the default flags read it so too.  A read of a
-// few characters inside it, from an inner element that passes for a quiet
-// zone or up to an end pattern its characters happen to form, never ends
-// the passes; nor is anything read cleanly with another text.
+// symbol whole, the default flags read it so too.  A read of a few
+// characters inside it, from an inner element that passes for a quiet zone
+// or up to an end pattern its characters happen to form, never ends the
+// passes; nor is anything read with another text and no fault, whatever its
+// grade.
 TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
-  GTEST_SKIP() << "open: UPC-E 1234567+12, noise 0.04, X 6, seed 8, reversed: method 5 reads "
-                  "the add-on as 17 (its parity check holds) and stands at once";
-  constexpr int32_t kMethods[] = {2, 16, 32, 64};  // methods 1, 4, 5 and 6 of the default
   struct Condition {
     double noise;
     Marked marked;
@@ -283,18 +312,14 @@ TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
                        std::to_string(static_cast<int>(c.marked)) + " X " + std::to_string(x) +
                        " seed " + std::to_string(seed) + (reversed ? " reversed" : " forwards"));
           ++sweeps;
-          bool any_whole = false;
-          for (int32_t flags : kMethods) {
-            const Outcome single = feed(samples, flags);
-            any_whole = any_whole || (single.clean && same_text(single.text, e.want));
-          }
-          const Outcome all = feed(samples, 0);
-          if (all.passes) {
-            EXPECT_TRUE(same_text(all.text, e.want)) << "misread " << all;
-          }
-          if (any_whole) {
+          const Singles singles = feed_each_method(samples, e.want);
+          const Outcome all = feed(samples, 0, e.want);
+          const std::string seen = to_string(all) + ", want \"" + e.want + "\"" + singles.reads;
+          if (singles.any_whole) {
             ++single_decodes;
-            EXPECT_TRUE(all.clean && same_text(all.text, e.want)) << "default flags: " << all;
+            EXPECT_TRUE(all.whole()) << (all.misread() ? "misread " : "default flags: ") << seen;
+          } else {
+            EXPECT_FALSE(all.misread()) << "misread, no method alone whole: " << seen;
           }
         }
   // The table is no table of failures: most sweeps read whole.
@@ -304,8 +329,8 @@ TEST_P(WholeReadTest, AnyMethodsWholeReadIsTheDefaultFlagsRead) {
 INSTANTIATE_TEST_SUITE_P(EveryFamily, WholeReadTest, ::testing::ValuesIn(kSymbols));
 
 // Heavy noise over the survey's symbols, 20 seeds each, both directions:
-// no decode with another text than zint's ever passes.  (A fragment that
-// stands when nothing reads whole fails its quiet zones.)
+// nothing is read with another text than zint's and no fault, whatever its
+// grade, whether or not one method alone reads the symbol whole.
 TEST_F(CleanDecodeTest, NoMisreadUnderHeavyNoise) {
   for (const SymbolCase& s : kSurveySymbols) {
     const Encoded e = encoded(s);
@@ -315,12 +340,13 @@ TEST_F(CleanDecodeTest, NoMisreadUnderHeavyNoise) {
           const double x = seed % 2 == 0 ? 10 : 8;
           synth::SweepOptions o = sweep_options(s, e.runs, x, noise, Marked::kNone, seed, reversed);
           o.aperture = 0;
-          const Outcome all = feed(synth::sweep(e.runs, o).u8(), 0);
-          if (all.passes) {
-            EXPECT_TRUE(same_text(all.text, e.want))
-                << synth::name(s.symbology) << " " << s.data << " noise " << noise << " seed " << seed
-                << (reversed ? " reversed" : " forwards") << ": misread " << all;
-          }
+          const std::vector<uint8_t> samples = synth::sweep(e.runs, o).u8();
+          const Outcome all = feed(samples, 0, e.want);
+          if (!all.misread()) continue;
+          ADD_FAILURE() << synth::name(s.symbology) << " " << s.data << " noise " << noise << " X "
+                        << x << " seed " << seed << (reversed ? " reversed" : " forwards")
+                        << ": misread " << all << ", want \"" << e.want << "\""
+                        << feed_each_method(samples, e.want).reads;
         }
   }
 }
@@ -353,7 +379,7 @@ TEST_F(CleanDecodeTest, AHeldReadIsMeasuredAsItsOwnPassMeasuresIt) {
   };
   auto measure = [&](int32_t flags) {
     Measured m;
-    m.outcome = feed(samples, flags);
+    m.outcome = feed(samples, flags, expected_text(Symbology::kCode39, symbol.text));
     const SCANINFO_T& scan = gradex_data()->SIP[0];
     m.bars.assign(scan.BCP->BARS, scan.BCP->BARS + scan.BCP->BC + 1);
     m.profile = scan.ANP->ANALOGUE_COUNT;
@@ -365,7 +391,7 @@ TEST_F(CleanDecodeTest, AHeldReadIsMeasuredAsItsOwnPassMeasuresIt) {
   const Measured alone = measure(2);  // method 1 only
   const Measured all = measure(0);    // methods 1, 4, 5 and 6
   ASSERT_EQ(alone.outcome.symb, C39);
-  EXPECT_FALSE(alone.outcome.clean);
+  EXPECT_EQ(alone.outcome.verdict, testing::Verdict::kFaulted);
   EXPECT_EQ(alone.outcome.text, "C\xFF" "DE39");
   EXPECT_EQ(all.outcome.symb, C39);
   EXPECT_EQ(all.outcome.method, 2);
