@@ -293,21 +293,31 @@ bool Finder::read_has_margins(const ElementRing& ring, int32_t c, int32_t s, int
          margin_holds(ring, r, 1, m.sum, m.count, kSharedMarginTenths);
 }
 
-// A self-framed symbology (GS1 DataBar) needs no quiet zone, but a read
-// that reports itself incomplete stands at once only when it spans its
-// stretch, as a row of a stacked symbol does, which is all one sweep of it
-// can read; a half or a segment sequence that other elements follow (a
-// symbol read in part, or a fragment of another symbol) gives way to a
-// whole symbol.
-bool Finder::stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
-                            const CODESTR& text) const {
+// A read from s to r has the margins its symbology asks for: behind a
+// quiet zone where the finder found it and between margins as wide as its
+// symbology asks (read_has_margins).  A self-framed symbology (GS1
+// DataBar) needs no quiet zone, but a read that reports itself incomplete
+// is framed only when it spans its stretch, as a row of a stacked symbol
+// does, which is all one sweep of it can read; a half or a segment
+// sequence that other elements follow (a symbol read in part, or a
+// fragment of another symbol) is not.
+bool Finder::framed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
+                    const CODESTR& text) const {
   const SYMBDESC_T& d = desc(c);
-  if (ends_in_a_bar(ring, s, r)) return false;
-  if (!self_framed(d))
-    return quiet_zone_beside(ring, s) && read_has_margins(ring, c, s, r) &&
-           !split_by_noise(ring, s, r, e);
+  if (!self_framed(d)) return quiet_zone_beside(ring, s) && read_has_margins(ring, c, s, r);
   const bool partial = d.FINDER->partial != nullptr && d.FINDER->partial(text);
   return !partial || spans_its_stretch(ring, s, r, e);
+}
+
+// Whether the pass read s to r among elements it measured whole: no bar of
+// it ran into a time-out, and (for a symbology that needs a quiet zone) no
+// edge of it or beside it was repeated by noise.  A read among such
+// elements may be read otherwise by another pass, so it never ends the
+// passes at once.
+bool Finder::undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
+                         int32_t e) const {
+  if (ends_in_a_bar(ring, s, r)) return false;
+  return self_framed(desc(c)) || !split_by_noise(ring, s, r, e);
 }
 
 // The read as the choice among reads sees it.
@@ -322,9 +332,11 @@ ReadCandidate Finder::candidate_of(const Read& read, bool whole, bool clean) con
   return c;
 }
 
-bool Finder::weak_check(const Read& read) const {
+bool Finder::leaves_finding_open(const ElementRing& ring, const Read& read) const {
   const FinderRules* rules = desc(read.symb).FINDER;
-  return rules != nullptr && rules->weak_check != nullptr && rules->weak_check(view(read.codes));
+  return rules != nullptr && rules->leaves_finding_open != nullptr &&
+         rules->leaves_finding_open(ring, view(read.codes), read.sweep_start, read.sweep_end,
+                                    state_.read_direction);
 }
 
 // Keeps a read aside as the best of the sweep so far.
@@ -358,7 +370,7 @@ bool Finder::held_read_stands(const ElementRing& ring, uint8_t type) const {
 
 // The held read as it stands: over its own pass's elements, with the text
 // error its symbology gives a read that is only a part of the symbol when
-// it has none of its own.
+// it has none of its own (the shared one: "Invalidly structured barcode").
 void Finder::take_held_read(const ElementRing& ring, Read& read) {
   held_.held = false;
   read = held_.read;
@@ -370,6 +382,11 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
     read.format_error = rules->standing_error(pass, codes, read.sweep_start, read.sweep_end,
                                               read_direction(read));
   }
+  // A clean read that lacks its margins is only a part of what was swept,
+  // whatever its text: it stands with a decoder error of its own, so that
+  // it is never taken for the symbol.
+  if (read.format_error == 0 && held_.candidate.clean && !held_.candidate.whole)
+    read.format_error = ESTRUCT;
 }
 
 // One symbology's attempt at the symbol from s: a clean read that stands
@@ -405,12 +422,13 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
 
   const bool right = checks_right(c, checks);
   const bool clean = right && validates(c);
-  const bool whole = right && stands_at_once(ring, c, s, r, e, text);
+  const bool whole = right && framed(ring, c, s, r, e, text);
   fill_read(ring, read, c, err, flags, text, checks, s, r);
-  const ReadCandidate candidate = candidate_of(read, whole, clean);
+  ReadCandidate candidate = candidate_of(read, whole, clean);
+  candidate.undisturbed = undisturbed(ring, c, s, r, e);
   if (held_.held && !better_read(candidate, held_.candidate, same_read_text(read, held_.read)))
     return ReadOutcome::kRejected;
-  if (ends_passes(candidate, weak_check(read))) return ReadOutcome::kClean;
+  if (ends_passes(candidate, leaves_finding_open(ring, read))) return ReadOutcome::kClean;
   hold(ring, read, candidate);
   return ReadOutcome::kRejected;
 }

@@ -124,10 +124,11 @@ class Finder {
   bool checks_right(int32_t c, const CHKDIGIT_T (&checks)[MAX_CDFUNC]) const;
   bool validates(int32_t c) const;
   bool read_has_margins(const ElementRing& ring, int32_t c, int32_t s, int32_t r) const;
-  bool stands_at_once(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
-                      const CODESTR& text) const;
+  bool framed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
+              const CODESTR& text) const;
+  bool undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e) const;
   ReadCandidate candidate_of(const Read& read, bool whole, bool clean) const;
-  bool weak_check(const Read& read) const;
+  bool leaves_finding_open(const ElementRing& ring, const Read& read) const;
   void hold(const ElementRing& ring, const Read& read, const ReadCandidate& candidate);
   void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;

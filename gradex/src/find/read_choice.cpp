@@ -21,17 +21,22 @@ bool covers(const ReadCandidate& a, const ReadCandidate& b) {
 }
 
 bool better_read(const ReadCandidate& a, const ReadCandidate& b, bool same_text) {
+  if (!overlap(a, b)) {
+    if (a.clean != b.clean) return a.clean;
+    if (a.whole && b.whole) return false;
+    return a.elements > b.elements;
+  }
   if (a.whole != b.whole) return a.whole;
   if (covers(a, b)) return true;
   if (covers(b, a)) return false;
   if (a.clean != b.clean) return a.clean;
   if (!a.whole) return a.elements > b.elements;
-  if (a.clean && overlap(a, b) && !same_text) return a.weakest > b.weakest;
+  if (a.clean && !same_text) return a.weakest > b.weakest;
   return false;
 }
 
-bool ends_passes(const ReadCandidate& c, bool weak_check) {
-  return c.whole && c.clean && c.weakest >= kCertainMargin && !weak_check;
+bool ends_passes(const ReadCandidate& c, bool open) {
+  return c.whole && c.clean && c.undisturbed && c.weakest >= kCertainMargin && !open;
 }
 
 }  // namespace gradex

@@ -24,6 +24,9 @@ struct ReadCandidate {
   bool clean = false;
   // Its weakest character's distance from a decision boundary, in modules.
   float weakest = 0;
+  // Read among elements its pass measured whole: no bar of it cut by a
+  // time-out, no edge of it or beside it repeated by noise.
+  bool undisturbed = true;
 };
 
 // Whether a's span covers b's and goes beyond it: a holds all of b's
@@ -32,16 +35,21 @@ struct ReadCandidate {
 bool covers(const ReadCandidate& a, const ReadCandidate& b);
 
 // Whether candidate a, found after b (a later pass, or later in b's pass),
-// is to be kept instead of b:
+// is to be kept instead of b.  Of two reads that overlap:
 //  1. a whole read beats a part (a part read across a whole one, as a
 //     misread of one symbology across another's row, takes nothing of it);
 //  2. else a read that covers the other's span beats it;
 //  3. a clean read beats a rejected one;
-//  4. of two whole clean reads that overlap with different texts, the one
-//     whose weakest character lies farther from its decision boundary;
-//  5. of two parts alike, the one of more elements (more characters read
+//  4. of two parts alike, the one of more elements (more characters read
 //     are less likely a chance pattern of other print or noise);
+//  5. of two whole clean reads with different texts, the one whose weakest
+//     character lies farther from its decision boundary;
 //  6. else the one found first (the pass order) stays.
+// Of two reads apart (two symbols, or a symbol and other print or noise):
+// a clean read beats a rejected one; of two whole ones the first found
+// stays; else the one of more elements (a chance read of a few characters
+// with margins, in a cut add-on or in text beside a symbol, gives way to
+// the longer symbol).
 bool better_read(const ReadCandidate& a, const ReadCandidate& b, bool same_text);
 
 // A read's weakest character must lie this far (in modules) from its
@@ -50,10 +58,11 @@ bool better_read(const ReadCandidate& a, const ReadCandidate& b, bool same_text)
 // otherwise.
 inline constexpr float kCertainMargin = 0.125f;
 
-// Whether a read ends the passes at once: whole, clean, its weakest
-// character clear of its boundary by kCertainMargin, and its check
-// characters more than a parity of two bits (weak_check: a 2-digit EAN/UPC
-// add-on, whose one-edge errors keep its check right as often as not).
-bool ends_passes(const ReadCandidate& c, bool weak_check);
+// Whether a read ends the passes at once: whole, clean, undisturbed, its
+// weakest character clear of its boundary by kCertainMargin, and nothing
+// of its symbology leaving the finding open (open: a 2-digit EAN/UPC
+// add-on, whose one-edge errors keep its parity check right as often as
+// not, or print beside a main symbol where an add-on may be).
+bool ends_passes(const ReadCandidate& c, bool open);
 
 }  // namespace gradex

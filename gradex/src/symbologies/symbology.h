@@ -295,9 +295,12 @@ struct FinderRules {
   // it is (null, or 0: none beyond its own).
   int32_t (*standing_error)(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
                             int32_t direction) = nullptr;
-  // Whether a read's check characters are too weak for it to end the
-  // finding at once, however well it reads (null: never).
-  bool (*weak_check)(Codewords codes) = nullptr;
+  // Whether a read from s to r (read in `direction`) leaves the finding
+  // open however well it reads, whole and clean: its check characters are
+  // too weak to make it certain, or print beside it may be more of the
+  // symbol that another pass reads (null: never).
+  bool (*leaves_finding_open)(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
+                              int32_t direction) = nullptr;
 };
 
 // The decode a verification takes: scan `winner`'s, and scan `plain`

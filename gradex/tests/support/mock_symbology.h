@@ -117,6 +117,7 @@ SYMBDESC_T mock_descriptor() {
   SYMBDESC_T d = default_symbology(I);
   g_mock_rules<I> = d.FINDER != nullptr ? *d.FINDER : FinderRules{nullptr, nullptr, false, nullptr};
   if (!g_mocks[I].own_margins) g_mock_rules<I>.margins_hold = mock_margins_hold<I>;
+  g_mock_rules<I>.leaves_finding_open = nullptr;  // a mock read leaves nothing open
   d.FINDER = &g_mock_rules<I>;
   d.test_start = mock_test_start<I>;
   d.read = mock_read<I>;

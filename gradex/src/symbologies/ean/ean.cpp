@@ -201,7 +201,7 @@ int32_t ean_standing_error(const ElementRing& ring, Codewords codes, int32_t s, 
 bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32_t r, int32_t direction) {
   constexpr uint32_t kMainTenths = 50, kAddonTenths = 35;
   const bool addon = codes.count >= ean::kWithAddon;
-  if (beyond_main_symbol(ring, codes, s, r, direction).addon_may_follow()) return false;
+  if (beyond_main_symbol(ring, codes, s, r, direction).guard) return false;
   const MainModule m = main_module(ring, codes, s, r, direction);
   const uint32_t before = addon && direction != 1 ? kAddonTenths : kMainTenths;
   const uint32_t after = addon && direction == 1 ? kAddonTenths : kMainTenths;
@@ -213,10 +213,16 @@ bool ean_margins_hold(const ElementRing& ring, Codewords codes, int32_t s, int32
 // (EAN/UPC add-on symbols, ISO/IEC 15420 annex on add-on symbols): an error
 // of one module at one edge flips one digit's parity and keeps that check
 // right as often as not, so a read with one never ends the finding alone.
-bool ean_weak_check(Codewords codes) { return codes.count == ean::kWithAddon + 3; }
+// A main symbol read without an add-on, with print beyond its gap, leaves
+// the finding open too: a later pass may read an add-on there.
+bool ean_leaves_finding_open(const ElementRing& ring, Codewords codes, int32_t s, int32_t r,
+                             int32_t direction) {
+  if (codes.count == ean::kWithAddon + 3) return true;
+  return beyond_main_symbol(ring, codes, s, r, direction).addon_may_follow();
+}
 
 constexpr FinderRules kEanFinderRules{nullptr, ean_read_stands, false, nullptr, ean_margins_hold,
-                                      ean_standing_error, ean_weak_check};
+                                      ean_standing_error, ean_leaves_finding_open};
 
 bool codewords_agree_over_shorter(Codewords a, Codewords b) {
   const uint32_t n = std::min(a.count, b.count);
