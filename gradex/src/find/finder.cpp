@@ -323,6 +323,7 @@ bool Finder::undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t 
 // The read as the choice among reads sees it.
 ReadCandidate Finder::candidate_of(const Read& read, bool whole, bool clean) const {
   ReadCandidate c;
+  c.symb = read.symb;
   c.first_sample = sample_distance(read.first_sample, origin_sample_);
   c.last_sample = sample_distance(read.last_sample, origin_sample_);
   c.elements = ring_gap(read.sweep_end, read.sweep_start) - 1;
@@ -330,6 +331,26 @@ ReadCandidate Finder::candidate_of(const Read& read, bool whole, bool clean) con
   c.clean = clean;
   c.weakest = read.margins.weakest();
   return c;
+}
+
+// better_read of a read over the held one.  Two reads of one symbology
+// with as many codewords are weighed by the characters they read
+// otherwise: those decide between their texts.
+bool Finder::better_read_than_held(const Read& read, ReadCandidate candidate) const {
+  ReadCandidate held = held_.candidate;
+  const Read& other = held_.read;
+  if (read.symb == other.symb && read.codes.COUNT == other.codes.COUNT &&
+      read.margins.count == read.codes.COUNT && other.margins.count == other.codes.COUNT) {
+    float mine = kUnknownMargin, theirs = kUnknownMargin;
+    for (uint32_t i = 0; i < read.codes.COUNT; ++i) {
+      if (read.codes.CW[i] == other.codes.CW[i]) continue;
+      mine = std::min(mine, read.margins.of[i]);
+      theirs = std::min(theirs, other.margins.of[i]);
+    }
+    candidate.weakest = mine;
+    held.weakest = theirs;
+  }
+  return better_read(candidate, held, same_read_text(read, other));
 }
 
 bool Finder::leaves_finding_open(const ElementRing& ring, const Read& read) const {
@@ -384,8 +405,10 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
   }
   // A clean read that lacks its margins is only a part of what was swept,
   // whatever its text: it stands with a decoder error of its own, so that
-  // it is never taken for the symbol.
-  if (read.format_error == 0 && held_.candidate.clean && !held_.candidate.whole)
+  // it is never taken for the symbol.  (A read whose text tells itself that
+  // it is a part, a row or half of a multi-row symbol, needs none.)
+  const bool says_partial = rules != nullptr && rules->partial != nullptr && rules->partial(read.text);
+  if (read.format_error == 0 && held_.candidate.clean && !held_.candidate.whole && !says_partial)
     read.format_error = ESTRUCT;
 }
 
@@ -426,8 +449,11 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   fill_read(ring, read, c, err, flags, text, checks, s, r);
   ReadCandidate candidate = candidate_of(read, whole, clean);
   candidate.undisturbed = undisturbed(ring, c, s, r, e);
-  if (held_.held && !better_read(candidate, held_.candidate, same_read_text(read, held_.read)))
-    return ReadOutcome::kRejected;
+  // Among elements that noise split, margins prove nothing of a read whose
+  // characters are not certain either: any element around its small
+  // module passes for a margin.  Such a read is only a part.
+  if (!candidate.undisturbed && candidate.weakest < kCertainMargin) candidate.whole = false;
+  if (held_.held && !better_read_than_held(read, candidate)) return ReadOutcome::kRejected;
   if (ends_passes(candidate, leaves_finding_open(ring, read))) return ReadOutcome::kClean;
   hold(ring, read, candidate);
   return ReadOutcome::kRejected;

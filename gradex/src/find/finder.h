@@ -129,6 +129,7 @@ class Finder {
   bool undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e) const;
   ReadCandidate candidate_of(const Read& read, bool whole, bool clean) const;
   bool leaves_finding_open(const ElementRing& ring, const Read& read) const;
+  bool better_read_than_held(const Read& read, ReadCandidate candidate) const;
   void hold(const ElementRing& ring, const Read& read, const ReadCandidate& candidate);
   void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;

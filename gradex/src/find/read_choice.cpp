@@ -12,6 +12,12 @@ bool overlap(const ReadCandidate& a, const ReadCandidate& b) {
 
 int32_t span(const ReadCandidate& c) { return c.last_sample - c.first_sample; }
 
+// A read that covers another makes a fragment of it when it is clean, or
+// a read of the same symbology (a longer read of the same symbol that
+// failed its checks); a rejected read of another symbology across it
+// tells nothing of it.
+bool outweighs(const ReadCandidate& a, const ReadCandidate& b) { return a.clean || a.symb == b.symb; }
+
 }  // namespace
 
 bool covers(const ReadCandidate& a, const ReadCandidate& b) {
@@ -27,8 +33,8 @@ bool better_read(const ReadCandidate& a, const ReadCandidate& b, bool same_text)
     return a.elements > b.elements;
   }
   if (a.whole != b.whole) return a.whole;
-  if (covers(a, b)) return true;
-  if (covers(b, a)) return false;
+  if (covers(a, b) && outweighs(a, b)) return true;
+  if (covers(b, a) && outweighs(b, a)) return false;
   if (a.clean != b.clean) return a.clean;
   if (!a.whole) return a.elements > b.elements;
   if (a.clean && !same_text) return a.weakest > b.weakest;

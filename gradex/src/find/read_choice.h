@@ -9,6 +9,7 @@ namespace gradex {
 
 // What the rule looks at of a read.
 struct ReadCandidate {
+  int32_t symb = 0;
   // The samples its symbol elements span, counted from the sweep's first
   // sample (each pass of a sweep runs over the same samples, so the reads
   // of all its passes are placed alike): from the end of its leading
@@ -38,7 +39,8 @@ bool covers(const ReadCandidate& a, const ReadCandidate& b);
 // is to be kept instead of b.  Of two reads that overlap:
 //  1. a whole read beats a part (a part read across a whole one, as a
 //     misread of one symbology across another's row, takes nothing of it);
-//  2. else a read that covers the other's span beats it;
+//  2. else a read that covers the other's span beats it, when it is clean
+//     or of the other's symbology;
 //  3. a clean read beats a rejected one;
 //  4. of two parts alike, the one of more elements (more characters read
 //     are less likely a chance pattern of other print or noise);
