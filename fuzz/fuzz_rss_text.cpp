@@ -20,7 +20,7 @@ void fill(CODEINFO_T& g, const uint32_t* words, uint32_t n) {
   if (n > 0) std::memcpy(g.RAW->CW, words, n * sizeof(uint32_t));
   gradex::TextBuffer text{0, CODESIZE - 1, g.COOKED->TEXT};
   gradex::rss_build_text(text, gradex::Codewords{words, n});
-  g.COOKED->LEN = static_cast<uint8_t>(text.length);
+  g.COOKED->LEN = static_cast<uint8_t>(text.count);
 }
 
 }  // namespace

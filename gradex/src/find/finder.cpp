@@ -142,9 +142,9 @@ bool split_by_noise(const ElementRing& ring, int32_t s, int32_t r, int32_t e) {
 // The work text as a scan stores it: at most 99 characters.
 CODESTR stored_text(const TextBuffer& text) {
   CODESTR out{};
-  const uint32_t n = std::min(text.length, kStoredMax);
+  const uint32_t n = std::min(text.count, kStoredMax);
   out.LEN = static_cast<uint8_t>(n);
-  std::memcpy(out.TEXT, text.chars, n);
+  std::memcpy(out.TEXT, text.items, n);
   return out;
 }
 
@@ -175,7 +175,7 @@ void Finder::reset() {
   for (int32_t& r : start_result_) r = 0;
   work_list_.count = 0;
   work_list_.dirty = UINT32_MAX;
-  work_text_.length = 0;
+  work_text_.count = 0;
   work_text_.dirty = UINT32_MAX;
 }
 
@@ -429,7 +429,7 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   if (work_list_.count < conf.LENGTH[0] || work_list_.count > conf.LENGTH[1]) return kNone;
 
   const int32_t err = d.build_text(work_text_, view(work_list_));
-  if (work_text_.length > work_text_.capacity) return kNone;
+  if (work_text_.count > work_text_.capacity) return kNone;
   if (err != 0 && conf.FMTERR) return kNone;
   const CODESTR text = stored_text(work_text_);
 

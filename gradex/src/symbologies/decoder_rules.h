@@ -53,7 +53,7 @@ bool trailing_zone_passes(const ElementRing& ring, int32_t q, uint32_t h, int32_
 // reverse) at ring position `end`: the list is put in symbol order, the
 // direction handed back, and the end position answered.
 inline int32_t finish_read(CodewordList& codes, int32_t dir, int32_t* direction, int32_t end) {
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  if (dir == 2) reverse_words(codes.items, codes.items + codes.count - 1);
   *direction = dir;
   return ring_pos(end);
 }

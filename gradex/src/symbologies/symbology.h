@@ -7,16 +7,16 @@
 // ----------------
 // Positions are element ring positions (element_ring.h); they wrap, so a
 // decoder may add or subtract offsets freely and read through ring_pos.
-// Codeword lists are 0-based here: words[0] is the first codeword ("entry
-// 1"), words[count - 1] the last.  Lists hold every character read, start,
+// Codeword lists are 0-based here: items[0] is the first codeword ("entry
+// 1"), items[count - 1] the last.  Lists hold every character read, start,
 // guard and stop characters included, in symbol order; -1 (0xFFFFFFFF)
 // marks a character that could not be decoded.
 //
 // Capacity: the finder's work codeword list holds kWorkCodewords entries
 // and its work text kWorkText characters, enough for the longest read the
-// element ring can hold.  Decoders write only through CodewordList::push /
-// resize / set and TextBuffer::push / append, which refuse to pass the
-// capacity and answer false; a decoder that gets false fails its read
+// element ring can hold.  Decoders write only through the push / append /
+// resize / set of their BoundedBuffer, which refuse to pass the capacity
+// and answer false; a decoder that gets false fails its read
 // (`read` answers s) or reports its text as bad.  The finder cuts an
 // accepted read to 99 codewords and 99 characters when it stores it.
 //
@@ -107,30 +107,39 @@ struct SweepInput {
 inline constexpr uint32_t kWorkCodewords = kRingSize;
 inline constexpr uint32_t kWorkText = 4 * kRingSize;
 
-// A bounded codeword list that a read fills.
+// A bounded buffer over storage its owner provides: the codeword list a
+// read fills and the text build_text fills.
 //
-// The list remembers how far it has been filled since it was last emptied
-// (`dirty`: the count only grows through push and resize; a read that
-// shrinks it sets the count directly), so emptying zeroes only that part
-// instead of the whole capacity: the finder empties its work list before
-// every read attempt.  A list set up over a buffer of unknown contents
-// starts with everything dirty.
-struct CodewordList {
+// The buffer remembers how far it has been filled since it was last emptied
+// (`dirty`: the count only grows through push, append and resize; a read
+// that shrinks it sets the count directly), so emptying zeroes only that
+// part instead of the whole capacity: the finder empties its work list
+// before every read attempt.  A buffer set up over storage of unknown
+// contents starts with everything dirty.
+template <typename T>
+struct BoundedBuffer {
   uint32_t count = 0;
   uint32_t capacity = 0;
-  uint32_t* words = nullptr;
+  T* items = nullptr;
   uint32_t dirty = UINT32_MAX;  // entries from here on are 0 (MAX: not known)
-  // Appends one codeword; false (nothing written) when the list is full.
-  bool push(uint32_t w) {
+  // Appends one entry; false (nothing written) when the buffer is full.
+  bool push(T v) {
     if (count >= capacity) return false;
-    words[count++] = w;
+    items[count++] = v;
+    mark_dirty();
+    return true;
+  }
+  // Appends n entries, or none and false when they do not all fit.
+  bool append(const T* s, uint32_t n) {
+    if (n > capacity - count) return false;
+    for (uint32_t i = 0; i < n; ++i) items[count++] = s[i];
     mark_dirty();
     return true;
   }
   // Sets the count, zeroing entries it adds; false when n passes the capacity.
   bool resize(uint32_t n) {
     if (n > capacity) return false;
-    for (uint32_t i = count; i < n; ++i) words[i] = 0;
+    for (uint32_t i = count; i < n; ++i) items[i] = 0;
     count = n;
     mark_dirty();
     return true;
@@ -139,19 +148,23 @@ struct CodewordList {
     if (dirty != UINT32_MAX && count > dirty) dirty = count;
   }
   // Writes entry i (0-based) of the current count; false outside it.
-  bool set(uint32_t i, uint32_t w) {
+  bool set(uint32_t i, T v) {
     if (i >= count) return false;
-    words[i] = w;
+    items[i] = v;
     return true;
   }
-  // Empties the list: count 0 and every word 0.
+  // Empties the buffer: count 0 and every entry 0.
   void clear() {
     const uint32_t n = dirty < capacity ? dirty : capacity;
-    for (uint32_t i = 0; i < n; ++i) words[i] = 0;
+    for (uint32_t i = 0; i < n; ++i) items[i] = 0;
     count = 0;
     dirty = 0;
   }
 };
+
+// A decoder's codeword list, and the text build_text fills.
+using CodewordList = BoundedBuffer<uint32_t>;
+using TextBuffer = BoundedBuffer<uint8_t>;
 
 // Read-only view of a codeword list (work list or a scan's RAWARRAY).
 struct Codewords {
@@ -159,43 +172,10 @@ struct Codewords {
   uint32_t count = 0;
   uint32_t operator[](uint32_t i) const { return words[i]; }
 };
-inline Codewords view(const CodewordList& l) { return {l.words, l.count}; }
+inline Codewords view(const CodewordList& l) { return {l.items, l.count}; }
 inline Codewords view(const RAWARRAY& r) {
   return {r.CW, r.COUNT < CODESIZE - 1 ? r.COUNT : CODESIZE - 1};
 }
-
-// A bounded text that build_text fills.
-// Like CodewordList, it remembers how far it has been filled (`dirty`).
-struct TextBuffer {
-  uint32_t length = 0;
-  uint32_t capacity = 0;
-  uint8_t* chars = nullptr;
-  uint32_t dirty = UINT32_MAX;  // bytes from here on are 0 (MAX: not known)
-  // Appends one character; false (nothing written) when the text is full.
-  bool push(uint8_t c) {
-    if (length >= capacity) return false;
-    chars[length++] = c;
-    mark_dirty();
-    return true;
-  }
-  // Appends n characters, or none and false when they do not all fit.
-  bool append(const uint8_t* s, uint32_t n) {
-    if (n > capacity - length) return false;
-    for (uint32_t i = 0; i < n; ++i) chars[length++] = s[i];
-    mark_dirty();
-    return true;
-  }
-  void mark_dirty() {
-    if (dirty != UINT32_MAX && length > dirty) dirty = length;
-  }
-  // Empties the text: length 0 and every byte 0.
-  void clear() {
-    const uint32_t n = dirty < capacity ? dirty : capacity;
-    for (uint32_t i = 0; i < n; ++i) chars[i] = 0;
-    length = 0;
-    dirty = 0;
-  }
-};
 
 // The per-character margins of a read (see char_margins above): of[i] is
 // character i's distance from its nearest decision boundary, in modules.

@@ -90,12 +90,12 @@ struct WidthPass {
     std::vector<uint32_t> words(kWorkCodewords);
     CodewordList list{0, kWorkCodewords, words.data()};
     r.end = decoder.read(fresh.input(), list, zone(), pass.end, &r.direction, struc);
-    r.codes.assign(list.words, list.words + list.count);
+    r.codes.assign(list.items, list.items + list.count);
     if (r.end == zone()) return r;
     std::vector<uint8_t> chars(kWorkText);
     TextBuffer text{0, kWorkText, chars.data()};
     r.text_error = decoder.build_text(text, view(list));
-    r.text.assign(text.chars, text.chars + text.length);
+    r.text.assign(text.items, text.items + text.count);
     return r;
   }
 };

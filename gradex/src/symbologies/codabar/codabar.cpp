@@ -290,7 +290,7 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
     prev_width = cur_width;
     c += kCharPitch;
   }
-  if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.words[codes.count - 1]))) {
+  if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.items[codes.count - 1]))) {
     return s;
   }
   const int32_t q = c + codabar::kElements;  // the trailing quiet zone

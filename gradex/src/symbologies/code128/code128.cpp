@@ -537,7 +537,7 @@ int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int3
   const int32_t m = char_width(ring, q) / code128::kCharModules;
   int32_t x;
   if (!special) {
-    if ((struc & kStrucMustEndOnStop) && !is_start_or_stop(as_signed(codes.words[codes.count - 1]))) {
+    if ((struc & kStrucMustEndOnStop) && !is_start_or_stop(as_signed(codes.items[codes.count - 1]))) {
       return s;
     }
     x = forwards ? q + 7 : q + 6;
@@ -548,7 +548,7 @@ int32_t c128_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int3
     x = forwards ? q + 7 : q + 8;
   }
   if (!trailing_quiet_zone_ok(ring, x, m, unpack_struc(struc).zone_mode)) return s;
-  if (!forwards) reverse_words(codes.words, codes.words + codes.count - 1);
+  if (!forwards) reverse_words(codes.items, codes.items + codes.count - 1);
   *direction = dir;
   return ring_pos(x);
 }

@@ -307,7 +307,7 @@ int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
   if (ring_gap(e, s) < 2 * kCharPitch) return s;
   codes.count = 0;
   if (!codes.push(static_cast<uint32_t>(decode_code39_char(ring, s + 1, dir)))) return s;
-  const int32_t first = as_signed(codes.words[0]);
+  const int32_t first = as_signed(codes.items[0]);
   int32_t c = s + 1 + kCharPitch;
   bool have_stop = false;
   uint32_t stop_count = 0;
@@ -332,7 +332,7 @@ int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
     if (ring_gap(e, c) < 2 * kCharPitch - 1) break;
     c += kCharPitch;
   }
-  if ((struc & kStrucMustEndOnStop) && !is_stop(as_signed(codes.words[codes.count - 1]), '$')) {
+  if ((struc & kStrucMustEndOnStop) && !is_stop(as_signed(codes.items[codes.count - 1]), '$')) {
     return s;
   }
   const int32_t q = c + code39::kElements;  // the trailing quiet zone

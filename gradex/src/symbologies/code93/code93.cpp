@@ -275,7 +275,7 @@ int32_t code93_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, in
   }
   if ((struc & kStrucMustEndOnStop) && !is_frame(v)) return s;
   if (!code93_quiet_zone(ring, c, c - kPitch, kTrailing, unpack_struc(struc).zone_mode)) return s;
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  if (dir == 2) reverse_words(codes.items, codes.items + codes.count - 1);
   *direction = dir;
   return ring_pos(c);
 }

@@ -350,9 +350,9 @@ bool rss_check_struc(Codewords list, int32_t struc) {
 }
 
 void rss_reverse_codewords(CodewordList& list) {
-  if (list.count >= 2) reverse_words(list.words, list.words + list.count - 1);
+  if (list.count >= 2) reverse_words(list.items, list.items + list.count - 1);
   for (uint32_t i = 0; i < list.count; ++i) {
-    uint32_t& c = list.words[i];
+    uint32_t& c = list.items[i];
     if (c == kUndecoded) continue;
     if (is_pattern(c)) {
       c ^= kReversedBit;
@@ -417,8 +417,8 @@ int32_t rss_read_expanded(const ElementRing& ring, CodewordList& list, int32_t s
   }
   if (list.count <= 2 || !rss_check_struc(view(list), struc)) return s;
   if ((start & kStartExpandedForward) == 0) {
-    list.words[0] ^= kParityBit;
-    list.words[list.count - 1] ^= kParityBit;
+    list.items[0] ^= kParityBit;
+    list.items[list.count - 1] ^= kParityBit;
   }
   return ring_pos(pos);
 }

@@ -333,7 +333,7 @@ bool Decoder::general_purpose(int32_t p, int32_t end) {
     if (!ok) return false;
   }
   if (!out_.ok) return false;
-  if (out_.text.length > 0 && out_.text.chars[out_.text.length - 1] == kFnc1) --out_.text.length;
+  if (out_.text.count > 0 && out_.text.items[out_.text.count - 1] == kFnc1) --out_.text.count;
   return true;
 }
 

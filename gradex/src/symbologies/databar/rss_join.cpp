@@ -47,7 +47,7 @@ int32_t overall_text(CODEINFO_T& overall, int32_t (*build)(TextBuffer&, Codeword
   TextBuffer t = text_over(*overall.COOKED);
   t.clear();
   const int32_t code = build(t, codes_of(overall));
-  overall.COOKED->LEN = static_cast<uint8_t>(t.length);
+  overall.COOKED->LEN = static_cast<uint8_t>(t.count);
   return code;
 }
 

@@ -244,7 +244,7 @@ template <class A>
 // --- The codeword list, by entry (entry 1 is the first codeword) ---------------
 
 uint32_t entry(const CodewordList& codes, uint32_t k) {
-  return k >= 1 && k <= codes.count ? codes.words[k - 1] : kBad;
+  return k >= 1 && k <= codes.count ? codes.items[k - 1] : kBad;
 }
 void put(CodewordList& codes, uint32_t k, uint32_t v) { codes.set(k - 1, v); }
 
@@ -373,7 +373,7 @@ int32_t read_two_halves(Read& rd, int32_t s, int32_t half) {
     *rd.direction = 1;
   } else {
     // Swept from the end guard: the first run read right-half digits.
-    reverse_words(&codes.words[1], &codes.words[last - 2]);
+    reverse_words(&codes.items[1], &codes.items[last - 2]);
     for (uint32_t k = 2; k < last; ++k)
       if (k != centre && !bad(entry(codes, k))) put(codes, k, entry(codes, k) ^ kSetC);
     *rd.direction = 2;

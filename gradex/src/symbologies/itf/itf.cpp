@@ -510,7 +510,7 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (candidate_count >= 2 && (candidate_value != kBadChar || !fails)) {
         c -= kPair * static_cast<int32_t>(n - candidate_count + 1);
         codes.count = candidate_count;
-        codes.words[candidate_count - 1] = static_cast<uint32_t>(candidate_value);
+        codes.items[candidate_count - 1] = static_cast<uint32_t>(candidate_value);
         break;
       }
       if (fails) return s;
@@ -518,9 +518,9 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
     if (!codes.push(static_cast<uint32_t>(u))) return s;
     c += kPair;
   }
-  const int32_t end = as_signed(codes.words[codes.count - 1]);
+  const int32_t end = as_signed(codes.items[codes.count - 1]);
   if ((struc & kStrucMustEndOnStop) && end != kStart && end != kStop) return s;
-  if (dir == 2) reverse_words(codes.words, codes.words + codes.count - 1);
+  if (dir == 2) reverse_words(codes.items, codes.items + codes.count - 1);
   *direction = dir;
   return ring_pos(c + d);
 }

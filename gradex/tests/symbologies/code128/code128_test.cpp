@@ -539,7 +539,7 @@ TEST(Code128Text, StopsAtTheBuffersCapacity) {
   uint8_t chars[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   TextBuffer text{0, 3, chars};
   c128_build_text(text, {words.data(), static_cast<uint32_t>(words.size())});
-  EXPECT_EQ(text.length, 3u);
+  EXPECT_EQ(text.count, 3u);
   EXPECT_EQ(std::string(chars, chars + 4), std::string("123\0", 4));
 }
 

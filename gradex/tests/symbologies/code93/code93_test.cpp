@@ -227,7 +227,7 @@ TEST(Code93Codewords, ValidateAndText) {
     uint8_t buf[32];
     TextBuffer t{0, sizeof buf, buf};
     EXPECT_EQ(code93_build_text(t, cw), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.length), c.text)
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.count), c.text)
         << ::testing::PrintToString(c.codes);
   }
 }

@@ -25,7 +25,7 @@ std::string decode(const std::vector<uint32_t>& cw, int32_t* code) {
   uint8_t buf[128];
   TextBuffer t{0, sizeof buf, buf};
   *code = rss_expanded_string(t, {cw.data(), static_cast<uint32_t>(cw.size())});
-  return std::string(reinterpret_cast<char*>(buf), t.length);
+  return std::string(reinterpret_cast<char*>(buf), t.count);
 }
 
 TEST(RssExpandedString, MethodHeaderChecks) {

@@ -43,7 +43,7 @@ void fill(Record& r, const std::vector<uint32_t>& cw) {
   std::copy(cw.begin(), cw.end(), r.raw.CW);
   TextBuffer t{0, 99, r.text.TEXT};
   rss_build_text(t, view(r.raw));
-  r.text.LEN = static_cast<uint8_t>(t.length);
+  r.text.LEN = static_cast<uint8_t>(t.count);
 }
 
 class RssJoinTest : public RssFeed {
@@ -155,7 +155,7 @@ TEST(RssText, RowAndSequenceTexts) {
     uint8_t buf[200];
     TextBuffer t{0, sizeof buf, buf};
     EXPECT_EQ(rss_build_text(t, {c.cw.data(), static_cast<uint32_t>(c.cw.size())}), c.code) << c.text;
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.length), c.text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.count), c.text);
   }
 }
 
@@ -193,7 +193,7 @@ TEST(RssText, TheCheckCharactersCountTellsAWholeSequenceFromAFirstRow) {
     uint8_t buf[200];
     TextBuffer t{0, sizeof buf, buf};
     rss_build_text(t, list);
-    const std::string text(reinterpret_cast<char*>(buf), t.length);
+    const std::string text(reinterpret_cast<char*>(buf), t.count);
     if (!c.text_start.empty()) {
       EXPECT_EQ(text, c.text_start);
       EXPECT_EQ(rss_parity_calc(list, CODESTR{}), CDNOCHK);

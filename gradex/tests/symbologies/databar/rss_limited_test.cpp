@@ -120,7 +120,7 @@ class RssCarriedSums : public ::testing::Test {
     CodewordList list{0, 8, words};
     Read r;
     r.end = rss_read_limited(input(), list, s, kElements - 1, direction, 0, &r.direction);
-    r.codes.assign(list.words, list.words + list.count);
+    r.codes.assign(list.items, list.items + list.count);
     return r;
   }
   Read read_on_its_own(int32_t s, int32_t direction) {

@@ -84,7 +84,7 @@ Read read_pass(const std::vector<uint16_t>& widths, int32_t struc) {
   CodewordList list{0, kWorkCodewords, words.data()};
   r.direction = r.start;
   r.end = rss_read(in, list, r.quiet, pass.end, &r.direction, struc);
-  r.codes.assign(list.words, list.words + list.count);
+  r.codes.assign(list.items, list.items + list.count);
   return r;
 }
 
@@ -97,7 +97,7 @@ Text build_text(const std::vector<uint32_t>& codes) {
   TextBuffer text{0, kWorkText, chars.data()};
   Text t;
   t.code = rss_build_text(text, Codewords{codes.data(), static_cast<uint32_t>(codes.size())});
-  t.chars.assign(chars.begin(), chars.begin() + text.length);
+  t.chars.assign(chars.begin(), chars.begin() + text.count);
   return t;
 }
 int32_t build_text_code(const std::vector<uint32_t>& codes) { return build_text(codes).code; }

@@ -184,7 +184,7 @@ std::string build_text(const std::vector<uint32_t>& codes, int32_t* err) {
   uint8_t chars[64] = {};
   TextBuffer t{0, sizeof chars, chars};
   *err = ean_build_text(t, Codewords{codes.data(), static_cast<uint32_t>(codes.size())});
-  return std::string(reinterpret_cast<const char*>(chars), t.length);
+  return std::string(reinterpret_cast<const char*>(chars), t.count);
 }
 
 int32_t validate(const std::vector<uint32_t>& codes) {

@@ -103,7 +103,7 @@ TextResult text_of(const List& l, uint32_t capacity = 64) {
   uint8_t chars[64] = {};
   TextBuffer t{0, capacity, chars};
   const int32_t code = ean_build_text(t, cw(l));
-  return {std::string(reinterpret_cast<const char*>(chars), t.length), code};
+  return {std::string(reinterpret_cast<const char*>(chars), t.count), code};
 }
 
 // UPC-E digits with the given values and parity letters (O odd, E even).

@@ -68,7 +68,7 @@ PassRead read_pass(const std::vector<uint16_t>& widths) {
   uint8_t chars[64] = {};
   TextBuffer text{0, sizeof chars, chars};
   r.text_error = ean_build_text(text, Codewords{r.codes.data(), list.count});
-  r.text.assign(reinterpret_cast<const char*>(chars), text.length);
+  r.text.assign(reinterpret_cast<const char*>(chars), text.count);
   return r;
 }
 

@@ -291,7 +291,7 @@ TEST(MsiCodewords, ValidateAndText) {
     uint8_t buf[32];
     TextBuffer t{0, sizeof buf, buf};
     EXPECT_EQ(msi_build_text(t, cw), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.length), c.text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.count), c.text);
   }
 }
 
