@@ -9,16 +9,20 @@
 //
 // An image is read when one of its sweeps gives the expected text with no
 // decoder error bit (too-short and suboptimal packing tolerated), good when
-// that sweep also grades DECODE 4.  Printed: the per-family table, the
-// images whose printed encodation is known wrong (apart from the table's
-// verdicts), every wrong text without a decoder error, and by symbology
-// the sweeps on which such a wrong text stands with failed quiet zones (a
-// fragment).  Run by hand:
+// that sweep also grades DECODE 4.  The expected texts of the EAN/UPC
+// families without add-on leave an add-on out (zxing-cpp read them with
+// add-ons off): there a read of the expected main symbol with an add-on
+// whose check is right counts as read, and is listed apart.  Printed: the
+// per-family table, the images whose printed encodation is known wrong
+// (apart from the table's verdicts), every wrong text without a decoder
+// error, those reads with an add-on, and by symbology the sweeps on which
+// such a wrong text stands with failed quiet zones (a fragment).  Run by
+// hand:
 //   real_rows [-i | -s IMAGE] [-r RESOLUTION] FOLDER
 // -i prints one line per image instead, to compare before and after a
 // change; -s prints every sweep of one image (folder/stem), ours and
-// zxing-cpp's read side by side; -r gives the reader's resolution code (its aperture list, 100 by
-// default).
+// zxing-cpp's read side by side; -r gives the reader's resolution code (its
+// aperture list, 100 by default).
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
