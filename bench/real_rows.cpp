@@ -9,15 +9,20 @@
 //
 // An image is read when one of its sweeps gives the expected text with no
 // decoder error bit (too-short and suboptimal packing tolerated), good when
-// that sweep also grades DECODE 4.  Printed: the per-family table, the
-// images whose printed encodation is known wrong (apart from the table's
-// verdicts), every wrong text without a decoder error, and by symbology
-// the sweeps on which such a wrong text stands with failed quiet zones (a
-// fragment).  Run by hand:
-//   real_rows [-i] [-r RESOLUTION] FOLDER
+// that sweep also grades DECODE 4.  The expected texts of the EAN/UPC
+// families without add-on leave an add-on out (zxing-cpp read them with
+// add-ons off): there a read of the expected main symbol with an add-on
+// whose check is right counts as read, and is listed apart.  Printed: the
+// per-family table, the images whose printed encodation is known wrong
+// (apart from the table's verdicts), every wrong text without a decoder
+// error, those reads with an add-on, and by symbology the sweeps on which
+// such a wrong text stands with failed quiet zones (a fragment).  Run by
+// hand:
+//   real_rows [-i | -s IMAGE] [-r RESOLUTION] FOLDER
 // -i prints one line per image instead, to compare before and after a
-// change; -r gives the reader's resolution code (its aperture list, 100 by
-// default).
+// change; -s prints every sweep of one image (folder/stem), ours and
+// zxing-cpp's read side by side; -r gives the reader's resolution code (its
+// aperture list, 100 by default).
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
@@ -342,9 +347,11 @@ OurRead read_sweep(const std::vector<uint8_t>& samples) {
 
 // --- zxing-cpp's reads ----------------------------------------------------------
 
-bool zxing_reads(const Family& family, const std::vector<uint8_t>& row,
-                 const std::string& expected) {
-  if (family.formats == ZXing::BarcodeFormat::None) return false;
+// zxing-cpp's read of a row, in the expected texts' form, or nothing; an
+// EAN/UPC add-on is read when `addons` says so.
+std::optional<std::string> zxing_text(const Family& family, const std::vector<uint8_t>& row,
+                                      bool addons) {
+  if (family.formats == ZXing::BarcodeFormat::None) return std::nullopt;
   const ZXing::ImageView view(row.data(), static_cast<int>(row.size()), 1,
                               ZXing::ImageFormat::Lum);
   const auto hints = ZXing::DecodeHints()
@@ -354,14 +361,34 @@ bool zxing_reads(const Family& family, const std::vector<uint8_t>& row,
                          .setTryDownscale(false)
                          .setMinLineCount(1)
                          .setReturnCodabarStartEnd(true)
-                         .setEanAddOnSymbol(family.addon ? ZXing::EanAddOnSymbol::Read
-                                                         : ZXing::EanAddOnSymbol::Ignore);
+                         .setEanAddOnSymbol(addons ? ZXing::EanAddOnSymbol::Read
+                                                   : ZXing::EanAddOnSymbol::Ignore);
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return false;
+  if (!result.isValid()) return std::nullopt;
   const UpcForm upc = result.format() == ZXing::BarcodeFormat::UPCA   ? UpcForm::kUpcA
                       : result.format() == ZXing::BarcodeFormat::UPCE ? UpcForm::kUpcE
                                                                       : UpcForm::kNone;
-  return same_data(family.symbology, result.text(), expected, upc);
+  return family.symbology == EAN ? ean_form(result.text(), upc) : result.text();
+}
+
+bool zxing_reads(const Family& family, const std::vector<uint8_t>& row,
+                 const std::string& expected) {
+  const auto text = zxing_text(family, row, family.addon);
+  return text && same_data(family.symbology, *text, expected);
+}
+
+// An EAN/UPC read of a family without add-on whose main symbol is the
+// expected text and which reads an add-on as well: the expected texts of
+// those families are zxing-cpp's with add-ons switched off, so they leave
+// out an add-on that is printed.  Such a read, its add-on's check right,
+// counts as read, and is listed with zxing-cpp's read of the same row with
+// add-ons on.
+bool main_symbol_with_addon(const Family& family, const OurRead& read,
+                            const std::string& expected) {
+  if (family.addon || family.symbology != EAN || read.symb != EAN) return false;
+  if (read.mask & ERRMASK_CD) return false;
+  const size_t blank = read.text.find(' ');
+  return blank != std::string::npos && same_data(EAN, read.text.substr(0, blank), expected);
 }
 
 // --- Verdicts -------------------------------------------------------------------
@@ -371,11 +398,18 @@ struct WrongText {
   OurRead read;
 };
 
+struct AddonBeyond {
+  std::string where;  // row and direction
+  OurRead read;
+  std::optional<std::string> zxing;  // zxing-cpp's read with add-ons on
+};
+
 struct ImageResult {
   bool read = false, good = false, zxing = false;
   int partial = 0;               // sweeps that end in a partial DataBar read
   std::optional<OurRead> best;   // the good read, else the read, else the first decode
   std::vector<WrongText> wrong;  // wrong texts with no decoder error bit
+  std::vector<AddonBeyond> addon_beyond;  // see main_symbol_with_addon
 };
 
 bool is_fragment(const OurRead& r) { return (r.mask & ERRMASK_MARGIN) != 0; }
@@ -401,8 +435,12 @@ ImageResult measure(const Image& image) {
         ++result.partial;
         continue;
       }
-      const bool matches = same_data(read.symb, read.text, image.expected);
+      const bool with_addon = main_symbol_with_addon(*image.family, read, image.expected);
+      const bool matches = with_addon || same_data(read.symb, read.text, image.expected);
       const bool clean = !read.decoder_error();
+      if (with_addon && clean)
+        result.addon_beyond.push_back(
+            {where_of(row, reversed), read, zxing_text(*image.family, samples, true)});
       result.read = result.read || (matches && clean);
       result.good = result.good || (matches && clean && read.good());
       if (!matches && clean) result.wrong.push_back({where_of(row, reversed), read});
@@ -532,6 +570,17 @@ void print_wrong_texts(const std::vector<Image>& images,
               sweeps, graded_4, check_fails);
 }
 
+void print_addons_beyond(const std::vector<Image>& images,
+                         const std::vector<ImageResult>& results) {
+  std::printf("\nreads of the expected main symbol with an add-on its family's expected text "
+              "leaves out (counted as read):\n");
+  for (size_t i = 0; i < images.size(); ++i)
+    for (const AddonBeyond& a : results[i].addon_beyond)
+      std::printf("  %-28s %-15s \"%s\" decode %.0f mask %#x; zxing-cpp with add-ons \"%s\"\n",
+                  images[i].id.c_str(), a.where.c_str(), printable(a.read.text).c_str(),
+                  a.read.decode, a.read.mask, a.zxing ? printable(*a.zxing).c_str() : "-");
+}
+
 void print_fragments(const std::vector<Image>& images, const std::vector<ImageResult>& results) {
   std::map<SYMB_E, int> other, same;
   for (size_t i = 0; i < images.size(); ++i) {
@@ -557,14 +606,35 @@ void print_fragments(const std::vector<Image>& images, const std::vector<ImageRe
   std::printf("\nsweeps that end in a partial DataBar read (\"...|\"): %d\n", partial);
 }
 
+// Every sweep of one image: where, our read (symbology, text, error bits,
+// DECODE grade) and zxing-cpp's text.
+void print_sweeps(const Image& image) {
+  std::printf("%s expected \"%s\"\n", image.id.c_str(), printable(image.expected).c_str());
+  for (const Row& row : rows_of(image)) {
+    std::vector<uint8_t> samples = row.samples;
+    for (bool reversed : {false, true}) {
+      if (reversed) std::reverse(samples.begin(), samples.end());
+      const OurRead read = read_sweep(samples);
+      const auto zxing = zxing_text(*image.family, samples, image.family->addon);
+      std::printf("  %-15s ours %-8s \"%s\" mask %#x decode %.0f  zxing \"%s\"\n",
+                  where_of(row, reversed).c_str(), read.decoded ? symbology_name(read.symb) : "-",
+                  printable(read.text).c_str(), read.mask, read.decode,
+                  zxing ? printable(*zxing).c_str() : "-");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool per_image = false;
   const char* folder = nullptr;
+  const char* sweeps_of = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-i") == 0) {
       per_image = true;
+    } else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
+      sweeps_of = argv[++i];
     } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
       g_reader.RESOLUTION = static_cast<uint16_t>(std::atoi(argv[++i]));
     } else if (folder == nullptr && argv[i][0] != '-') {
@@ -575,7 +645,7 @@ int main(int argc, char** argv) {
     }
   }
   if (folder == nullptr) {
-    std::fprintf(stderr, "usage: real_rows [-i] [-r RESOLUTION] FOLDER\n");
+    std::fprintf(stderr, "usage: real_rows [-i | -s IMAGE] [-r RESOLUTION] FOLDER\n");
     return 2;
   }
   const auto images = load_folder(folder);
@@ -583,6 +653,11 @@ int main(int argc, char** argv) {
   if (gradex_init(GRADEX_INI, on_decode, on_analyse, on_average, on_misscan) != 0) {
     std::fprintf(stderr, "gradex_init failed\n");
     return 1;
+  }
+  if (sweeps_of != nullptr) {
+    for (const Image& image : *images)
+      if (image.id == sweeps_of) print_sweeps(image);
+    return 0;
   }
   std::vector<ImageResult> results;
   for (const Image& image : *images) results.push_back(measure(image));
@@ -593,6 +668,7 @@ int main(int argc, char** argv) {
   print_table(*images, results);
   print_wrong_encoder(*images, results);
   print_wrong_texts(*images, results);
+  print_addons_beyond(*images, results);
   print_fragments(*images, results);
   return 0;
 }

@@ -25,8 +25,9 @@ std::chrono::nanoseconds process_cpu_time() {
 }
 
 // 52 sweeps in a row finish the capture at the last one only when none was
-// lost or cut; the reader waits 700 ms before the first, which the capture
-// spends waiting.
+// lost or cut; the reader waits 1.5 s before the first, which the capture
+// spends waiting.  Its CPU time is taken from 0.6 s on, when even a slow
+// build (the sanitizers, a loaded machine) has long set the capture up.
 TEST(WorkerThreadLiveCapture, BackToBackSweepsAreAllCountedAndTheIdleWaitUsesNoCpu) {
   using namespace std::chrono_literals;
   CaptureFolder folder;
@@ -34,7 +35,7 @@ TEST(WorkerThreadLiveCapture, BackToBackSweepsAreAllCountedAndTheIdleWaitUsesNoC
   setenv("XDG_CONFIG_HOME", folder.config_home().c_str(), 1);
   ReaderSetup reader;
   reader.sweeps =
-      "symbology=ean13\ndata=590123412345\ncount=52\nthread=2\nstart_ms=700\n"
+      "symbology=ean13\ndata=590123412345\ncount=52\nthread=2\nstart_ms=1500\n"
       "gap_min_us=100\ngap_max_us=1000\n";
   folder.write_all(reader);
   TVerifier verifier(false);
@@ -43,15 +44,15 @@ TEST(WorkerThreadLiveCapture, BackToBackSweepsAreAllCountedAndTheIdleWaitUsesNoC
   const std::string path = folder.tmp() + "/snapcap.scn";
   bool captured = false;
   std::thread capture([&] { captured = verifier.Scan(path); });
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(600ms);
   const auto idle_start = process_cpu_time();
-  std::this_thread::sleep_for(400ms);
+  std::this_thread::sleep_for(600ms);
   const auto idle_cpu = process_cpu_time() - idle_start;
   capture.join();
   verifier.Stop();
 
   ASSERT_TRUE(captured) << verifier.Status;
-  EXPECT_LT(idle_cpu, 20ms) << "CPU time over 400 ms of waiting for the reader";
+  EXPECT_LT(idle_cpu, 30ms) << "CPU time over 600 ms of waiting for the reader";
   testing::expect_captured_ean13(path, 48);
 }
 

@@ -136,10 +136,24 @@ float addon_gap_modules(const ANSISCAN_T& as) {
   return 7.0f * as.BIP[gap_element].WIDTH / s;
 }
 
+// Codewords that have a character record of their own: all but the add-on
+// fillers.
+uint32_t recorded_codewords(const Codewords& cw) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < cw.count; ++i) n += cw[i] != kFiller;
+  return n;
+}
+
 // A decode with an add-on is checked by its add-on gap, one without by the
-// shared rule.
+// shared rule.  The gap is measured only in a profile whose character
+// records are the decode's characters: where the profile holds other
+// elements (narrow elements merged under the aperture, or print beside the
+// symbol), the element at the gap's place is no gap, and the profile fails
+// to hold the decode as the shared rule says.
 uint32_t ean_structure_check(const BARCODE_T& bc, const ANSISCAN_T& as, uint32_t shared) {
-  if (view(*bc.RAW).count < kWithAddon) return shared;
+  const Codewords cw = view(*bc.RAW);
+  if (cw.count < kWithAddon) return shared;
+  if (recorded_codewords(cw) != as.CC) return ERRMASK_REFFAIL;
   const float gap = addon_gap_modules(as);
   return (!(gap >= addon_gap_minimum(bc)) || gap > 12.5f) ? ERRMASK_EADDELIM : 0;
 }

@@ -146,6 +146,42 @@ TEST_P(EanAddonGapTest, AnAddonErrorOnlyWhereAnAddonGuardFollowsTheGap) {
   }
 }
 
+// Symbols with an add-on swept at about two samples a module: the measuring
+// aperture spans two modules and merges narrow elements in the graded
+// profile, which then holds other elements than the decode.  The add-on is
+// read from the sweep; the profile holds no add-on gap to measure, so no
+// add-on error, and the reference decode of the profile fails.
+TEST_P(EanAddonGapTest, AProfileThatLostElementsMeasuresNoAddonGap) {
+  const bool reversed = GetParam();
+  struct Coarse {
+    const char* label;
+    Symbology symbology;
+    const char* data;
+    double samples_per_module;
+  };
+  const Coarse kCoarse[] = {
+      {"EAN-13 +12345", Symbology::kEan13, "978039305867+52595", 2.3},
+      {"UPC-A +12", Symbology::kUpcA, "03600029145+12", 2.2},
+      {"UPC-E +12", Symbology::kUpcE, "1234567+12", 2.4},
+  };
+  for (const Coarse& c : kCoarse) {
+    SCOPED_TRACE(c.label);
+    testing::start_graded_capture();
+    const synth::Symbol symbol = synth::encode(c.symbology, c.data);
+    ASSERT_TRUE(symbol.ok()) << symbol.error;
+    synth::SweepOptions o = testing::ideal_sweep(reversed);
+    o.samples_per_module = c.samples_per_module;
+    const std::vector<uint16_t> samples = synth::sweep(synth::runs(symbol), o).u16();
+    gradex_inwd(samples.data(), static_cast<int32_t>(samples.size()), 0, 1);
+    gradex_inwd(nullptr, 0, 0, 1);
+    ASSERT_GE(gradex_data()->NUMSCANS, 1);
+    const BARCODE_T& bc = *scan().BCP;
+    EXPECT_EQ(testing::decoded_text(bc), testing::expected_text(c.symbology, symbol.text));
+    EXPECT_EQ(bc.ERRMASK & ERRMASK_EADDELIM, 0u) << "error mask " << bc.ERRMASK;
+    EXPECT_NE(bc.ERRMASK & ERRMASK_REFFAIL, 0u) << "error mask " << bc.ERRMASK;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sweep, EanAddonGapTest, ::testing::Bool(), testing::direction_name);
 
 }  // namespace
