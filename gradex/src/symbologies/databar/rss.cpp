@@ -454,29 +454,11 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
   return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
 }
 
-// The finder start bits at the last position asked for: the start test at
-// p asks for them at p + 1 when the row may begin after a bar, the test at
-// p + 1 asks for the same. They are a function of the entries q .. q +
-// kFinderStartSpan - 1 alone, so they are kept in the sweep's memo across
-// later pushes while those entries stay as they were (see EntryStamp): the
-// start tests that run one per push as a pass streams in share them too.
-constexpr int32_t kFinderStartSpan = 15;
-
-// finder_start_bits at q, w and t the widths and types from q on.
-int32_t finder_start_bits_memo(const ElementRing& ring, RssFinderStartMemo& memo, int32_t q,
-                               const uint16_t* w, const uint8_t* t) {
-  if (!memo.stamp.holds(ring, q)) {
-    memo.bits = finder_start_bits(w, t);
-    memo.stamp.set(ring, q, kFinderStartSpan);
-  }
-  return memo.bits;
-}
-
 // A light margin followed by a bar whose own finder tests answer: the row
 // begins with an extra bar.
-bool starts_after_bar(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
+bool starts_after_bar(const uint16_t* w, const uint8_t* t) {
   return t[0] != ELEM_DARK && t[1] == ELEM_DARK &&
-         finder_start_bits_memo(in.ring, in.memos.rss.finder_start, p + 1, w + 1, t + 1) != 0;
+         finder_start_bits(w + 1, t + 1) != 0;
 }
 
 // Eight 16-bit widths or pair sums in the lanes of an SSE2 register (every
@@ -577,8 +559,8 @@ int32_t limited_start_bits(const uint16_t* w) {
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
   const uint16_t* w = ring_widths(in.ring, p);
   const uint8_t* t = ring_types(in.ring, p);
-  int32_t r = finder_start_bits_memo(in.ring, in.memos.rss.finder_start, p, w, t);
-  if (starts_after_bar(in, p, w, t)) r |= kStartAfterBar;
+  int32_t r = finder_start_bits(w, t);
+  if (starts_after_bar(w, t)) r |= kStartAfterBar;
   return r | limited_start_bits(w + 1);
 }
 

@@ -26,13 +26,6 @@ struct RingStamp {
   }
 };
 
-// The finder start bits of the start tests at the last position asked for
-// (see rss.cpp), over the entries the stamp names.
-struct RssFinderStartMemo {
-  EntryStamp stamp;
-  int32_t bits = 0;
-};
-
 // The three character sums of the Limited block last formed (see
 // rss_limited.cpp), at the stamp's position over the ring as it then was.
 struct RssBlockSumsMemo {
@@ -41,7 +34,6 @@ struct RssBlockSumsMemo {
 };
 
 struct RssMemo {
-  RssFinderStartMemo finder_start;
   RssBlockSumsMemo block_sums;
 };
 

@@ -709,15 +709,17 @@ namespace {
   return forward_test(w, st) | addon_first_test(w, st) | reversed_upce_test(w, st);
 }
 
-// Whether all three tests fail on a check they make before anything else
-// (with guards tested and digits asked for): the reversed UPC-E quiet zone,
-// then the start guard and the first add-on delimiter.  Each is a pure
-// function of the window, and any one failing ends its test with 0, so
-// when all three fail the answer is 0 whatever else the tests would look at.
+// Whether all three tests fail on the checks they make before any digit
+// (with guards tested and digits asked for): the start guard, the first
+// add-on delimiter, and the reversed UPC-E quiet zone or the end guard
+// after it.  Each is a pure function of the window, and any one failing
+// ends its test with 0, so when all three tests fail on them the answer is
+// 0 whatever else the tests would look at; their order here is that of
+// the fewest candidates let by first.
 [[gnu::always_inline]] inline bool first_checks_fail(WindowAt a, const StartSettings& st) {
-  return st.guard_mode >= 2 && st.digits > 0 &&
-         !quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) &&
-         bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5));
+  return st.guard_mode >= 2 && st.digits > 0 && bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5)) &&
+         (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) ||
+          bad(upce_end_guard(a, 0, 2)));
 }
 
 }  // namespace
