@@ -320,16 +320,21 @@ bool Finder::undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t 
   return self_framed(desc(c)) || !split_by_noise(ring, s, r, e);
 }
 
-// The read as the choice among reads sees it.
-ReadCandidate Finder::candidate_of(const Read& read, bool whole, bool clean) const {
+// The read as the choice among reads sees it.  Among elements that noise
+// split, margins prove nothing of a read whose characters are not certain
+// either (any element around its small module passes for a margin): such
+// a read is only a part.
+ReadCandidate Finder::candidate_of(const Read& read, bool framed_and_right, bool clean,
+                                   bool undisturbed) const {
   ReadCandidate c;
   c.symb = read.symb;
   c.first_sample = sample_distance(read.first_sample, origin_sample_);
   c.last_sample = sample_distance(read.last_sample, origin_sample_);
   c.elements = ring_gap(read.sweep_end, read.sweep_start) - 1;
-  c.whole = whole;
   c.clean = clean;
   c.weakest = read.margins.weakest();
+  c.undisturbed = undisturbed;
+  c.whole = framed_and_right && (undisturbed || c.weakest >= kCertainMargin);
   return c;
 }
 
@@ -366,7 +371,6 @@ void Finder::hold(const ElementRing& ring, const Read& read, const ReadCandidate
   held_.start_serial = entry_serial(ring, read.sweep_start);
   held_.pass = state_.pass;
   held_.candidate = candidate;
-  held_.format_error = read.format_error;
   held_.read = read;
   held_pass_saved_ = false;
 }
@@ -398,7 +402,7 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
   const ElementRing& pass = held_.pass != state_.pass && held_pass_saved_ ? held_pass_ : ring;
   read.ring = &pass;
   const FinderRules* rules = desc(read.symb).FINDER;
-  if (held_.format_error == 0 && rules != nullptr && rules->standing_error != nullptr) {
+  if (read.format_error == 0 && rules != nullptr && rules->standing_error != nullptr) {
     const Codewords codes{read.codes.CW, read.codes.COUNT};
     read.format_error = rules->standing_error(pass, codes, read.sweep_start, read.sweep_end,
                                               read_direction(read));
@@ -447,12 +451,7 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   const bool clean = right && validates(c);
   const bool whole = right && framed(ring, c, s, r, e, text);
   fill_read(ring, read, c, err, flags, text, checks, s, r);
-  ReadCandidate candidate = candidate_of(read, whole, clean);
-  candidate.undisturbed = undisturbed(ring, c, s, r, e);
-  // Among elements that noise split, margins prove nothing of a read whose
-  // characters are not certain either: any element around its small
-  // module passes for a margin.  Such a read is only a part.
-  if (!candidate.undisturbed && candidate.weakest < kCertainMargin) candidate.whole = false;
+  const ReadCandidate candidate = candidate_of(read, whole, clean, undisturbed(ring, c, s, r, e));
   if (held_.held && !better_read_than_held(read, candidate)) return ReadOutcome::kRejected;
   if (ends_passes(candidate, leaves_finding_open(ring, read))) return ReadOutcome::kClean;
   hold(ring, read, candidate);

@@ -48,7 +48,6 @@ struct HeldRead {
   uint64_t start_serial = 0;  // ring serial number of its first element
   uint64_t pass = 0;          // the pass it was read in
   ReadCandidate candidate;    // what the choice among reads looks at
-  int32_t format_error = 0;   // its text error before standing_error
   Read read;
 };
 
@@ -127,7 +126,8 @@ class Finder {
   bool framed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e,
               const CODESTR& text) const;
   bool undisturbed(const ElementRing& ring, int32_t c, int32_t s, int32_t r, int32_t e) const;
-  ReadCandidate candidate_of(const Read& read, bool whole, bool clean) const;
+  ReadCandidate candidate_of(const Read& read, bool framed_and_right, bool clean,
+                             bool undisturbed) const;
   bool leaves_finding_open(const ElementRing& ring, const Read& read) const;
   bool better_read_than_held(const Read& read, ReadCandidate candidate) const;
   void hold(const ElementRing& ring, const Read& read, const ReadCandidate& candidate);
