@@ -20,6 +20,19 @@ namespace {
 // structure: characters are separated by a gap).
 constexpr int32_t kCharPitch = 8;
 
+// Where a character's widest elements give no character shape, an element
+// wider than a sixth of the character's seven widths is wide.  A sixth
+// lies between the narrow and the wide width of every character shape at
+// ratios 2 to 3 (a character is 9 to 13 modules wide, the threshold 1.5 to
+// 2.2 modules).  The whole character's width is measured more finely than
+// its widest element: at one or two samples a module a narrow element may
+// come out two samples wide and a wide one three, which the split against
+// the widest bar cannot tell apart.
+constexpr uint32_t kCharWidthParts = 6;
+constexpr bool wide_within(uint32_t element, uint32_t char_width) {
+  return kCharWidthParts * element > char_width;
+}
+
 // The four start/stop characters (ANSI/AIM BC3-1995, character set).
 bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
 
@@ -61,15 +74,12 @@ int32_t codabar_lookup(uint32_t pattern, const ELEMS_T& tallies) {
   return lookup_char(pattern);
 }
 
-// Narrow/wide split of one character's seven element records; its tallies
-// go into totals while they are still sums.  The thresholds (5/8 of the
-// widest bar; 5/8 of the widest space, or with three wide bars 8/3 of the
-// narrowest, against 3/8 of the widest for the reference) are this
-// decoder's own, the same as the live decoder's.
-void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
-  ELEMS_T tallies{};
-  ci.S = sum_widths(e, codabar::kElements);
-  ci.WB = sum_bar_widths(e, codabar::kElements);
+// Narrow/wide split of one character's seven element records against its
+// widest elements: 5/8 of the widest bar; 5/8 of the widest space, or with
+// three wide bars 8/3 of the narrowest, against 3/8 of the widest for the
+// reference.  These thresholds are this decoder's own, the same as the
+// live decoder's.  Answers the pattern; the tallies are sums.
+uint32_t split_at_widest(CHARINFO_T& ci, ELEMS_T& tallies, const BARINFO_T* e) {
   const float widest_bar = max_alternate_width(e, codabar::kElements);
   ci.RTB = widest_bar * 0.625f;
   const uint32_t bars =
@@ -91,11 +101,40 @@ void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
   }
   const uint32_t spaces = split_narrow_wide(2, 1, codabar::kElements, space_threshold, ci.E[1][0],
                                             ci.E[0][0], tallies, e);
+  if (tallies.WS.C == 0) ci.E[1][0] = ref;
+  return bars | spaces;
+}
+
+// The same split against a sixth of the character's width, as the live
+// decoder takes a character its widest elements leave without a shape
+// (kCharWidthParts); with no wide space the widest narrow one is measured
+// against it.
+uint32_t split_at_char_width(CHARINFO_T& ci, ELEMS_T& tallies, const BARINFO_T* e) {
+  const float t = ci.S / kCharWidthParts;
+  ci.RTB = ci.RTS = t;
+  const uint32_t bars =
+      split_narrow_wide(2, 0, codabar::kElements, t, ci.E[1][1], ci.E[0][1], tallies, e);
+  const uint32_t spaces =
+      split_narrow_wide(2, 1, codabar::kElements, t, ci.E[1][0], ci.E[0][0], tallies, e);
+  if (tallies.WS.C == 0) ci.E[1][0] = ci.E[0][0];
+  return bars | spaces;
+}
+
+// One character's split and lookup; its tallies go into totals while they
+// are still sums.
+void codabar_char_info(CHARINFO_T& ci, ELEMS_T& totals, const BARINFO_T* e) {
+  ELEMS_T tallies{};
+  ci.S = sum_widths(e, codabar::kElements);
+  ci.WB = sum_bar_widths(e, codabar::kElements);
+  int32_t c = codabar_lookup(split_at_widest(ci, tallies, e), tallies);
+  if (c == kBadChar) {
+    tallies = ELEMS_T{};
+    c = codabar_lookup(split_at_char_width(ci, tallies, e), tallies);
+  }
   elems_merge(totals, tallies);
   elems_mean(tallies);
-  if (tallies.WS.C == 0) ci.E[1][0] = ref;
   ci.A = tallies;
-  ci.C = static_cast<uint32_t>(codabar_lookup(bars | spaces, tallies));
+  ci.C = static_cast<uint32_t>(c);
 }
 
 // Decodability against the symbol's mean widths of the four classes: the
@@ -209,6 +248,29 @@ int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKe
   return char_of_key(codabar_key(w, direction == 2));
 }
 
+// The sum of the seven widths at w, in 32 bits.
+uint32_t seven_widths(const uint16_t* w) {
+  return uint32_t{w[0]} + w[1] + w[2] + w[3] + w[4] + w[5] + w[6];
+}
+
+// The key of the character at w split against its width (kCharWidthParts),
+// read forwards or backwards.
+int32_t codabar_width_key(const uint16_t* w, bool backwards) {
+  const uint32_t width = seven_widths(w);
+  uint32_t key = 0;
+  for (int32_t i = 0; i < codabar::kElements; ++i)
+    if (wide_within(w[i], width)) key |= 1u << (6 - i);
+  return static_cast<int32_t>(backwards ? reversed_key(key) : key);
+}
+
+// The character as a read takes it: split against its widest elements as
+// the start test splits it, and where that gives no character, against its
+// whole width.
+int32_t read_char(const uint16_t* w, int32_t direction) {
+  const int32_t c = decode_char(w, direction);
+  return c != kBadChar ? c : char_of_key(codabar_width_key(w, direction == 2));
+}
+
 }  // namespace
 
 int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t direction) {
@@ -260,6 +322,14 @@ int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
   return start_test(in.ring, p, start);
 }
 
+namespace {
+
+int32_t read_codabar_char(const ElementRing& ring, int32_t p, int32_t direction) {
+  return read_char(ring_widths(ring, p), direction);
+}
+
+}  // namespace
+
 int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   const ElementRing& ring = in.ring;
   const int32_t dir = (*direction == 2) ? 2 : 1;
@@ -267,7 +337,7 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
   // shorter stretch holds no symbol and is not read past its limit.
   if (ring_gap(e, s) < 2 * kCharPitch) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(decode_codabar_char(ring, s + 1, dir)))) return s;
+  if (!codes.push(static_cast<uint32_t>(read_codabar_char(ring, s + 1, dir)))) return s;
   uint32_t prev_width = char_width(ring, s + 1);
   int32_t c = s + 1 + kCharPitch;
   for (;;) {
@@ -277,7 +347,7 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
     // Consecutive characters agree in width within 4:3 (this decoder's own
     // rule against reading into other marks).
     if (3 * cur_width > 4 * prev_width || 3 * prev_width > 4 * cur_width) return s;
-    const int32_t ch = decode_codabar_char(ring, c, dir);
+    const int32_t ch = read_codabar_char(ring, c, dir);
     if (!codes.push(static_cast<uint32_t>(ch))) return s;
     if (ch == kBadChar && (struc & kStrucBadCharFails)) return s;
     if ((struc & kStrucEndAtFirstStop) && is_start_stop(ch)) break;
@@ -351,29 +421,50 @@ constexpr GradingRules kCodabarGradingRules{
 
 }  // namespace
 
-// Each character's margin against the thresholds codabar_key splits it at:
-// the bars at 5/8 of the widest bar; the spaces at 5/8 of the widest space
-// beside one wide bar, and beside three wide bars (all narrow) against the
-// 3/8 of the widest space a space may not fall below.
+namespace {
+
+// The seven elements at w against the thresholds codabar_key splits them
+// at: the bars at 5/8 of the widest bar; the spaces at 5/8 of the widest
+// space beside one wide bar, and beside three wide bars (all narrow)
+// against the 3/8 of the widest space a space may not fall below.
+void split_by_widest(const uint16_t* w, SplitElement* elements) {
+  const BarBits bars = bar_bits(w);
+  const uint32_t widest_space = std::max({w[1], w[3], w[5]});
+  const float bar_threshold = static_cast<float>(std::max({w[0], w[2], w[4], w[6]}) * 5 / 8);
+  const bool one_wide = bars.wide == 1;
+  const float space_threshold =
+      static_cast<float>(one_wide ? widest_space * 5 / 8 : widest_space * 3 / 8);
+  for (int32_t i = 0; i < codabar::kElements; ++i) {
+    const float width = w[i];
+    const bool bar = i % 2 == 0;
+    const float t = bar ? bar_threshold : space_threshold;
+    elements[i] = {width, t, (bar || one_wide) ? width < t : true};
+  }
+}
+
+// The seven elements at w against a sixth of their sum (kCharWidthParts).
+void split_by_char_width(const uint16_t* w, SplitElement* elements) {
+  const uint32_t sum = seven_widths(w);
+  for (int32_t i = 0; i < codabar::kElements; ++i)
+    elements[i] = {static_cast<float>(w[i]), static_cast<float>(sum) / kCharWidthParts, !wide_within(w[i], sum)};
+}
+
+}  // namespace
+
+// Each character's margin against the thresholds its read split it at
+// (read_char): its widest elements', or where those give no character,
+// its width's.
 void codabar_char_margins(const ElementRing& ring, Codewords codes, int32_t s, int32_t,
                           int32_t direction, CharMargins& margins) {
   SweepMargins out(margins, codes, direction);
   for (uint32_t j = 0; j < out.count(); ++j) {
     const int32_t q = s + 1 + kCharPitch * static_cast<int32_t>(j);
     const uint16_t* w = ring_widths(ring, q);
-    const BarBits bars = bar_bits(w);
-    const uint32_t widest_space = std::max({w[1], w[3], w[5]});
-    const float bar_threshold = static_cast<float>(std::max({w[0], w[2], w[4], w[6]}) * 5 / 8);
-    const bool one_wide = bars.wide == 1;
-    const float space_threshold =
-        static_cast<float>(one_wide ? widest_space * 5 / 8 : widest_space * 3 / 8);
     SplitElement elements[codabar::kElements];
-    for (int32_t i = 0; i < codabar::kElements; ++i) {
-      const float width = w[i];
-      const bool bar = i % 2 == 0;
-      const float t = bar ? bar_threshold : space_threshold;
-      elements[i] = {width, t, (bar || one_wide) ? width < t : true};
-    }
+    if (decode_char(w, direction) != kBadChar)
+      split_by_widest(w, elements);
+    else
+      split_by_char_width(w, elements);
     out.set_sweep(j, two_width_margin(elements, codabar::kElements));
   }
   out.finish();
