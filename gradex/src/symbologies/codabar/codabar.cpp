@@ -263,12 +263,19 @@ int32_t codabar_width_key(const uint16_t* w, bool backwards) {
   return static_cast<int32_t>(backwards ? reversed_key(key) : key);
 }
 
+// The character at w split against its width alone.
+int32_t width_char(const uint16_t* w, int32_t direction) {
+  return char_of_key(codabar_width_key(w, direction == 2));
+}
+
 // The character as a read takes it: split against its widest elements as
 // the start test splits it, and where that gives no character, against its
-// whole width.
-int32_t read_char(const uint16_t* w, int32_t direction) {
+// whole width (and then `by_width` is set).
+int32_t read_char(const uint16_t* w, int32_t direction, bool& by_width) {
   const int32_t c = decode_char(w, direction);
-  return c != kBadChar ? c : char_of_key(codabar_width_key(w, direction == 2));
+  if (c != kBadChar) return c;
+  by_width = true;
+  return width_char(w, direction);
 }
 
 }  // namespace
@@ -324,8 +331,24 @@ int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
 
 namespace {
 
-int32_t read_codabar_char(const ElementRing& ring, int32_t p, int32_t direction) {
-  return read_char(ring_widths(ring, p), direction);
+int32_t read_codabar_char(const ElementRing& ring, int32_t p, int32_t direction, bool& by_width) {
+  return read_char(ring_widths(ring, p), direction, by_width);
+}
+
+// A read one of whose characters needed its width is of a symbol sampled
+// too coarsely for the split against the widest elements alone: each of
+// its characters must read the same against its width, or it is bad (and
+// fails the read when a bad character does).  Answers false for a failed
+// read.
+bool every_char_agrees_by_width(const ElementRing& ring, CodewordList& codes, int32_t s,
+                                int32_t direction, int32_t struc) {
+  for (uint32_t j = 0; j < codes.count; ++j) {
+    const uint16_t* w = ring_widths(ring, s + 1 + kCharPitch * static_cast<int32_t>(j));
+    if (as_signed(codes.items[j]) == width_char(w, direction)) continue;
+    if (struc & kStrucBadCharFails) return false;
+    codes.items[j] = static_cast<uint32_t>(kBadChar);
+  }
+  return true;
 }
 
 }  // namespace
@@ -337,7 +360,8 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
   // shorter stretch holds no symbol and is not read past its limit.
   if (ring_gap(e, s) < 2 * kCharPitch) return s;
   codes.count = 0;
-  if (!codes.push(static_cast<uint32_t>(read_codabar_char(ring, s + 1, dir)))) return s;
+  bool by_width = false;
+  if (!codes.push(static_cast<uint32_t>(read_codabar_char(ring, s + 1, dir, by_width)))) return s;
   uint32_t prev_width = char_width(ring, s + 1);
   int32_t c = s + 1 + kCharPitch;
   for (;;) {
@@ -347,7 +371,7 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
     // Consecutive characters agree in width within 4:3 (this decoder's own
     // rule against reading into other marks).
     if (3 * cur_width > 4 * prev_width || 3 * prev_width > 4 * cur_width) return s;
-    const int32_t ch = read_codabar_char(ring, c, dir);
+    const int32_t ch = read_codabar_char(ring, c, dir, by_width);
     if (!codes.push(static_cast<uint32_t>(ch))) return s;
     if (ch == kBadChar && (struc & kStrucBadCharFails)) return s;
     if ((struc & kStrucEndAtFirstStop) && is_start_stop(ch)) break;
@@ -360,6 +384,7 @@ int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, i
     prev_width = cur_width;
     c += kCharPitch;
   }
+  if (by_width && !every_char_agrees_by_width(ring, codes, s, dir, struc)) return s;
   if ((struc & kStrucMustEndOnStop) && !is_start_stop(as_signed(codes.items[codes.count - 1]))) {
     return s;
   }

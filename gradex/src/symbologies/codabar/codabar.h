@@ -6,7 +6,9 @@
 // element ring (four bars, three spaces) and is followed by a one-element
 // gap, so characters start eight elements apart.  Narrow and wide are told
 // apart against the widest bar and the widest (or narrowest) space of each
-// character, not against the character's total width.
+// character; a read takes a character those leave without a shape against
+// the character's total width, and then holds every character of the read
+// to that split too.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@
 namespace gradex {
 
 // The character whose seven elements start at position p of the ring, read
-// forwards (direction 1) or laid down backwards (direction 2); -1 when the
+// forwards (direction 1) or laid down backwards (direction 2), split
+// against its widest elements as the start test splits it; -1 when the
 // widths form no character.
 int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t direction);
 

@@ -81,6 +81,20 @@ class CodabarTest : public testing::SingleSymbologyTest {
  protected:
   void SetUp() override { enable_only(CBAR, codabar_descriptor(), 25, kX); }
 
+  // The symbol's read fails with the default structure setting; with bad
+  // characters kept it decodes with character `bad` marked bad.
+  void expect_bad_char_fails_or_is_kept(const Encoded& sym, size_t bad) {
+    EXPECT_NE(feed(sym.runs), FIND_DECODED);
+    EXPECT_EQ(bc().SYMB, NOSYMB);
+
+    testing::reset_finding();
+    SetUp();
+    symbconf(CBAR).STRUC = pack_struc(0, 0, 0, 1, 0);
+    ASSERT_EQ(feed(sym.runs), FIND_DECODED);
+    std::vector<uint32_t> expected = codes_of(sym.text);
+    expected[bad] = BADCHAR;
+    EXPECT_EQ(raw_of(*bc().RAW), expected);
+  }
 };
 
 struct DecodeCase {
@@ -145,16 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CodabarTest, AnUndecodableCharacterFailsTheReadOrIsKeptAsBad) {
   Encoded sym = encode_codabar("A12345B");
   sym.runs.widths[3 * kPitch + 6] = 2.5;  // '3' wwnnnnn: past the characters the start test decodes
-  EXPECT_NE(feed(sym.runs), FIND_DECODED);
-  EXPECT_EQ(bc().SYMB, NOSYMB);
-
-  testing::reset_finding();
-  SetUp();
-  symbconf(CBAR).STRUC = pack_struc(0, 0, 0, 1, 0);
-  ASSERT_EQ(feed(sym.runs), FIND_DECODED);
-  std::vector<uint32_t> expected = codes_of(sym.text);
-  expected[3] = BADCHAR;
-  EXPECT_EQ(raw_of(*bc().RAW), expected);
+  expect_bad_char_fails_or_is_kept(sym, 3);
   EXPECT_EQ(codabar_validate(view(*bc().RAW)), EBADCHAR);
   EXPECT_EQ(text(), "A12\xFF" "45B");
 }
@@ -168,6 +173,36 @@ TEST_F(CodabarTest, ThreeWideBarsWithAThinSpaceAreUndecodable) {
   symbconf(CBAR).STRUC = pack_struc(0, 0, 0, 1, 0);
   ASSERT_EQ(feed(sym.runs), FIND_DECODED);
   EXPECT_EQ(bc().RAW->CW[3], BADCHAR);
+}
+
+// At one or two samples a module a wide bar can measure a sample short
+// beside narrow bars a sample long: '6' (nwnnnnw) with its wide bar at
+// 1.5 X beside narrow bars of 1 X has four bars past 5/8 of its widest, no
+// shape; against a sixth of its width it is '6'.  (The start test keeps
+// the split against the widest elements: the character lies beyond the
+// ones it decodes from either end.)
+TEST_F(CodabarTest, ACharacterWithoutShapeIsReadAgainstItsWidth) {
+  for (bool reversed : {false, true}) {
+    testing::reset_finding();
+    SetUp();
+    Encoded sym = encode_codabar("A1234567890B", false, 2.0);
+    sym.runs.widths[6 * kPitch + 6] = 1.5;
+    ASSERT_EQ(feed(sym.runs, reversed), FIND_DECODED) << (reversed ? "reversed" : "forwards");
+    EXPECT_EQ(text(), "A1234567890B");
+    EXPECT_EQ(codabar_validate(view(*bc().RAW)), 0);
+  }
+}
+
+// Once one character needed its width, the read is of a symbol sampled too
+// coarsely to trust the split against the widest elements alone: a '3'
+// whose widths give '/' against its widest elements and 'A' against its
+// width is bad, not a '/' (that read would be "A12/456B", a misread).
+TEST_F(CodabarTest, ACoarseReadTakesNoCharacterItsWidthReadsOtherwise) {
+  Encoded sym = encode_codabar("A123456B", false, 2.0);
+  sym.runs.widths[6 * kPitch + 6] = 1.5;
+  const double ambiguous[] = {1, 1, 1.5, 1.5, 0.5, 2, 1};
+  for (int i = 0; i < 7; ++i) sym.runs.widths[3 * kPitch + i] = ambiguous[i];
+  expect_bad_char_fails_or_is_kept(sym, 3);
 }
 
 // Neighbouring characters more than 4:3 apart in width, and a gap wider than
@@ -286,6 +321,18 @@ TEST(CodabarAnalysis, ProfileWidthsGiveCharactersRatioAndDecodability) {
   EXPECT_EQ(damaged.chars[2].C, BADCHAR);
   EXPECT_EQ(damaged.chars[2].V, 0.0f);
   EXPECT_EQ(damaged.chars[3].C, static_cast<uint8_t>(sym.text[3]));
+}
+
+// The analysis splits a character as the read does: the '6' whose wide bar
+// measures 1.5 X beside narrow bars of 1 X against a sixth of its width,
+// with a decodability above 0.
+TEST(CodabarAnalysis, ACharacterWithoutShapeIsSplitAgainstItsWidth) {
+  Encoded sym = encode_codabar("A123456B", false, 2.0);
+  sym.runs.widths[6 * kPitch + 6] = 1.5;
+  Analysed a(profile_of(sym.runs, 10.0));
+  ASSERT_EQ(codabar_analyse_chars(&a.scan, &a.info, nullptr, a.memos), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(a.chars[i].C, static_cast<uint8_t>(sym.text[i])) << i;
+  EXPECT_GT(a.chars[6].V, 0.0f);
 }
 
 // ':' has three wide bars and equal spaces: the narrow-space margin is full.
