@@ -53,10 +53,8 @@ struct HeldRead {
 
 class Finder {
  public:
-  // A finder over the library's descriptors.
-  Finder();
-  // A finder over the descriptors table[0 .. kSymbologies - 1] (tests).
-  explicit Finder(const SYMBDESC_T* table);
+  // A finder over the descriptors of `table`, which outlives it.
+  explicit Finder(const SymbologyTable& table);
   // The work buffers are the finder's own: it is not copied.
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;
@@ -112,7 +110,7 @@ class Finder {
  private:
   enum class ReadOutcome { kNone, kClean, kRejected };
 
-  const SYMBDESC_T& desc(int c) const { return desc_[c]; }
+  const SYMBDESC_T& desc(int c) const { return table_[c]; }
   uint64_t elements_ahead(const ElementRing& ring) const;
   void move_to(const ElementRing& ring, int32_t pos);
   uint64_t drop_overwritten_position(const ElementRing& ring);
@@ -150,7 +148,7 @@ class Finder {
   int32_t finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
                       Read& read);
 
-  const SYMBDESC_T* desc_;  // kSymbologies descriptors in table order
+  const SymbologyTable& table_;
   FinderState state_;
   HeldRead held_;
   // The pass of the held read as it ended, when a later pass has begun

@@ -20,6 +20,7 @@
 #include "symbologies/ean/ean.h"
 #include "symbologies/itf/itf.h"
 #include "symbologies/msi/msi.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -114,8 +115,7 @@ void expect_margins(const MarginCase& c, float clean, bool unequal = false) {
 
 class CharMarginTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 };
 
 constexpr int32_t kEanStart = pack_start(0, 3, 4);

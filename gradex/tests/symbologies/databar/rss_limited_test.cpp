@@ -14,6 +14,7 @@
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
 #include "symbologies/decoder_memos.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -84,7 +85,7 @@ class RssCarriedSums : public ::testing::Test {
   static constexpr int32_t kSymbol = 400;  // its quiet zone; light
 
   void SetUp() override {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     std::vector<uint16_t> widths;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> width(1, 4);
@@ -100,7 +101,7 @@ class RssCarriedSums : public ::testing::Test {
     for (int32_t i = 1; i < kElements; ++i)
       push_element(ring_, widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
   }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  void TearDown() override { testing::use_default_settings(); }
 
   SweepInput input() { return SweepInput{ring_, memos_}; }
   int32_t start(int32_t p) { return rss_test_start(input(), p, 0); }
@@ -223,7 +224,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   const Case cases[] = {{1, 4, 3},        {1, 4, 8192},          {1, 40, 30},
                         {0, 65535, 8192}, {30000, 65535, 65535}, {0, 65535, 70000},
                         {1, 9, 0}};
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
   int32_t passed = 0;
   for (const Case& c : cases) {
     const auto ring = std::make_unique<ElementRing>();
@@ -245,7 +246,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
     }
   }
   EXPECT_GT(passed, 100);
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 // Start tests that run one per push, as a pass streams in, carry finder
@@ -272,7 +273,7 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   }
   int32_t changes = 0;
   for (int32_t behind : {25, 16}) {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     const auto ring = std::make_unique<ElementRing>();
     DecoderMemos memos;
     const SweepInput in{*ring, memos};
@@ -298,7 +299,7 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
     }
   }
   EXPECT_GT(changes, 4);
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 using rss_test::RssFeed;
