@@ -26,8 +26,8 @@ inline CoreState& core() { return library().core; }
 
 // Ends the library's use: runs the exit operation of each symbology set up,
 // frees the own verification and makes the instance afresh, as the library
-// is when loaded.  The library has it run at process end; a host may call
-// it to start afresh (gradex_init then sets everything up again).
+// is when loaded (a later gradex_init sets everything up again).  The
+// library registers it to run at process end.
 void release_library();
 
 }  // namespace gradex

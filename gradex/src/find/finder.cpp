@@ -163,7 +163,7 @@ int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED
 
 }  // namespace
 
-Finder::Finder(const SymbologyTable& table) : table_(table) { begin_sweep(ElementRing{}, 0); }
+Finder::Finder(const SymbologyTable& table) : desc_(table.desc) { begin_sweep(ElementRing{}, 0); }
 
 void Finder::reset() {
   state_ = FinderState{};
@@ -499,7 +499,7 @@ uint32_t Finder::start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t
       if (quiet < 0) quiet = quiet_zone_candidate(in.ring, q) ? 1 : 0;
       if (quiet == 0) continue;
     }
-    start_result_[i] = desc(i).test_start(in, q, conf[i].START);
+    start_result_[i] = desc_[i].test_start(in, q, conf[i].START);
     if (start_result_[i] > 0) started |= 1u << i;
   }
   return started;

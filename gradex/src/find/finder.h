@@ -110,7 +110,7 @@ class Finder {
  private:
   enum class ReadOutcome { kNone, kClean, kRejected };
 
-  const SYMBDESC_T& desc(int c) const { return table_[c]; }
+  const SYMBDESC_T& desc(int c) const { return desc_[c]; }
   uint64_t elements_ahead(const ElementRing& ring) const;
   void move_to(const ElementRing& ring, int32_t pos);
   uint64_t drop_overwritten_position(const ElementRing& ring);
@@ -148,7 +148,7 @@ class Finder {
   int32_t finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
                       Read& read);
 
-  const SymbologyTable& table_;
+  const SYMBDESC_T* desc_;  // kSymbologies descriptors in table order
   FinderState state_;
   HeldRead held_;
   // The pass of the held read as it ended, when a later pass has begun

@@ -11,9 +11,9 @@
 #include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "verify/coordinator.h"
 #include "gradex.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

@@ -11,9 +11,9 @@
 #include "base/settings.h"
 #include "gradex.h"
 #include "support/decoder_test_support.h"
+#include "support/process_state.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

@@ -33,9 +33,9 @@
 #include "store/plugins.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
+#include "support/process_state.h"
 #include "testsupport/test_locale.h"
 #include "verify/averaging.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

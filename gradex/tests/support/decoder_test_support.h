@@ -20,9 +20,9 @@
 #include "gradex.h"
 #include "support/graded_reader.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/test_sweep.h"
 #include "symbologies/symbology.h"
-#include "support/process_state.h"
 
 namespace gradex::testing {
 

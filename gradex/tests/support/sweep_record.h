@@ -15,8 +15,8 @@
 #include "capture/detection.h"
 #include "find/finder.h"
 #include "gradex.h"
-#include "symbologies/symbology.h"
 #include "support/process_state.h"
+#include "symbologies/symbology.h"
 
 namespace gradex::testing {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/codabar/codabar.h"
 #include "symbologies/code128/code128.h"
@@ -20,7 +21,6 @@
 #include "symbologies/ean/ean.h"
 #include "symbologies/itf/itf.h"
 #include "symbologies/msi/msi.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/symbology.h"
-#include "support/process_state.h"
 
 namespace gradex::testing {
 

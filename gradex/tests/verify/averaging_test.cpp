@@ -11,8 +11,8 @@
 #include "base/settings.h"
 #include "grade/decode_checks.h"
 #include "gradex.h"
-#include "verify/averaging.h"
 #include "support/process_state.h"
+#include "verify/averaging.h"
 
 namespace gradex {
 namespace {

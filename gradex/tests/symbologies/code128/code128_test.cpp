@@ -24,9 +24,9 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/code128/code128.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

@@ -11,10 +11,10 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "rss_test_support.h"
+#include "support/process_state.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
 #include "symbologies/decoder_memos.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

@@ -20,10 +20,10 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/test_sweep.h"
 #include "support/width_pass.h"
 #include "symbologies/ean/ean.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {

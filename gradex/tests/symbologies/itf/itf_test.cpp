@@ -15,10 +15,10 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf.h"
-#include "support/process_state.h"
 
 namespace gradex {
 namespace {
