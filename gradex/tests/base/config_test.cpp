@@ -18,11 +18,8 @@ namespace {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::use_default_settings(); }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    testing::use_default_settings();
-  }
+  void TearDown() override { std::remove(path_.c_str()); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
   // Writes a file with a [Version] header (unless told not to) and reads it.
   int32_t read(const std::string& body, bool with_version = true) {
     std::ofstream f(path_, std::ios::binary);

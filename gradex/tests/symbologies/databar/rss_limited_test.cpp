@@ -85,7 +85,6 @@ class RssCarriedSums : public ::testing::Test {
   static constexpr int32_t kSymbol = 400;  // its quiet zone; light
 
   void SetUp() override {
-    testing::use_default_settings();
     std::vector<uint16_t> widths;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> width(1, 4);
@@ -101,8 +100,6 @@ class RssCarriedSums : public ::testing::Test {
     for (int32_t i = 1; i < kElements; ++i)
       push_element(ring_, widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
   }
-  void TearDown() override { testing::use_default_settings(); }
-
   SweepInput input() { return SweepInput{ring_, memos_}; }
   int32_t start(int32_t p) { return rss_test_start(input(), p, 0); }
   // The answers at p taken one after another, and each after a call
@@ -129,6 +126,7 @@ class RssCarriedSums : public ::testing::Test {
     return read(s, direction);
   }
 
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
   ElementRing ring_;
   DecoderMemos memos_;
 };
