@@ -40,24 +40,16 @@ constexpr int32_t kConfigUnreadable = -2;   // gradex_init: the configuration fi
 // The process ends with this code when a symbology cannot set itself up.
 constexpr int kExitSymbologyInit = 4;
 
+// Which symbologies were set up (their exit operation is due) and whether
+// release_library is registered to run at process end: globals like the
+// instance, since the symbologies' set-up and the process end are the
+// process's, once for all calls of the exports.
 bool g_exit_registered[kSymbologies] = {};
 bool g_atexit_installed = false;
 
-// Process end: each registered exit operation once, then the own verification.
-void at_process_end() {
-  for (int i = 0; i < kSymbologies; ++i)
-    if (g_exit_registered[i]) {
-      g_exit_registered[i] = false;
-      symbology(i).exit();
-    }
-  free_verification(core().own);
-  core().own = nullptr;
-  core().current = nullptr;
-}
-
 void install_process_end() {
   if (!g_atexit_installed) {
-    std::atexit(at_process_end);
+    std::atexit(release_library);
     g_atexit_installed = true;
   }
 }
@@ -90,8 +82,13 @@ int32_t feed(const Sample* samples, int32_t count, int32_t dflags, int32_t optio
 }  // namespace
 
 namespace gradex {
-void release_core_for_tests() {
-  at_process_end();
+void release_library() {
+  for (int i = 0; i < kSymbologies; ++i)
+    if (g_exit_registered[i]) {
+      g_exit_registered[i] = false;
+      symbology(i).exit();
+    }
+  free_verification(core().own);
   library().core = CoreState{};
   library().sweep.reset();
   library().run = RunState{};

@@ -19,12 +19,15 @@ struct Library {
   Library();
 };
 
+// The one instance: a global because the gradex_ exports are plain C
+// functions that share it between calls and take no handle.
 Library& library();
 inline CoreState& core() { return library().core; }
 
-// Frees the own verification, runs the symbologies' exit operations and
-// makes the instance afresh, as the library is when loaded (registered
-// once, runs at process end; tests call it to start afresh).
-void release_core_for_tests();
+// Ends the library's use: runs the exit operation of each symbology set up,
+// frees the own verification and makes the instance afresh, as the library
+// is when loaded (a later gradex_init sets everything up again).  The
+// library registers it to run at process end.
+void release_library();
 
 }  // namespace gradex

@@ -18,9 +18,4 @@ PersistentSettings g_persistent_settings;
 
 void restore_general_defaults() { g_general_settings = GeneralSettings{}; }
 
-void reset_all_settings_for_tests() {
-  g_general_settings = GeneralSettings{};
-  g_persistent_settings = PersistentSettings{};
-}
-
 }  // namespace gradex

@@ -92,8 +92,10 @@ constexpr StrucValues unpack_struc(int32_t struc) {
   return {(struc & 1) != 0, (struc & 2) != 0, (struc & 4) != 0, (struc & 8) != 0, (struc >> 4) & 3};
 }
 
-// The library-wide settings; the accessors are inline because detection
-// reads them for every sample.
+// The library-wide settings: globals because the configuration is the
+// process's (gradex_init and gradex_readini set it for every later call of
+// the exports, which take no handle); the accessors are inline because
+// detection reads them for every sample.
 extern GeneralSettings g_general_settings;
 extern PersistentSettings g_persistent_settings;
 inline GeneralSettings& general() { return g_general_settings; }
@@ -102,7 +104,5 @@ inline SYMBCONF_T& symbconf(int symb) { return persistent().symb[symb]; }
 
 // Restores the [General] defaults (the try orders and symbology records stay).
 void restore_general_defaults();
-// Restores everything to the library-load defaults (tests only).
-void reset_all_settings_for_tests();
 
 }  // namespace gradex

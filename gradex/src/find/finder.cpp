@@ -163,9 +163,7 @@ int32_t read_direction(const Read& read) { return (read.flags & BARCODE_REVERSED
 
 }  // namespace
 
-Finder::Finder() : Finder(&symbology(0)) {}
-
-Finder::Finder(const SYMBDESC_T* table) : desc_(table) { begin_sweep(ElementRing{}, 0); }
+Finder::Finder(const SymbologyTable& table) : desc_(table.desc) { begin_sweep(ElementRing{}, 0); }
 
 void Finder::reset() {
   state_ = FinderState{};
@@ -227,7 +225,7 @@ bool Finder::symbology_lets_stand(const ElementRing& ring, int32_t c, const CODE
                                   int32_t s, int32_t r) const {
   const FinderRules* rules = desc(c).FINDER;
   return rules == nullptr || rules->read_stands == nullptr ||
-         rules->read_stands(ring, view(work_list_), text, s, r, state_.read_direction);
+         rules->read_stands(desc(c), ring, view(work_list_), text, s, r, state_.read_direction);
 }
 
 void Finder::fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err,
@@ -445,7 +443,7 @@ Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_
   // has no part in this read.
   CHKDIGIT_T checks[MAX_CDFUNC] = {};
   for (int j = 0; j < MAX_CDFUNC; ++j)
-    if (!evaluate_check(c, j, conf.CDMTHD[j], view(work_list_), text, checks[j])) return kNone;
+    if (!evaluate_check(d.CD[j], conf.CDMTHD[j], view(work_list_), text, checks[j])) return kNone;
 
   const bool right = checks_right(c, checks);
   const bool clean = right && validates(c);

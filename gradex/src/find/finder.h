@@ -53,10 +53,8 @@ struct HeldRead {
 
 class Finder {
  public:
-  // A finder over the library's descriptors.
-  Finder();
-  // A finder over the descriptors table[0 .. kSymbologies - 1] (tests).
-  explicit Finder(const SYMBDESC_T* table);
+  // A finder over the descriptors of `table`, which outlives it.
+  explicit Finder(const SymbologyTable& table);
   // The work buffers are the finder's own: it is not copied.
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;

@@ -111,8 +111,7 @@ float smallest_decodability(const ANSISCAN_T& as) {
   return (smallest < 0 || std::isinf(smallest)) ? 0 : smallest;
 }
 
-float pcs_minimum(SYMB_E symb, float light, const TNEWREADERINFO& r) {
-  const GradingRules* rules = grading_rules(symb);
+float pcs_minimum(const GradingRules* rules, float light, const TNEWREADERINFO& r) {
   if (rules == nullptr || rules->pcs_minimum == nullptr) return kSharedPcsMinimum;
   return rules->pcs_minimum(light, r);
 }
@@ -204,27 +203,27 @@ void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follo
                   const SweepRecords& sweep, RunState& run) {
   copy_bar_widths(sweep.elements, *scan.BCP, scan.DATASIZE);
   scan.COP->UNITSIZE = static_cast<float>(r.SIZEOFSAMPLE) / static_cast<float>(general().timerdiv);
-  traditional_parameters(scan, scan.COP->UNITSIZE, r.GIVENZ);
-  nominal_quiet_zones(scan);
+  traditional_parameters(sweep.symbologies, scan, scan.COP->UNITSIZE, r.GIVENZ);
+  nominal_quiet_zones(sweep.symbologies, scan);
   extract_profile(*scan.ANP, scan, r, sweep);
-  scan.COP->APERTURE = reference_aperture(*scan.COP);
+  scan.COP->APERTURE = reference_aperture(sweep.symbologies, *scan.COP);
   const bool measured_x = scan.COP->TIP->Z > 0;
   bool chosen_now = false;
   const int32_t taps = run_filter_taps(run.filter, r, scan.COP->APERTURE, follow_on,
                                        psp->AVGE[0].APERTURE, measured_x, &chosen_now);
   if (taps > 1) filter_profile(*scan.ANP, kFilterCoefficients.data(), taps);
-  if (chosen_now) refilter_earlier_scans(psp, scan, r, taps, run.analysis);
+  if (chosen_now) refilter_earlier_scans(sweep.symbologies, psp, scan, r, taps, run.analysis);
 }
 
-void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
-                            int32_t taps, AnalysisMemos& memos) {
+void refilter_earlier_scans(const SymbologyTable& symbologies, PSP psp, const SCANINFO_T& chooser,
+                            const TNEWREADERINFO& r, int32_t taps, AnalysisMemos& memos) {
   if (taps <= 1) return;
   for (int i = 0; i < psp->NUMSCANS && i < psp->MAXSCANS; ++i) {
     SCANINFO_T& earlier = psp->SIP[i];
     if (earlier.BCP == chooser.BCP) continue;
     if (filter_length(r, earlier.COP->APERTURE) > 1) continue;  // filtered with its own choice
     filter_profile(*earlier.ANP, kFilterCoefficients.data(), taps);
-    grade_scan(earlier, r, memos);
+    grade_scan(symbologies, earlier, r, memos);
   }
 }
 
@@ -256,26 +255,27 @@ PcsMeans pcs_extremes(const ANSISCAN_T& as, uint16_t threshold) {
   return m;
 }
 
-void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r, AnalysisMemos& memos) {
+void grade_scan(const SymbologyTable& symbologies, SCANINFO_T& scan, const TNEWREADERINFO& r,
+                AnalysisMemos& memos) {
   BARCODE_T& bc = *scan.BCP;
   ANSISCAN_T& as = *scan.ASP;
   ANSIINFO_T& info = *scan.COP->AIP;
   const bool symb = has_symbology(bc);
   bc.LLVERR = (symb && !(bc.ERRMASK & ERRMASK_EDECFAIL))
-                  ? symbology(bc.SYMB).validate(view(*bc.RAW))
+                  ? symbologies[bc.SYMB].validate(view(*bc.RAW))
                   : EDECFAIL;
   if (analyse_profile(scan) != 0) bc.ERRMASK |= ERRMASK_GLOBTHRESH;
   std::memset(as.CIP, 0, CODESIZE * sizeof(CHARINFO_T));
-  int32_t cc = symb ? symbology(bc.SYMB).analyse_chars(&as, &info, &bc, memos) : 0;
+  int32_t cc = symb ? symbologies[bc.SYMB].analyse_chars(&as, &info, &bc, memos) : 0;
   as.CC = static_cast<uint16_t>(std::clamp<int32_t>(cc, 0, CODESIZE));
   info.DEC = smallest_decodability(as);
-  bc.ERRMASK |= decode_checks(scan, r);
+  bc.ERRMASK |= decode_checks(symbologies, scan, r);
   as.STRU = decode_result(bc.ERRMASK);
   grade_ansi(*scan.COP->APP, info, bc.ERRMASK);
   const PcsMeans m = pcs_extremes(as, info.TH);
   TRADINFO_T& t = *scan.COP->TIP;
   t.PCS = m.light == 0 ? 0.0f : (m.light - m.dark) / m.light;
-  t.PCSMIN = pcs_minimum(bc.SYMB, m.light, r);
+  t.PCSMIN = pcs_minimum(grading_rules(symbologies, bc.SYMB), m.light, r);
 }
 
 }  // namespace gradex

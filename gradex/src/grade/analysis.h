@@ -7,14 +7,17 @@
 #include "base/sample_ring.h"
 #include "grade/run_state.h"
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
 // What a scan is measured on: the element ring that holds its decode's
-// elements (the pass it was read in) and the sweep's samples.
+// elements (the pass it was read in), the sweep's samples and the
+// descriptors the sweep is read and graded by.
 struct SweepRecords {
   const ElementRing& elements;
   const SampleRing& samples;
+  const SymbologyTable& symbologies;
 };
 
 // Measures the scan with reader description r: element widths from the
@@ -24,15 +27,16 @@ struct SweepRecords {
 // its effective aperture in psp->AVGE[0].APERTURE.
 void analyse_scan(PSP psp, SCANINFO_T& scan, const TNEWREADERINFO& r, bool follow_on,
                   const SweepRecords& sweep, RunState& run);
-// Judges an analysed scan: validation, profile analysis, per-character
-// analysis (with the run's analysis memos), decode checks, decode result,
-// grades and PCS.
-void grade_scan(SCANINFO_T& scan, const TNEWREADERINFO& r, AnalysisMemos& memos);
+// Judges an analysed scan by its symbology's descriptor in `symbologies`:
+// validation, profile analysis, per-character analysis (with the run's
+// analysis memos), decode checks, decode result, grades and PCS.
+void grade_scan(const SymbologyTable& symbologies, SCANINFO_T& scan, const TNEWREADERINFO& r,
+                AnalysisMemos& memos);
 // The scans of the run held before `chooser` that went unfiltered because
 // none of them had an X dimension: filtered with the run's `taps` and
 // graded again.
-void refilter_earlier_scans(PSP psp, const SCANINFO_T& chooser, const TNEWREADERINFO& r,
-                            int32_t taps, AnalysisMemos& memos);
+void refilter_earlier_scans(const SymbologyTable& symbologies, PSP psp, const SCANINFO_T& chooser,
+                            const TNEWREADERINFO& r, int32_t taps, AnalysisMemos& memos);
 
 // Fills the scan's profile from the sweep's samples (symbol and quiet zones,
 // in reading order, scaled to the reader's calibration range).

@@ -90,8 +90,8 @@ uint16_t aperture_for_x(float x) {
   return 500;
 }
 
-uint16_t reference_aperture(const CODEINFO_T& scan) {
-  const GradingRules* rules = grading_rules(scan.SYMP != nullptr ? *scan.SYMP : NOSYMB);
+uint16_t reference_aperture(const SymbologyTable& symbologies, const CODEINFO_T& scan) {
+  const GradingRules* rules = grading_rules(symbologies, scan.SYMP != nullptr ? *scan.SYMP : NOSYMB);
   if (rules == nullptr) return 0;
   const float x = x_dimension(scan);
   const uint16_t shared = aperture_for_x(x);

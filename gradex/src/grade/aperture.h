@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
@@ -41,9 +42,10 @@ struct UnitDivisor {
 uint16_t aperture_for_x(float x);
 
 // The reference aperture of a scan by its symbology's GradingRules::aperture
+// in `symbologies`
 // (aperture_for_x without one), X dimension (TIP->Z x UNITSIZE) and decoded
 // text; 0 for a scan without a symbology.
-uint16_t reference_aperture(const CODEINFO_T& scan);
+uint16_t reference_aperture(const SymbologyTable& symbologies, const CODEINFO_T& scan);
 
 // Taps that emulate aperture `target` (micrometres) with reader r: 1 to 32;
 // 1 means no filtering.

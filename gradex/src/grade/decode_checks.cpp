@@ -69,15 +69,16 @@ uint16_t decode_result(uint32_t mask) {
   return (mask & ~kToleratedBits) != 0 ? DECODEUNKNOWN : DECODEOK;
 }
 
-uint32_t decode_checks(const SCANINFO_T& scan, const TNEWREADERINFO& r) {
+uint32_t decode_checks(const SymbologyTable& symbologies, const SCANINFO_T& scan,
+                       const TNEWREADERINFO& r) {
   const BARCODE_T& bc = *scan.BCP;
-  const GradingRules* rules = grading_rules(bc.SYMB);
+  const GradingRules* rules = grading_rules(symbologies, bc.SYMB);
   uint32_t m = error_mask(bc.LLVERR) | error_mask(bc.FORMERR);
   m |= structure_check(scan, rules);
   m |= codeword_agreement(scan, rules);
   if (rules != nullptr && rules->own_checks != nullptr) m |= rules->own_checks(bc);
   if (rules != nullptr) {
-    const SYMBDESC_T& d = symbology(bc.SYMB);
+    const SYMBDESC_T& d = symbologies[bc.SYMB];
     for (int j = 0; j < MAX_CDFUNC; ++j)
       if ((d.CD[j].FLAGS & CDF_ALWAYS) && bc.CHKDIGIT[j].CDR != bc.CHKDIGIT[j].CDC) m |= ERRMASK_CD;
     if (d.tolerate != nullptr) m = d.tolerate(bc, m);

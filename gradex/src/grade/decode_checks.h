@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
@@ -32,7 +33,9 @@ inline constexpr uint32_t kToleratedBits = ERRMASK_ETOOSHORT | ERRMASK_ESUBOPTIM
 // The decode result of an error mask (first set bit of the fixed order).
 uint16_t decode_result(uint32_t mask);
 
-// ERRMASK bits of the decode checks of one scan; the caller ORs them in.
-uint32_t decode_checks(const SCANINFO_T& scan, const TNEWREADERINFO& r);
+// ERRMASK bits of the decode checks of one scan, by its symbology's
+// descriptor in `symbologies`; the caller ORs them in.
+uint32_t decode_checks(const SymbologyTable& symbologies, const SCANINFO_T& scan,
+                       const TNEWREADERINFO& r);
 
 }  // namespace gradex

@@ -46,9 +46,9 @@ void measure(MARGINFO_T& m, float samples, float module_width, bool have_chars) 
 
 }  // namespace
 
-void nominal_quiet_zones(SCANINFO_T& scan) {
+void nominal_quiet_zones(const SymbologyTable& symbologies, SCANINFO_T& scan) {
   TRADSCAN_T& ts = *scan.TSP;
-  const GradingRules* rules = grading_rules(scan.BCP->SYMB);
+  const GradingRules* rules = grading_rules(symbologies, scan.BCP->SYMB);
   const QuietZoneNominals n = (rules != nullptr && rules->quiet_zones != nullptr)
                                   ? rules->quiet_zones(ts)
                                   : kSharedQuietZones;

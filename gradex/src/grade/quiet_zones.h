@@ -4,12 +4,14 @@
 #pragma once
 
 #include "gradex.h"
+#include "symbologies/symbology.h"
 
 namespace gradex {
 
-// Sets NOMINAL and LEEWAY of both quiet zones from the scan's symbology and
+// Sets NOMINAL and LEEWAY of both quiet zones from the scan's symbology (its
+// rules in `symbologies`) and
 // character records (TSP->CGP).
-void nominal_quiet_zones(SCANINFO_T& scan);
+void nominal_quiet_zones(const SymbologyTable& symbologies, SCANINFO_T& scan);
 
 // Module width (timer units) near the start / the end of the symbol: the
 // mean Z of the first / last `marginz` character records (all of them when

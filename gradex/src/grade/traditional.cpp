@@ -35,10 +35,10 @@ Bars bars_of(const SCANINFO_T& scan) {
 
 uint16_t index16(int32_t i) { return static_cast<uint16_t>(std::clamp(i, 0, 65535)); }
 
-int build_records(SCANINFO_T& scan, SkipBefore& skip) {
+int build_records(const SymbologyTable& symbologies, SCANINFO_T& scan, SkipBefore& skip) {
   TRADSCAN_T& ts = *scan.TSP;
   const SYMB_E symb = scan.BCP->SYMB;
-  const SYMBDESC_T* desc = (symb >= 0 && symb < kSymbologies) ? &symbology(symb) : nullptr;
+  const SYMBDESC_T* desc = (symb >= 0 && symb < kSymbologies) ? &symbologies[symb] : nullptr;
   const Codewords cw = view(*scan.BCP->RAW);
   int cc = 0;
   uint32_t pending = 0;
@@ -247,7 +247,8 @@ int add_on_record(const GradingRules* rules, const SCANINFO_T& scan, int cc) {
 
 }  // namespace
 
-void traditional_parameters(SCANINFO_T& scan, float unitsize, uint16_t givenz) {
+void traditional_parameters(const SymbologyTable& symbologies, SCANINFO_T& scan, float unitsize,
+                            uint16_t givenz) {
   TRADSCAN_T& ts = *scan.TSP;
   TRADINFO_T& t = *scan.COP->TIP;
   ts.CC = 0;
@@ -256,9 +257,9 @@ void traditional_parameters(SCANINFO_T& scan, float unitsize, uint16_t givenz) {
     return;
   }
   SkipBefore skip{};
-  const int cc = build_records(scan, skip);
+  const int cc = build_records(symbologies, scan, skip);
   const SYMB_E symb = scan.BCP->SYMB;
-  const GradingRules* rules = grading_rules(symb);
+  const GradingRules* rules = grading_rules(symbologies, symb);
 
   switch (rules != nullptr ? rules->measure : CharacterMeasure::kNone) {
     case CharacterMeasure::kModules:
@@ -283,15 +284,16 @@ void traditional_parameters(SCANINFO_T& scan, float unitsize, uint16_t givenz) {
     else
       t.NBW = micrometres(t.Z, unitsize);
   }
-  t.TOL = tolerance(t, symb, t.NBW);
+  t.TOL = tolerance(symbologies, t, symb, t.NBW);
 }
 
-float tolerance(const TRADINFO_T& t, SYMB_E symb, float x) {
-  const GradingRules* rules = grading_rules(symb);
+float tolerance(const SymbologyTable& symbologies, const TRADINFO_T& t, SYMB_E symb, float x) {
+  const GradingRules* rules = grading_rules(symbologies, symb);
   return (rules != nullptr && rules->tolerance != nullptr) ? rules->tolerance(t, x) : 0.0f;
 }
 
-void average_tradinfo(TRADINFO_T& d, const CODEINFO_T* const* list, int n) {
+void average_tradinfo(const SymbologyTable& symbologies, TRADINFO_T& d,
+                      const CODEINFO_T* const* list, int n) {
   TRADINFO_T out{};
   if (list == nullptr || n < 1) {
     d = out;
@@ -314,7 +316,7 @@ void average_tradinfo(TRADINFO_T& d, const CODEINFO_T* const* list, int n) {
   out.Z /= count;
   out.PCS /= count;
   out.NBW /= count;
-  out.TOL = tolerance(out, symb, out.NBW);
+  out.TOL = tolerance(symbologies, out, symb, out.NBW);
   d = out;
 }
 

@@ -31,6 +31,9 @@ struct ResultsTable {
   int count = 0;
 };
 
+// The one table: a global, as the gradex_ exports that fill and read it
+// (gradex_load, gradex_add_plugin_result, gradex_plugin_result) share it
+// between calls and take no handle.
 ResultsTable& table() {
   static ResultsTable t;
   return t;

@@ -16,17 +16,11 @@ namespace {
 
 constexpr std::string_view kExtension = ".zvp";
 
-struct PluginHost {
-  int32_t mode = 0;
-  PluginEntry list[kMaxPlugins] = {};
-  int32_t count = 0;
-  // Libraries stay loaded until process end, so recorded entry points stay valid.
-  std::deque<platform::SharedLibrary> libraries;
-};
-
-PluginHost& host() {
-  static PluginHost h;
-  return h;
+// The libraries of every plug-in listed: they stay loaded until process
+// end, so recorded entry points stay valid.
+std::deque<platform::SharedLibrary>& loaded_libraries() {
+  static std::deque<platform::SharedLibrary> libraries;
+  return libraries;
 }
 
 std::string_view file_name(std::string_view path) {
@@ -54,27 +48,32 @@ bool try_plugin(PluginHost& h, const std::string& path, std::string_view name) {
   e.match_id = library.symbol("PlugInMatchID");
   e.configure = library.symbol("PlugInConfigure");
   e.enabled = 1;
-  h.libraries.push_back(std::move(library));
+  loaded_libraries().push_back(std::move(library));
   ++h.count;
   return true;
 }
 
 }  // namespace
 
-int32_t plugin_mode() { return host().mode; }
+PluginHost& plugin_host() {
+  static PluginHost h;
+  return h;
+}
+
+int32_t plugin_mode() { return plugin_host().mode; }
 
 int32_t plugins_init(const char* folder, int32_t enable) {
   if (enable != 0) {
     enumerate_plugins(folder);
-    host().mode = 2;
+    plugin_host().mode = 2;
   } else {
-    host().mode = 1;
+    plugin_host().mode = 1;
   }
   return 0;
 }
 
 int32_t enumerate_plugins(const char* folder) {
-  PluginHost& h = host();
+  PluginHost& h = plugin_host();
   if (folder == nullptr) return h.count;
   h.count = 0;
   std::printf("enumerating plugins in '%s'...\n", folder);
@@ -92,14 +91,8 @@ int32_t enumerate_plugins(const char* folder) {
 }
 
 std::span<const PluginEntry> loaded_plugins() {
-  const PluginHost& h = host();
+  const PluginHost& h = plugin_host();
   return {h.list, static_cast<size_t>(h.count)};
-}
-
-void reset_plugins_for_tests() {
-  clear_plugin_results();
-  host().mode = 0;
-  host().count = 0;
 }
 
 }  // namespace gradex

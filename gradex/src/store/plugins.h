@@ -52,13 +52,21 @@ struct PluginEntry {
   int32_t enabled;
 };
 
+// What the plug-in host holds: its mode and the plug-ins listed.  A global,
+// as the gradex_plugins_ exports share it between calls and take no handle;
+// a plain value, since the libraries behind the entry points stay loaded
+// until process end whatever the list holds.
+struct PluginHost {
+  int32_t mode = 0;
+  PluginEntry list[kMaxPlugins] = {};
+  int32_t count = 0;
+};
+PluginHost& plugin_host();
+
 // Loads the ".zvp" libraries in `folder` that export either main entry
 // point and lists them (at most 32); answers the number listed.  A null
 // folder changes nothing.
 int32_t enumerate_plugins(const char* folder);
 std::span<const PluginEntry> loaded_plugins();
-
-// Back to the state at library load: mode 0, no results, empty list.
-void reset_plugins_for_tests();
 
 }  // namespace gradex

@@ -248,15 +248,18 @@ inline bool margin_holds(const ElementRing& ring, int32_t q, int32_t step, uint6
   return width * count * 10 >= need;
 }
 
+struct SYMBDESC_T;
+
 // What the finder asks of a symbology beyond the shared rules.
 struct FinderRules {
   // Polarity of a read whose leading element is dark, from its codewords
   // (null: kRefusableNegative).
   DarkLead (*dark_lead)(Codewords codes);
   // A read from s to r (read in `direction`) that passed the shared checks
-  // stands only when this answers true (null: always).
-  bool (*read_stands)(const ElementRing& ring, Codewords codes, const CODESTR& text, int32_t s,
-                      int32_t r, int32_t direction);
+  // stands only when this answers true (null: always); `desc` is the
+  // descriptor it was read by (its check methods).
+  bool (*read_stands)(const SYMBDESC_T& desc, const ElementRing& ring, Codewords codes,
+                      const CODESTR& text, int32_t s, int32_t r, int32_t direction);
   // The symbology's own patterns frame it: its reads need no quiet zone to
   // stand, and no incomplete scan is salvaged as one of it.  Its reads whose
   // text `partial` calls incomplete (one row or half of a multi-row symbol)
@@ -360,39 +363,35 @@ struct SYMBDESC_T {
 // name of its configuration section and its check methods are added.
 SYMBDESC_T make_descriptor(int symb, SYMBDESC_T parts);
 
-// The table behind symbology(): filled at first use (see
-// build_symbology_table), so that the check methods the descriptors take
-// from other translation units are there whatever the order in which
-// those are initialised.  The accessor is inline because the finder asks
-// it at nearly every element.
+// The descriptors of the eight symbologies, indexed by SYMB_E (0..7).  The
+// library's own table (library_symbologies) is built once and never
+// changes; a sweep, and the grading of its scans, use the table they are
+// given, so that a test's sweep can run on descriptors of its own.
 struct SymbologyTable {
-  bool built = false;
   SYMBDESC_T desc[kSymbologies] = {};
+  const SYMBDESC_T& operator[](int symb) const { return desc[symb]; }
 };
-extern SymbologyTable g_symbology_table;
-void build_symbology_table();
 
-// The eight descriptors, indexed by SYMB_E (0..7).
-inline SYMBDESC_T& symbology(int symb) {
-  if (!g_symbology_table.built) [[unlikely]]
-    build_symbology_table();
-  return g_symbology_table.desc[symb];
-}
+// The library's descriptors: built at first use, so that the check methods
+// the descriptors take from other translation units are there whatever the
+// order in which those are initialised.  It is a global because every
+// sweep and every stored scan of the process is read and graded by the
+// same families; it is const, so nothing can change it.
+const SymbologyTable& library_symbologies();
 
-// The grading rules of symbology symb: its descriptor's, the shared ones
-// when it has none; null for a number outside the table (no symbology).
-inline const GradingRules* grading_rules(int32_t symb) {
+// The library's descriptor of symbology symb (0..7).
+inline const SYMBDESC_T& symbology(int symb) { return library_symbologies()[symb]; }
+
+// The grading rules of symbology symb in `table`: its descriptor's, the
+// shared ones when it has none; null for a number outside the table (no
+// symbology).
+inline const GradingRules* grading_rules(const SymbologyTable& table, int32_t symb) {
   if (symb < 0 || symb >= kSymbologies) return nullptr;
-  const GradingRules* rules = symbology(symb).GRADING;
+  const GradingRules* rules = table[symb].GRADING;
   return rules != nullptr ? rules : &kSharedGradingRules;
 }
 
 // The descriptor a symbology has when the library is loaded.
 SYMBDESC_T default_symbology(int symb);
-
-// Puts a descriptor of the test's own in place of a symbology's.
-void set_symbology_for_tests(int symb, const SYMBDESC_T& desc);
-// Puts every library descriptor back.
-void restore_symbologies_for_tests();
 
 }  // namespace gradex

@@ -14,8 +14,6 @@
 
 namespace gradex {
 
-constinit SymbologyTable g_symbology_table;
-
 namespace {
 
 // Operations of a symbology whose decoder is not in the table yet: it
@@ -70,13 +68,13 @@ SYMBDESC_T default_symbology(int symb) {
                                 .char_modules = no_modules});
 }
 
-void build_symbology_table() {
-  for (int i = 0; i < kSymbologies; ++i) g_symbology_table.desc[i] = default_symbology(i);
-  g_symbology_table.built = true;
+const SymbologyTable& library_symbologies() {
+  static const SymbologyTable table = [] {
+    SymbologyTable t;
+    for (int i = 0; i < kSymbologies; ++i) t.desc[i] = default_symbology(i);
+    return t;
+  }();
+  return table;
 }
-
-void set_symbology_for_tests(int symb, const SYMBDESC_T& desc) { symbology(symb) = desc; }
-
-void restore_symbologies_for_tests() { build_symbology_table(); }
 
 }  // namespace gradex

@@ -137,7 +137,8 @@ void average_group(PSP v, int group, uint16_t members) {
     a.*f /= c;
   *avg.APP = p;
   *avg.AIP = a;
-  average_tradinfo(*avg.TIP, records.data(), static_cast<int>(records.size()));
+  average_tradinfo(library_symbologies(), *avg.TIP, records.data(),
+                   static_cast<int>(records.size()));
 }
 
 const AveragingRules* averaging_rules(int32_t symb) {
@@ -180,7 +181,8 @@ void overall_measurements(PSP v, const Grouping& g) {
   if (records.empty())
     *all.TIP = TRADINFO_T{};
   else
-    average_tradinfo(*all.TIP, records.data(), static_cast<int>(records.size()));
+    average_tradinfo(library_symbologies(), *all.TIP, records.data(),
+                     static_cast<int>(records.size()));
   const SYMB_E symb = *all.SYMP;
   if (records.size() >= 2 && symb >= 0 && symb < kSymbologies) {
     for (int j = 0; j < MAX_CDFUNC; ++j)

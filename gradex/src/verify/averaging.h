@@ -7,7 +7,9 @@
 
 namespace gradex {
 
-// Groups and averages the scans; answers the mismatch bits (bit 0 the newest
+// Groups and averages the scans by the library's descriptors (a
+// verification holds scans of any source: live sweeps, a loaded file, the
+// host's own); answers the mismatch bits (bit 0 the newest
 // scan decoded differently from the winning decode; bit 1 a multi-row
 // symbol is incomplete).
 int32_t average_verification(PSP psp);

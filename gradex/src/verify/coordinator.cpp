@@ -104,8 +104,9 @@ void SweepCoordinator::accept_scan(int slot, const TNEWREADERINFO& r, SCANINFO_T
                                    const ElementRing& elements) {
   PSP psp = core_.current;
   bool reuse_aperture = slot > 0 && slot < psp->SCANUPTO;
-  analyse_scan(psp, scan, r, reuse_aperture, SweepRecords{elements, sweep_.capture.samples}, run_);
-  grade_scan(scan, r, run_.analysis);
+  analyse_scan(psp, scan, r, reuse_aperture,
+               SweepRecords{elements, sweep_.capture.samples, sweep_.symbologies}, run_);
+  grade_scan(sweep_.symbologies, scan, r, run_.analysis);
 
   std::memset(psp->VERSION, 0, VERSIONLENGTH);
   if (call_analyse(core_.callbacks, psp->VERSION) != 0) return;

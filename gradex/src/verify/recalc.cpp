@@ -9,9 +9,11 @@ namespace gradex {
 
 void recalculate_loaded_scan(SCANINFO_T& scan, const TNEWREADERINFO& reader,
                              bool needs_decode_checks, int32_t level, AnalysisMemos& memos) {
-  if (needs_decode_checks) scan.BCP->ERRMASK |= decode_checks(scan, reader);
+  // A loaded scan is graded by the library's own descriptors.
+  const SymbologyTable& symbologies = library_symbologies();
+  if (needs_decode_checks) scan.BCP->ERRMASK |= decode_checks(symbologies, scan, reader);
   if (level >= 3)
-    grade_scan(scan, reader, memos);
+    grade_scan(symbologies, scan, reader, memos);
   else if (level == 2)
     grade_ansi(*scan.COP->APP, *scan.COP->AIP, scan.BCP->ERRMASK);
 }

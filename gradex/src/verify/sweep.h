@@ -1,7 +1,8 @@
 // One sweep's state, from its samples to its held reads: the capture (the
 // sample ring and detection state), the element ring detection fills, the
-// decoders' memos of work on it, and the finder.
-// The library keeps one (behind the C API); a test makes its own.
+// decoders' memos of work on it, and the finder with the descriptors it
+// reads by.  The library keeps one (behind the C API) on the library's
+// descriptors; a test makes its own, on the library's or on its own.
 #pragma once
 
 #include "base/element_ring.h"
@@ -13,6 +14,11 @@
 namespace gradex {
 
 struct Sweep {
+  // `table` outlives the sweep.
+  explicit Sweep(const SymbologyTable& table = library_symbologies())
+      : symbologies(table), finder(table) {}
+
+  const SymbologyTable& symbologies;  // what the sweep is read and graded by
   Capture capture;  // the samples and the detection state
   ElementRing elements;
   DecoderMemos memos;

@@ -11,6 +11,7 @@
 #include "api/library.h"
 #include "base/core_state.h"
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "verify/coordinator.h"
 #include "gradex.h"
 
@@ -22,10 +23,10 @@ const char* kIni = GRADEX_SOURCE_DIR "/gradex.ini";
 class ApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
+    release_library();
+    testing::use_default_settings();
   }
-  void TearDown() override { release_core_for_tests(); }
+  void TearDown() override { release_library(); }
   static std::string write_file(const std::string& name, const std::string& body) {
     std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << body;

@@ -11,17 +11,15 @@
 #include "base/config.h"
 #include "base/settings.h"
 #include "gradex.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    reset_all_settings_for_tests();
-  }
+  void TearDown() override { std::remove(path_.c_str()); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
   // Writes a file with a [Version] header (unless told not to) and reads it.
   int32_t read(const std::string& body, bool with_version = true) {
     std::ofstream f(path_, std::ios::binary);
@@ -83,7 +81,7 @@ TEST_F(ConfigTest, GeneralKeyLinesStoreOrSkip) {
       GeneralLine{"; timeout=1", &GeneralSettings::timeout, 8192},  // comment
   };
   for (const GeneralLine& c : cases) {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     ASSERT_EQ(read(std::string("[General]\n") + c.line + "\n"), 0);
     EXPECT_EQ(general().*c.field, c.expected) << c.line;
   }
@@ -123,7 +121,7 @@ TEST_F(ConfigTest, SymbologySections) {
 TEST_F(ConfigTest, FileFormat) {
   EXPECT_EQ(read("[General]\ntimeout=100\n", false), -1);  // no [Version]
   EXPECT_EQ(general().timeout, 100);                       // lines before the end applied
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
   EXPECT_EQ(read("[Version]\nfileformat=3\n[General]\ntimeout=100\n", false), 1);
   EXPECT_EQ(general().timeout, 8192);  // nothing after the wrong format is read
   EXPECT_EQ(read("[Version]\nfileformat=x\n", false), 1);  // no number counts as 0

@@ -10,6 +10,7 @@
 
 #include "base/settings.h"
 #include "capture/extrema.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -17,10 +18,10 @@ namespace {
 class ElementRingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     ring_ = ElementRing{};
   }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  void TearDown() override { testing::use_default_settings(); }
 
   ElementRing ring_;
 };

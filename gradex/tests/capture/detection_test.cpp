@@ -558,7 +558,7 @@ TEST_F(DetectionTest, ThroughTheApiElementsReachTheElementRingUnlessInputIsFroze
   const std::vector<Recorded> expected = recorded();
   ASSERT_EQ(expected.size(), 8u);  // frames, five edges and the bar the sweep ends in
 
-  release_core_for_tests();
+  release_library();
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", nullptr, nullptr, nullptr, nullptr), 0);
   for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = 0;  // nothing to decode
   general().dflags = 0;
@@ -577,7 +577,7 @@ TEST_F(DetectionTest, ThroughTheApiElementsReachTheElementRingUnlessInputIsFroze
     EXPECT_EQ(element_width(library().sweep.elements, i), expected[i].width) << i;
     EXPECT_EQ(element_sample(library().sweep.elements, i), expected[i].sample) << i;
   }
-  release_core_for_tests();
+  release_library();
 }
 
 // The configuration reader takes any integer for most detection settings.

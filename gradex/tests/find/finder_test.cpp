@@ -12,7 +12,6 @@ namespace gradex {
 namespace {
 
 using testing::g_mocks;
-using testing::install_mock;
 using testing::kAtLimit;
 using testing::MockBehaviour;
 using testing::OwnedBarcode;
@@ -29,7 +28,11 @@ class FinderTest : public ::testing::Test, public testing::TestSweep {
   // The settings, the descriptors and the test's sweep afresh.
   void reset_finding() {
     testing::reset_finding();
+    symbologies = library_symbologies();
     sweep.reset();
+  }
+  MockBehaviour& install_mock(int symb, MockBehaviour behaviour = {}) {
+    return testing::install_mock(symbologies, symb, std::move(behaviour));
   }
 
   int32_t feed(uint8_t type, uint16_t width = 50, int32_t passes_left = 0) {

@@ -16,7 +16,6 @@ namespace gradex {
 namespace {
 
 using testing::g_mocks;
-using testing::install_mock;
 using testing::MockBehaviour;
 using testing::text_of;
 
@@ -66,7 +65,8 @@ class ScanDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::reset_finding();
-    library().sweep.reset();  // nothing of an earlier test's sweeps
+    symbologies = library_symbologies();
+    sweep.reset();
     saved_ = core();
     psp = create_verification(MAXSCANS + 1, kElementCapacity);
     core().current = psp;
@@ -85,12 +85,12 @@ class ScanDriverTest : public ::testing::Test {
     MockBehaviour m;
     m.start_width = kQuietZone;
     m.read_ok = read_ok;
-    return install_mock(C39, m);
+    return testing::install_mock(symbologies, C39, m);
   }
 
   int32_t element(uint8_t type, uint16_t width = 50) {
-    last = element_write_position(library().sweep.elements);
-    return library().coordinator.take_element(width, 0, type, pass);
+    last = element_write_position(sweep.elements);
+    return coordinator.take_element(width, 0, type, pass);
   }
   // One detection pass: scan start, quiet zone, n alternating elements,
   // scan end; answers the scan end's answer.
@@ -102,6 +102,12 @@ class ScanDriverTest : public ::testing::Test {
     return element(ELEM_SCAN_END, 20);
   }
 
+  // The test's own sweep on its own descriptors, run for the library's
+  // state (current verification, callbacks) as the library runs its own.
+  SymbologyTable symbologies = library_symbologies();
+  Sweep sweep{symbologies};
+  RunState run;
+  SweepCoordinator coordinator{core(), sweep, run};
   PSP psp = nullptr;
   PassRecord pass{0, 0x72, 1 << 1};
   int32_t last = -1;
@@ -124,16 +130,16 @@ TEST_F(ScanDriverTest, ADecodeAtTheFirstOfFourPassesFreezesInputAndMarksTheScan)
   EXPECT_EQ(g_host.at_decode.ERRMASK, ERRMASK_ESUBOPTIMALPACK);
   EXPECT_EQ(g_host.at_decode.SYMB, C39);
   EXPECT_EQ(psp->NUMSCANS, 1);
-  EXPECT_EQ(library().sweep.elements.marks.scan_start, kNoPosition);
-  EXPECT_EQ(library().sweep.elements.marks.scan_end, kNoPosition);
+  EXPECT_EQ(sweep.elements.marks.scan_start, kNoPosition);
+  EXPECT_EQ(sweep.elements.marks.scan_end, kNoPosition);
 
   // While frozen, elements still go into the ring but the finder does not move.
-  const int32_t finder_at = library().sweep.finder.state().position;
-  const int32_t write_at = element_write_position(library().sweep.elements);
+  const int32_t finder_at = sweep.finder.state().position;
+  const int32_t write_at = element_write_position(sweep.elements);
   EXPECT_EQ(element(ELEM_DARK), -1);
   EXPECT_EQ(element(ELEM_TIMEOUT, 8192), -1);
-  EXPECT_EQ(element_write_position(library().sweep.elements), ring_pos(write_at + 2));
-  EXPECT_EQ(library().sweep.finder.state().position, finder_at);
+  EXPECT_EQ(element_write_position(sweep.elements), ring_pos(write_at + 2));
+  EXPECT_EQ(sweep.finder.state().position, finder_at);
   EXPECT_EQ(g_host.calls.size(), 3u);
 }
 
@@ -214,7 +220,7 @@ TEST_F(ScanDriverTest, MissingCallbacksGiveTheDroppingAnswers) {
   EXPECT_TRUE(core().input_enabled);
   EXPECT_EQ(psp->NUMSCANS, 0);
 
-  restore_symbologies_for_tests();  // nothing reads: the sweep is salvaged
+  symbologies = library_symbologies();  // nothing reads: the sweep is salvaged
   EXPECT_EQ(run_pass(), -1);
   EXPECT_TRUE(core().input_enabled);
   EXPECT_EQ(psp->NUMSCANS, 0);
@@ -247,7 +253,7 @@ TEST_F(ScanDriverTest, AVerificationWithoutASlotForTheScanDropsIt) {
   EXPECT_TRUE(core().input_enabled);
   EXPECT_EQ(psp->NUMSCANS, psp->MAXSCANS);
 
-  restore_symbologies_for_tests();
+  symbologies = library_symbologies();
   EXPECT_EQ(run_pass(), 1);
   EXPECT_TRUE(g_host.calls.empty());
   EXPECT_TRUE(core().input_enabled);
@@ -286,7 +292,7 @@ TEST_F(ScanDriverTest, ASweepWithoutADecodeIsSalvagedFromItsLastPass) {
   EXPECT_EQ(g_host.at_decode.DMASK, 0x72);
   EXPECT_EQ(g_host.at_decode.DTYPE, 1 << 4);
   EXPECT_EQ(g_host.at_decode.RAW->COUNT, 0u);
-  EXPECT_EQ(library().sweep.elements.marks.scan_start, kNoPosition);
+  EXPECT_EQ(sweep.elements.marks.scan_start, kNoPosition);
 }
 
 // The first scan of a run has no decode to take: what an earlier sweep
@@ -332,14 +338,14 @@ TEST_F(ScanDriverTest, StreamingSalvagesTheFailedReadBehindAStart) {
   EXPECT_EQ(g_host.at_misscan.BARCODE_END, last);
   EXPECT_EQ(g_host.at_misscan.SYMB, C39);
   EXPECT_EQ(g_host.at_decode.ERRMASK, ERRMASK_EDECFAIL);
-  EXPECT_TRUE(library().sweep.finder.state().salvage.empty());
+  EXPECT_TRUE(sweep.finder.state().salvage.empty());
   EXPECT_TRUE(core().input_enabled);
 }
 
 TEST_F(ScanDriverTest, NoVerificationAnswersMinusOneAndStoresNothing) {
   core().current = nullptr;
   EXPECT_EQ(element(ELEM_DARK), -1);
-  EXPECT_EQ(element_write_position(library().sweep.elements), 0);
+  EXPECT_EQ(element_write_position(sweep.elements), 0);
 }
 
 TEST_F(ScanDriverTest, AMergedElementAnswersFive) {

@@ -9,6 +9,7 @@
 #include "grade/analysis.h"
 #include "grade/decode_checks.h"
 #include "gradex.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -39,8 +40,7 @@ TEST(ScaleSample, CalibrationRangeMapsOntoTheConverterRange) {
 
 class PcsTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
   std::unique_ptr<POLYSCAN_T, void (*)(POLYSCAN_T*)> v_{create_verification(1, kElementCapacity),
                                                         free_verification};
   ANSISCAN_T& as() { return *v_->SIP[0].ASP; }
@@ -74,7 +74,7 @@ TEST_F(PcsTest, ReaderConditionsBecomeMaskBits) {
   s.BCP->SYMB = NOSYMB;
   TNEWREADERINFO r{};
   r.WAVELENGTH = 0;
-  uint32_t m = decode_checks(s, r);
+  uint32_t m = decode_checks(library_symbologies(), s, r);
   EXPECT_TRUE(m & ERRMASK_NODECODE);
   EXPECT_TRUE(m & ERRMASK_WAVELENGTH);
   r.WAVELENGTH = 0xFFFF;
@@ -82,7 +82,7 @@ TEST_F(PcsTest, ReaderConditionsBecomeMaskBits) {
   s.BCP->COOKED->LEN = 2;
   s.BCP->COOKED->TEXT[1] = 0xFF;
   s.TSP->RMAR.VALIDITY = MARGIN_BAD;
-  m = decode_checks(s, r);
+  m = decode_checks(library_symbologies(), s, r);
   EXPECT_TRUE(m & ERRMASK_TLM);
   EXPECT_TRUE(m & ERRMASK_NEGATIVE);
   EXPECT_TRUE(m & ERRMASK_BADCHAR);

@@ -84,7 +84,7 @@ TEST(ReferenceAperture, FollowsSymbologyApplicationAndX) {
     f.co.UNITSIZE = 1000.0f;
     general().genspec = c.genspec;
     general().wide_aperture = c.wide;
-    EXPECT_EQ(reference_aperture(f.co), c.aperture)
+    EXPECT_EQ(reference_aperture(library_symbologies(), f.co), c.aperture)
         << "symbology " << c.symb << " X " << c.x << " genspec " << c.genspec;
   }
 }

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "grade/decode_checks.h"
 #include "gradex.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -24,7 +25,7 @@ struct Case {
 };
 
 TEST(DecodeChecks, CodewordsAgainstCharacterRecordsByFamily) {
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
   const Case cases[] = {
       {"shared: equal records", C39, {43, 1, 2, 43}, {43, 1, 2, 43}, false},
       {"shared: a record short", C39, {43, 1, 2, 43}, {43, 1, 2}, true},
@@ -48,10 +49,10 @@ TEST(DecodeChecks, CodewordsAgainstCharacterRecordsByFamily) {
     for (size_t i = 0; i < c.records.size(); ++i) s.ASP->CIP[i].C = c.records[i];
     TNEWREADERINFO r{};
     r.WAVELENGTH = 660;
-    const uint32_t m = decode_checks(s, r);
+    const uint32_t m = decode_checks(library_symbologies(), s, r);
     EXPECT_EQ((m & ERRMASK_REFFAIL) != 0, c.reffail) << c.what;
   }
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 }  // namespace

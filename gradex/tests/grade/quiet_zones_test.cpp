@@ -93,7 +93,7 @@ TEST(NominalQuietZones, TablePerSymbologyAndVariant) {
     f.bc.SYMB = c.symb;
     f.ts.CC = static_cast<uint16_t>(c.records.size());
     for (size_t i = 0; i < c.records.size(); ++i) f.cgp[i].C = c.records[i];
-    nominal_quiet_zones(f.scan);
+    nominal_quiet_zones(library_symbologies(), f.scan);
     EXPECT_EQ(f.ts.LMAR.NOMINAL, c.before) << c.name;
     EXPECT_FLOAT_EQ(f.ts.LMAR.LEEWAY, c.before_leeway) << c.name;
     EXPECT_EQ(f.ts.RMAR.NOMINAL, c.after) << c.name;

@@ -137,7 +137,7 @@ TEST(ModuleStatistics, PrintGainRecoveredAsGainAndZ) {
   for (double gain : {0.0, 0.25, -0.125}) {
     ScanFixture f;
     symbol.install(f, gain);
-    traditional_parameters(f.scan, 1031.25f, 0);  // 320 timer units = 330 micrometres
+    traditional_parameters(table.symbologies, f.scan, 1031.25f, 0);  // 320 timer units = 330 micrometres
     ASSERT_EQ(f.ts.CC, 19);
     EXPECT_NEAR(f.ti.GAIN, gain, 1e-5) << "gain " << gain;
     EXPECT_NEAR(f.ti.Z, kX, 1e-3);
@@ -160,7 +160,7 @@ TEST(ModuleStatistics, CharacterRecordsTakeTheirOwnElements) {
   EanAddOn symbol;
   ScanFixture f;
   symbol.install(f, 0.25);
-  traditional_parameters(f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, f.scan, 1.0f, 0);
   const CHARGAIN_T& guard = f.cgp[15];
   EXPECT_EQ(guard.C, 46u);
   EXPECT_EQ(guard.ACTSP, 60);                   // the gap is element 60
@@ -182,7 +182,7 @@ TEST(ModuleStatistics, AddOnAtAnotherModuleWidthIsFlagged) {
   for (const auto& c : cases) {
     ScanFixture f;
     symbol.install(f, 0.0, c.scale);
-    traditional_parameters(f.scan, 1.0f, 0);
+    traditional_parameters(table.symbologies, f.scan, 1.0f, 0);
     EXPECT_EQ((f.bc.ERRMASK & ERRMASK_EUADDON) != 0, c.flagged) << "add-on scale " << c.scale;
     // The main symbol's X (its last window reaches into the add-on guard).
     EXPECT_NEAR(f.ti.NBW, kX * 0.001f, kX * 0.001f * 0.01f);
@@ -230,7 +230,7 @@ TEST(ModuleStatistics, MovingWindowOverAverageCharacters) {
   for (const auto& c : cases) {
     UniformCharacters u(10);
     general().average = c.average;
-    traditional_parameters(u.f.scan, 1.0f, 0);
+    traditional_parameters(table.symbologies, u.f.scan, 1.0f, 0);
     EXPECT_NEAR(u.f.cgp[c.character].Z, u.mean_x(c.from, c.to), 1e-2)
         << "average " << c.average << " character " << c.character;
     EXPECT_NEAR(u.f.cgp[c.character].G, 0.0f, 1e-5);
@@ -242,11 +242,11 @@ TEST(ModuleStatistics, NegativeAverageWeighsTheCharacterValues) {
   TableSymbology table(C128);
   UniformCharacters u(5);
   general().average = -1;  // each character alone
-  traditional_parameters(u.f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, u.f.scan, 1.0f, 0);
   EXPECT_NEAR(u.f.ti.Z, u.mean_x(0, 4), 1e-2);  // equal CMODS: the plain mean
   EXPECT_NEAR(u.f.ti.GAIN, 0.0f, 1e-5);
   general().average = 3;
-  traditional_parameters(u.f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, u.f.scan, 1.0f, 0);
   // Over all characters at once: total dark width over dark modules.
   EXPECT_NEAR(u.f.ti.Z, u.mean_x(0, 4), 1e-2);
 }
@@ -258,7 +258,7 @@ TEST(ModuleStatistics, UndecodableCharacterKeepsTheOthersAligned) {
   g_char_table[0xFFFFFFFF] = CHARGAIN_T{6, 0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0};
   u.f.set_codewords({7, 7, 0xFFFFFFFF, 7, 7, 7});
   general().average = 1;
-  traditional_parameters(u.f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, u.f.scan, 1.0f, 0);
   ASSERT_EQ(u.f.ts.CC, 5);
   EXPECT_EQ(u.f.cgp[2].ACTSP, 19);  // character 3 of the symbol
   for (int r = 0; r < 5; ++r) {
@@ -273,7 +273,7 @@ TEST(ModuleStatistics, RecordsReachingPastTheDecodeReadNothingBeyondIt) {
   UniformCharacters u(2);
   u.f.set_codewords({7, 7, 7, 7, 7});  // three more characters than elements
   general().average = 1;
-  traditional_parameters(u.f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, u.f.scan, 1.0f, 0);
   ASSERT_EQ(u.f.ts.CC, 5);
   EXPECT_FLOAT_EQ(u.f.cgp[2].ACTDT, 0.0f);
   EXPECT_FLOAT_EQ(u.f.cgp[4].ACTLT, 0.0f);
@@ -306,7 +306,7 @@ TEST(TwoWidthStatistics, Code39GainRatioAndNarrowWidth) {
   for (uint32_t i = 0; i < 5; ++i) s.chars.push_back({i, 10 * i, 9, 0, 1});  // gap after each
   ScanFixture f;
   s.install(f, C39, 0.2);
-  traditional_parameters(f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, f.scan, 1.0f, 0);
   ASSERT_EQ(f.ts.CC, 5);
   EXPECT_NEAR(f.ti.WNR, 2.5f, 1e-5);
   EXPECT_NEAR(f.ti.Z, kX, 1e-3);
@@ -334,7 +334,7 @@ TEST(TwoWidthStatistics, ItfStopCharacterTakesTheSymbolsRatio) {
   s.install(f, ITF, 0.2);
   ASSERT_EQ(g_char_table[10].PATT, 0u);  // the start is all narrow
   ASSERT_EQ(g_char_table[11].PATT, 4u);  // wide bar, narrow space, narrow bar
-  traditional_parameters(f.scan, 1.0f, 0);
+  traditional_parameters(table.symbologies, f.scan, 1.0f, 0);
   EXPECT_NEAR(f.ti.WNR, 3.0f, 1e-5);
   EXPECT_NEAR(f.ti.Z, kX, 1e-3);
   EXPECT_NEAR(f.ti.GAIN, 0.2f, 1e-5);
@@ -350,7 +350,7 @@ TEST(TraditionalParameters, DecodeWithoutCodewordsIsZeroed) {
   f.set_bars({3200, 320, 3200});
   f.ti = TRADINFO_T{1, 2, 3, 4, 5, 6, 7};  // what a previous scan left
   f.ts.CC = 9;
-  traditional_parameters(f.scan, 1.0f, 250);
+  traditional_parameters(library_symbologies(), f.scan, 1.0f, 250);
   EXPECT_EQ(f.ts.CC, 0);
   EXPECT_EQ(f.ti.GAIN, 0.0f);
   EXPECT_EQ(f.ti.Z, 0.0f);
@@ -363,7 +363,7 @@ TEST(TraditionalParameters, WithoutUnitSizeNbwIsTheReadersGivenZ) {
   DefaultSettings settings;
   TableSymbology table(C128);
   UniformCharacters u(3);
-  traditional_parameters(u.f.scan, 0.0f, 330);
+  traditional_parameters(table.symbologies, u.f.scan, 0.0f, 330);
   EXPECT_EQ(u.f.ti.NBW, 330.0f);
   EXPECT_FLOAT_EQ(u.f.ti.TOL, 0.33f);
 }
@@ -402,7 +402,7 @@ TEST(Tolerance, PerSymbologyAtKnownXAndRatio) {
   for (const auto& c : cases) {
     TRADINFO_T t{};
     t.WNR = c.wnr;
-    EXPECT_NEAR(tolerance(t, c.symb, c.x), c.tol, 1e-5) << "symbology " << c.symb << " x " << c.x;
+    EXPECT_NEAR(tolerance(library_symbologies(), t, c.symb, c.x), c.tol, 1e-5) << "symbology " << c.symb << " x " << c.x;
   }
 }
 
@@ -430,7 +430,7 @@ TEST(AverageTradinfo, MeansSmallestPcsminOfTheSymbologyAndTolerance) {
               {C128, {0.2f, 3.0f, 330, 0.7f, 0, 260, 0.6f}},
               {C39, {0.3f, 2.5f, 360, 0.9f, 0, 270, 0.7f}}});
   TRADINFO_T d{};
-  average_tradinfo(d, a.list.data(), 3);
+  average_tradinfo(library_symbologies(), d, a.list.data(), 3);
   EXPECT_NEAR(d.GAIN, 0.2f, 1e-6);
   EXPECT_NEAR(d.WNR, 2.5f, 1e-6);
   EXPECT_NEAR(d.Z, 330.0f, 1e-4);
@@ -440,7 +440,7 @@ TEST(AverageTradinfo, MeansSmallestPcsminOfTheSymbologyAndTolerance) {
   EXPECT_NEAR(d.TOL, 22.0f / 81, 1e-6);
 
   Averaged one({{MSI, {0, 0, 0, 0, 0, 0, 1.5f}}});
-  average_tradinfo(d, one.list.data(), 1);
+  average_tradinfo(library_symbologies(), d, one.list.data(), 1);
   EXPECT_FLOAT_EQ(d.PCSMIN, 1.0f);  // never above 1
   EXPECT_FLOAT_EQ(d.TOL, 0.1875f);
 }

@@ -186,7 +186,7 @@ class CleanDecodeTest : public ::testing::Test {
     general().dflags = 0;  // the flags of each feed alone choose the methods
   }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
     testing::reset_finding();
   }
 

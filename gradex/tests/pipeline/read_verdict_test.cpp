@@ -59,7 +59,6 @@ const VerdictCase kCases[] = {
 };
 
 TEST(ReadVerdict, MisreadIsAnotherTextWithNoFaultWhateverTheGrade) {
-  restore_symbologies_for_tests();
   for (const VerdictCase& c : kCases) {
     SCOPED_TRACE(c.label);
     CODESTR text{};

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "gradex.h"
 #include "support/decoder_test_support.h"
+#include "support/process_state.h"
 #include "symbologies/symbology.h"
 #include "synth/synth.h"
 
@@ -28,15 +29,14 @@ struct KeepingHost {
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    release_core_for_tests();
-    reset_all_settings_for_tests();
-    restore_symbologies_for_tests();
+    release_library();
+    testing::use_default_settings();
     KeepingHost::reader = testing::graded_reader();
     ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", KeepingHost::decode,
                           KeepingHost::analyse, KeepingHost::average, KeepingHost::keep_misscan),
               0);
   }
-  void TearDown() override { release_core_for_tests(); }
+  void TearDown() override { release_library(); }
 
   static synth::Runs code39() {
     return synth::two_width(synth::runs(synth::encode(synth::Symbology::kCode39, "SPOT39")), 3.0);

@@ -117,7 +117,7 @@ class SweepMeasureTest : public ::testing::Test {
  protected:
   void SetUp() override { fresh_library(); }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
   }
   // A library as a new process has it.
   static void fresh_library() {

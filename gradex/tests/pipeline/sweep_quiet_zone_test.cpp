@@ -97,7 +97,7 @@ class SweepQuietZoneTest : public ::testing::Test {
                                  EndToEndHost::misscan);
   }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
   }
   // One sweep as live capture feeds it; the scan it leaves, or null.
   static const SCANINFO_T* feed(const std::vector<uint8_t>& samples) {

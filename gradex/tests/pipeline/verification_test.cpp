@@ -22,7 +22,7 @@ using testing::EndToEndHost;
 class VerificationTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::start_graded_capture(); }
-  void TearDown() override { release_core_for_tests(); }
+  void TearDown() override { release_library(); }
 
   // Feeds one sweep and ends it; answers whether a scan was accepted.
   bool sweep(synth::Symbology s, const std::string& data, synth::SweepOptions o) {

@@ -10,6 +10,7 @@
 
 #include "gradex.h"
 #include "store/plugins.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -39,8 +40,7 @@ std::vector<Result> held_results() {
 
 class PluginResultsTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_plugins_for_tests(); }
-  void TearDown() override { reset_plugins_for_tests(); }
+  testing::PluginScope plugins_;  // no plug-ins, no results; the state before put back after
 };
 
 TEST_F(PluginResultsTest, ParserTable) {

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "gradex.h"
 #include "store/plugins.h"
+#include "support/process_state.h"
 
 namespace gradex {
 namespace {
@@ -53,9 +54,9 @@ std::string read_bytes(const std::string& path) {
 }
 
 TEST(ScanFileLive, CapturedVerificationLoadsBackIdentically) {
-  release_core_for_tests();
-  reset_all_settings_for_tests();
-  reset_plugins_for_tests();
+  release_library();
+  testing::SettingsScope settings;
+  testing::PluginScope plugins;
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", accept_decode, name_capture, keep_scan,
                         drop_salvaged),
             0);
@@ -76,7 +77,7 @@ TEST(ScanFileLive, CapturedVerificationLoadsBackIdentically) {
   }
   const PSP live = gradex_data();
   if (live->NUMSCANS == 0) {
-    release_core_for_tests();
+    release_library();
     FAIL() << "live capture accepted no scan of the synthesised sweeps";
   }
   const std::string dir = ::testing::TempDir();
@@ -93,8 +94,7 @@ TEST(ScanFileLive, CapturedVerificationLoadsBackIdentically) {
   ASSERT_EQ(gradex_save(second.c_str(), length, buffer), 0);
   EXPECT_EQ(read_bytes(first), read_bytes(second));
   EXPECT_EQ(gradex_data()->SIP[0].BCP->SYMB, C128);
-  release_core_for_tests();
-  reset_plugins_for_tests();
+  release_library();
 }
 
 }  // namespace

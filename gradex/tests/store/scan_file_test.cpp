@@ -33,6 +33,7 @@
 #include "store/plugins.h"
 #include "store/scan_file.h"
 #include "store/scan_format.h"
+#include "support/process_state.h"
 #include "testsupport/test_locale.h"
 #include "verify/averaging.h"
 
@@ -287,7 +288,7 @@ void run_cases(const std::string& golden, const std::vector<FileCase>& cases) {
 class ScanFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     golden_ = format_scan_file(*small_verification(), 0);
   }
   std::string golden_;
@@ -466,7 +467,7 @@ TEST_F(ScanFileTest, LegacyFormatsAndResultCodes) {
       {"bcp of 4 fields", line("bcp=", "bcp=6,-186,0 4"), -6},
       {"bcp of 5 fields (older files)", line("bcp=", "bcp=6,-186,0 4,4"), 0,
        [&](const POLYSCAN_T& v) {
-         EXPECT_EQ(v.SIP[0].BCP->ERRMASK, decode_checks(v.SIP[0], reader));
+         EXPECT_EQ(v.SIP[0].BCP->ERRMASK, decode_checks(library_symbologies(), v.SIP[0], reader));
          EXPECT_EQ(v.SIP[0].BCP->DMASK, 0);
          EXPECT_EQ(v.SIP[0].BCP->DTYPE, 0);
        }},
@@ -757,7 +758,7 @@ TEST_F(ScanFileTest, RecalculationLevels) {
             }));
   EXPECT_EQ(loaded_at(text, 3), loaded_then(text, [&](POLYSCAN_T& v) {
               AnalysisMemos run;  // the file's scans, graded again as one run
-              for (int i = 0; i < v.NUMSCANS; ++i) grade_scan(v.SIP[i], *v.READER, run);
+              for (int i = 0; i < v.NUMSCANS; ++i) grade_scan(library_symbologies(), v.SIP[i], *v.READER, run);
               average(v);
             }));
   // An older psp line averages even at level 0.
@@ -844,16 +845,13 @@ class ScanFileExportTest : public ScanFileTest {
  protected:
   void SetUp() override {
     ScanFileTest::SetUp();
-    release_core_for_tests();
-    reset_plugins_for_tests();
+    release_library();
     ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", nullptr, nullptr, nullptr, nullptr), 0);
     general().recalc = 0;
     path_ = ::testing::TempDir() + "export.scn";
   }
-  void TearDown() override {
-    release_core_for_tests();
-    reset_plugins_for_tests();
-  }
+  void TearDown() override { release_library(); }
+  testing::PluginScope plugins_;  // no plug-ins, no results; the state before put back after
   std::string path_;
 };
 

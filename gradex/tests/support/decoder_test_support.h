@@ -20,6 +20,7 @@
 #include "gradex.h"
 #include "support/graded_reader.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/test_sweep.h"
 #include "symbologies/symbology.h"
 
@@ -27,14 +28,13 @@ namespace gradex::testing {
 
 class SingleSymbologyTest : public ::testing::Test, public TestSweep {
  protected:
-  // Enables only `symb`, with `desc` in its slot; `x` is the narrow element
-  // (module) in timer units.
-  void enable_only(int symb, const SYMBDESC_T& desc, int32_t minbars, double x) {
+  // Enables only `symb` (the library's descriptors); `x` is the narrow
+  // element (module) in timer units.
+  void enable_only(int symb, int32_t minbars, double x) {
     reset_finding();
     sweep.reset();
     general().minbars = minbars;
     for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == symb;
-    set_symbology_for_tests(symb, desc);
     x_ = x;
   }
   void TearDown() override { reset_finding(); }
@@ -112,10 +112,10 @@ struct EndToEndHost {
 // Live capture: the parameter tells whether the sweep runs in reverse.
 class EndToEndTest : public ::testing::TestWithParam<bool> {
  protected:
-  void install(int symb, const SYMBDESC_T& desc) {
-    release_core_for_tests();
+  // A fresh library instance on the shipped configuration.
+  void start_library() {
+    release_library();
     reset_finding();
-    set_symbology_for_tests(symb, desc);
     EndToEndHost::decodes = 0;
     EndToEndHost::reader = TNEWREADERINFO{};
     EndToEndHost::reader.SIZEOFSAMPLE = 2540;
@@ -124,7 +124,7 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
               0);
   }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
     reset_finding();
   }
   // Renders and feeds one sweep (10 samples per module, slight blur) and ends it.
@@ -154,9 +154,8 @@ inline synth::SweepOptions ideal_sweep(bool reversed = false) {
 // A fresh core on the shipped configuration, its host the EndToEndHost with
 // the graded reader.
 inline void start_graded_capture() {
-  release_core_for_tests();
-  reset_all_settings_for_tests();
-  restore_symbologies_for_tests();
+  release_library();
+  use_default_settings();
   EndToEndHost::reader = graded_reader();
   EndToEndHost::decodes = 0;
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", EndToEndHost::decode,
@@ -168,7 +167,7 @@ class GradedEndToEndTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { start_graded_capture(); }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
     reset_finding();
   }
   static void sweep(const synth::Runs& runs, bool reversed) {

@@ -15,6 +15,7 @@
 #include "capture/detection.h"
 #include "capture/element_sink.h"
 #include "gradex.h"
+#include "support/process_state.h"
 
 namespace gradex::testing {
 
@@ -53,12 +54,12 @@ class DetectionFixture : public ::testing::Test {
   // Also called again by tests that run several cases: a fresh capture, a
   // fresh recorder and the default settings.
   void SetUp() override {
-    reset_all_settings_for_tests();
+    use_default_settings();
     capture_ = std::make_unique<Capture>();
     create_sample_ring(capture_->samples);
     recorder_ = DetectionRecorder{};
   }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  void TearDown() override { use_default_settings(); }
 
   Capture& capture() { return *capture_; }
   DetectionRecorder& recorder() { return recorder_; }

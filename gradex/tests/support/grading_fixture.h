@@ -11,6 +11,7 @@
 
 #include "base/settings.h"
 #include "gradex.h"
+#include "support/process_state.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {
@@ -99,26 +100,20 @@ inline uint32_t table_char_modules(CHARGAIN_T& cg, uint32_t codeword) {
   return cg.PATT;
 }
 
-// Installs table_char_modules for a symbology for one test.
+// The library's descriptors, table_char_modules in one symbology's slot.
 struct TableSymbology {
   explicit TableSymbology(int symb) {
-    SYMBDESC_T d = default_symbology(symb);
-    d.char_modules = table_char_modules;
-    set_symbology_for_tests(symb, d);
+    symbologies.desc[symb].char_modules = table_char_modules;
     g_char_table.clear();
   }
-  ~TableSymbology() {
-    restore_symbologies_for_tests();
-    g_char_table.clear();
-  }
+  ~TableSymbology() { g_char_table.clear(); }
   TableSymbology(const TableSymbology&) = delete;
   TableSymbology& operator=(const TableSymbology&) = delete;
+
+  SymbologyTable symbologies = library_symbologies();
 };
 
-// Restores the default settings around a test.
-struct DefaultSettings {
-  DefaultSettings() { reset_all_settings_for_tests(); }
-  ~DefaultSettings() { reset_all_settings_for_tests(); }
-};
+// The default configuration for one test, the one before put back after it.
+using DefaultSettings = SettingsScope;
 
 }  // namespace gradex::testing

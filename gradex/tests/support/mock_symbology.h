@@ -1,5 +1,5 @@
 // Mock symbologies for the finder and scan driver tests: each descriptor
-// slot can be replaced by a mock whose start test and read answer what the
+// slot of a test's own table can be replaced by a mock whose start test and read answer what the
 // test sets up, and which records how it was called.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "base/records.h"
 #include "base/settings.h"
 #include "find/finder.h"
+#include "support/process_state.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {
@@ -140,18 +141,17 @@ SYMBDESC_T mock_for(int symb, std::index_sequence<I...>) {
   return d;
 }
 
-// Replaces symbology symb by its mock, set up as `behaviour` says.
-inline MockBehaviour& install_mock(int symb, MockBehaviour behaviour = {}) {
+// Replaces symbology symb in `table` by its mock, set up as `behaviour` says.
+inline MockBehaviour& install_mock(SymbologyTable& table, int symb, MockBehaviour behaviour = {}) {
   g_mocks[symb] = std::move(behaviour);
-  set_symbology_for_tests(symb, mock_for(symb, std::make_index_sequence<kSymbologies>{}));
+  table.desc[symb] = mock_for(symb, std::make_index_sequence<kSymbologies>{});
   return g_mocks[symb];
 }
 
-// The settings and descriptors back to the library-load state, no mock
-// installed (a test's own sweep holds the rest).
+// The settings back to the library-load state and no mock behaviour set (a
+// test's own sweep and descriptor table hold the rest).
 inline void reset_finding() {
-  reset_all_settings_for_tests();
-  restore_symbologies_for_tests();
+  use_default_settings();
   for (MockBehaviour& m : g_mocks) m = MockBehaviour{};
   general().minbars = 3;
 }

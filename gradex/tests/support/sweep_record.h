@@ -15,6 +15,7 @@
 #include "capture/detection.h"
 #include "find/finder.h"
 #include "gradex.h"
+#include "support/process_state.h"
 #include "symbologies/symbology.h"
 
 namespace gradex::testing {
@@ -23,9 +24,8 @@ namespace gradex::testing {
 // configuration with the given callbacks.
 inline void start_fresh_library(DECODE_T decode, ANALYSE_T analyse, AVERAGE_T average,
                                 MISSCAN_T misscan) {
-  release_core_for_tests();
-  reset_all_settings_for_tests();
-  restore_symbologies_for_tests();
+  release_library();
+  use_default_settings();
   ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", decode, analyse, average, misscan), 0);
 }
 

@@ -1,7 +1,8 @@
 // A test's own sweep, driven as the coordinator drives the library's: each
 // element pushed into its ring and shown to its finder, a decode stored in
 // the test's barcode record.  A fixture derives from it, so its tests call
-// push_element, find_symbol and the rest on the fixture's own sweep.
+// push_element, find_symbol and the rest on the fixture's own sweep, which
+// reads by the fixture's own descriptor table.
 #pragma once
 
 #include "base/element_ring.h"
@@ -34,7 +35,9 @@ class TestSweep {
   const FinderState& finder_state() const { return sweep.finder.state(); }
   int32_t start_result(int c) const { return sweep.finder.start_result(c); }
 
-  Sweep sweep;
+  // The library's descriptors at first; a test may put its own in.
+  SymbologyTable symbologies = library_symbologies();
+  Sweep sweep{symbologies};
 };
 
 }  // namespace gradex::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/codabar/codabar.h"
 #include "symbologies/code128/code128.h"
@@ -114,8 +115,7 @@ void expect_margins(const MarginCase& c, float clean, bool unequal = false) {
 
 class CharMarginTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 };
 
 constexpr int32_t kEanStart = pack_start(0, 3, 4);

@@ -17,6 +17,7 @@
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/symbology.h"
 
@@ -97,8 +98,7 @@ inline ::testing::AssertionResult same_start_tests(StartTest test_start, SweepIn
 // widths, laid down with a pattern of kPatternPeriod widths.
 class WrappedRingTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  SettingsScope settings_;  // the default configuration, restored after the test
 
   // zint's symbols of the texts (a two-width row re-scaled to `ratio` when
   // that is above 0).

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "grade/decode_checks.h"
 #include "gradex.h"
+#include "support/process_state.h"
 #include "verify/averaging.h"
 
 namespace gradex {
@@ -25,8 +26,7 @@ struct ScanFields {
 
 class AveragingTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 
   PSP make(std::initializer_list<ScanFields> scans) {
     v_.reset(create_verification(static_cast<int>(scans.size()) + 1, kElementCapacity));

@@ -21,10 +21,11 @@ uint16_t four_sevenths(uint16_t sum) { return static_cast<uint16_t>(sum * 4 / 7)
 
 // A UPC-E read (8 codewords ending in the UPC-E end guard) whose quiet
 // zones are not both wider than 4/7 of the four elements beside them
-// stands only when its check digit is right (the finder's own rule: the
-// UPC-E pattern is short enough to be found inside other symbols).
-bool upce_quiet_zones_hold(const ElementRing& ring, Codewords codes, const CODESTR& text, int32_t s,
-                           int32_t r, int32_t direction) {
+// stands only when its check digit (method 0 of `desc`) is right (the
+// finder's own rule: the UPC-E pattern is short enough to be found inside
+// other symbols).
+bool upce_quiet_zones_hold(const SYMBDESC_T& desc, const ElementRing& ring, Codewords codes,
+                           const CODESTR& text, int32_t s, int32_t r, int32_t direction) {
   uint16_t left, left_ref, right, right_ref;
   if (direction == 1) {
     left = element_width(ring, s);
@@ -38,15 +39,15 @@ bool upce_quiet_zones_hold(const ElementRing& ring, Codewords codes, const CODES
     right_ref = four_sevenths(ring_width_sum(ring, s + 7, 4));
   }
   if (left > left_ref && right_ref < right) return true;
-  const CDFUNC_T& cd = symbology(EAN).CD[0];
+  const CDFUNC_T& cd = desc.CD[0];
   return static_cast<int8_t>(cd.CALC(codes, text)) == static_cast<int8_t>(cd.READ(codes, text));
 }
 
-bool ean_read_stands(const ElementRing& ring, Codewords codes, const CODESTR& text, int32_t s, int32_t r,
-                     int32_t direction) {
+bool ean_read_stands(const SYMBDESC_T& desc, const ElementRing& ring, Codewords codes,
+                     const CODESTR& text, int32_t s, int32_t r, int32_t direction) {
   const bool upce = (symbconf(EAN).FLAGS & kEanFlagUpceWithoutQuietTest) == 0 && codes.count == 8 &&
                     codes[7] == ean::kUpceEndGuard;
-  return !upce || upce_quiet_zones_hold(ring, codes, text, s, r, direction);
+  return !upce || upce_quiet_zones_hold(desc, ring, codes, text, s, r, direction);
 }
 
 // The main symbol of a read: its elements and modules.

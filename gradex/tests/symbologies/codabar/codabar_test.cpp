@@ -79,7 +79,7 @@ TEST(CodabarWidths, ReadsZintsSymbolFromItsWidthsAlone) {
 
 class CodabarTest : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(CBAR, codabar_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(CBAR, 25, kX); }
 
   // The symbol's read fails with the default structure setting; with bad
   // characters kept it decodes with character `bad` marked bad.

@@ -24,6 +24,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/code128/code128.h"
 
@@ -92,7 +93,7 @@ std::string digits(int n) {
 
 class Code128Test : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(C128, code128_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(C128, 25, kX); }
 };
 
 struct DecodeCase {
@@ -396,7 +397,7 @@ class Code128SpecialScanTest : public ::testing::Test {
   void TearDown() override {
     core().current = saved_;
     free_verification(psp_);
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
   }
   PSP psp_ = nullptr;
   PSP saved_ = nullptr;
@@ -448,7 +449,7 @@ TEST(Code128Tolerance, SpecialCheckOneAboveTheCalculationPasses) {
       {4 | 8, 104, 40, 41, false},               {4, kC128SpecialStart, 40, 41, false},
       {8, kC128SpecialStart, 40, 41, false},
   };
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
   for (const Case& c : cases) {
     symbconf(C128).FLAGS = c.flags;
     testing::OwnedBarcode b;
@@ -461,7 +462,7 @@ TEST(Code128Tolerance, SpecialCheckOneAboveTheCalculationPasses) {
     EXPECT_EQ(mask, c.passes ? ERRMASK_MARGIN : ERRMASK_CD | ERRMASK_MARGIN)
         << "flags " << c.flags << " first " << c.first << " " << c.calculated << "/" << c.read;
   }
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 TEST(Code128Validation, FirstFailingRuleGivesTheCode) {
@@ -610,7 +611,7 @@ using testing::EndToEndHost;
 
 class Code128EndToEnd : public testing::EndToEndTest {
  protected:
-  void SetUp() override { install(C128, code128_descriptor()); }
+  void SetUp() override { start_library(); }
 };
 
 TEST_P(Code128EndToEnd, SamplesDecodeIntoTheVerification) {

@@ -56,7 +56,7 @@ std::string without_frame(const std::string& text) { return text.substr(1, text.
 
 class Code39Test : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(C39, code39_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(C39, 25, kX); }
 };
 
 struct DecodeCase {
@@ -343,7 +343,7 @@ using testing::EndToEndHost;
 
 class Code39EndToEnd : public testing::EndToEndTest {
  protected:
-  void SetUp() override { install(C39, code39_descriptor()); }
+  void SetUp() override { start_library(); }
 };
 
 TEST_P(Code39EndToEnd, SamplesDecodeIntoTheVerification) {

@@ -52,7 +52,7 @@ std::vector<uint32_t> raw_of(const RAWARRAY& raw) {
 
 class Code93Test : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(C93, code93_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(C93, 25, kX); }
   int32_t feed(const synth::Runs& runs, bool reversed = false, synth::Print print = {},
                double x = kX) {
     x_ = x;

@@ -11,6 +11,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "rss_test_support.h"
+#include "support/process_state.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/databar/rss_tables.h"
 #include "symbologies/decoder_memos.h"
@@ -84,7 +85,6 @@ class RssCarriedSums : public ::testing::Test {
   static constexpr int32_t kSymbol = 400;  // its quiet zone; light
 
   void SetUp() override {
-    reset_all_settings_for_tests();
     std::vector<uint16_t> widths;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> width(1, 4);
@@ -100,8 +100,6 @@ class RssCarriedSums : public ::testing::Test {
     for (int32_t i = 1; i < kElements; ++i)
       push_element(ring_, widths[static_cast<size_t>(i)], i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
   }
-  void TearDown() override { reset_all_settings_for_tests(); }
-
   SweepInput input() { return SweepInput{ring_, memos_}; }
   int32_t start(int32_t p) { return rss_test_start(input(), p, 0); }
   // The answers at p taken one after another, and each after a call
@@ -128,6 +126,7 @@ class RssCarriedSums : public ::testing::Test {
     return read(s, direction);
   }
 
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
   ElementRing ring_;
   DecoderMemos memos_;
 };
@@ -223,7 +222,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   const Case cases[] = {{1, 4, 3},        {1, 4, 8192},          {1, 40, 30},
                         {0, 65535, 8192}, {30000, 65535, 65535}, {0, 65535, 70000},
                         {1, 9, 0}};
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
   int32_t passed = 0;
   for (const Case& c : cases) {
     const auto ring = std::make_unique<ElementRing>();
@@ -245,7 +244,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
     }
   }
   EXPECT_GT(passed, 100);
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 // Start tests that run one per push, as a pass streams in, carry finder
@@ -272,7 +271,7 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   }
   int32_t changes = 0;
   for (int32_t behind : {25, 16}) {
-    reset_all_settings_for_tests();
+    testing::use_default_settings();
     const auto ring = std::make_unique<ElementRing>();
     DecoderMemos memos;
     const SweepInput in{*ring, memos};
@@ -298,7 +297,7 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
     }
   }
   EXPECT_GT(changes, 4);
-  reset_all_settings_for_tests();
+  testing::use_default_settings();
 }
 
 using rss_test::RssFeed;

@@ -60,7 +60,6 @@ class RssFeed : public ::testing::Test, public testing::TestSweep {
     sweep.reset();
     general().minbars = 25;
     for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == RSS;
-    set_symbology_for_tests(RSS, rss_descriptor());
     barcode_.raw = RAWARRAY{};
     barcode_.text = CODESTR{};
   }

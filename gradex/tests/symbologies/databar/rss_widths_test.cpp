@@ -16,6 +16,7 @@
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "rss_test_support.h"
+#include "support/process_state.h"
 #include "symbologies/databar/rss.h"
 #include "symbologies/decoder_memos.h"
 #include "symbologies/symbology.h"
@@ -105,8 +106,7 @@ std::string text_of(const std::vector<uint32_t>& codes) { return build_text(code
 
 class RssWidthsTest : public ::testing::TestWithParam<WidthsCase> {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 };
 
 TEST_P(RssWidthsTest, ReadsTheSameCodewordsInBothDirectionsOrNothingWhenDamaged) {

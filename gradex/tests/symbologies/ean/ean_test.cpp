@@ -20,6 +20,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/test_sweep.h"
 #include "support/width_pass.h"
 #include "symbologies/ean/ean.h"
@@ -203,8 +204,7 @@ int expected_variant(Main main, size_t addon_digits, bool reversed) {
 // them; only the settings are the library's.
 class EanTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 
   SweepInput input() { return {ring_, memos_}; }
   // An empty ring; the memos stay, as a sweep's do while its ring is refilled.
@@ -655,7 +655,6 @@ class EanFinderTest : public EanTest, public testing::TestSweep {
     testing::reset_finding();
     general().minbars = 25;
     for (int i = 0; i < kSymbologies; ++i) symbconf(i).ENABLE = i == EAN;
-    set_symbology_for_tests(EAN, ean_descriptor());
   }
   int32_t feed(const std::vector<synth::Element>& elements) {
     int32_t answer = FIND_NOTHING;
@@ -890,11 +889,10 @@ class EanSweepTest : public EanTest {
   void SetUp() override {
     testing::reset_finding();
     ASSERT_EQ(gradex_init(GRADEX_SOURCE_DIR "/gradex.ini", record_decode, nullptr, nullptr, nullptr), 0);
-    set_symbology_for_tests(EAN, ean_descriptor());
     g_decoded = Decoded{};
   }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
     testing::reset_finding();
   }
 };

@@ -15,6 +15,7 @@
 #include "find/finder.h"
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
+#include "support/process_state.h"
 #include "support/width_pass.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf.h"
@@ -95,7 +96,7 @@ TEST(ItfWidths, ReadsZintsSymbolFromItsWidthsAlone) {
 
 class ItfTest : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(ITF, itf_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(ITF, 25, kX); }
   // ITF has no strong start pattern: once the symbol itself fails, the
   // finder may still read misaligned elements further on.  Such a read
   // never passes for the symbol: validation reports its missing patterns.
@@ -272,8 +273,7 @@ using testing::profile_of;
 
 class ItfAnalysis : public ::testing::Test {
  protected:
-  void SetUp() override { reset_all_settings_for_tests(); }
-  void TearDown() override { reset_all_settings_for_tests(); }
+  testing::SettingsScope settings_;  // the default configuration, restored after the test
 };
 
 TEST_F(ItfAnalysis, GeneralAnalysisGivesPairsRatioAndDecodability) {

@@ -84,7 +84,7 @@ int32_t read_alone(const synth::Runs& runs) {
 
 class MsiTest : public testing::SingleSymbologyTest {
  protected:
-  void SetUp() override { enable_only(MSI, msi_descriptor(), 25, kX); }
+  void SetUp() override { enable_only(MSI, 25, kX); }
   // MSI has no strong start pattern: once the symbol itself fails, the
   // finder may still read the digits behind a bit that looks like a start.
   bool read_clean(const Encoded& sym) const {
