@@ -43,7 +43,7 @@ class CoarseSamplingTest : public ::testing::TestWithParam<CoarseCase> {
  protected:
   void SetUp() override { testing::start_graded_capture(); }
   void TearDown() override {
-    release_core_for_tests();
+    release_library();
     testing::reset_finding();
   }
 
