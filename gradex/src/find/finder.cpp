@@ -518,9 +518,7 @@ uint32_t Finder::enabled_start_tests(SweepInput in, int32_t q) {
 // symbologies with a start result are those in the set.
 int32_t Finder::read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read) {
   for (int32_t c : persistent().decorder) {
-    if (started == 0) break;  // every symbology that started has been asked
     if (!in_table(c) || (started >> c & 1u) == 0) continue;
-    started &= ~(1u << c);
     if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
