@@ -163,15 +163,17 @@ struct BarBits {
 // seven-bit keys so that it indexes the tables below.
 constexpr uint32_t kNoShape = 128;
 
-// The key of the character at w read forwards, or kNoShape when its widths
-// give no character shape: one wide bar with the spaces split at 5/8 of the
-// widest, or three wide bars with no space below 3/8 of the widest.
-// Reading backwards keeps the bars and the spaces each a set of their own,
-// so a shape that fails one way fails the other way too, and the key read
-// backwards is this key reversed.  Worked out without a branch: on noise,
-// which shape the widths give is a coin toss at every position.
-[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w) {
-  const BarBits b = bar_bits(w);
+// Whether the bars give one of the two shapes: one wide bar or three.
+bool bar_shape_fits(const BarBits& b) { return b.wide == 1 || b.wide == 3; }
+
+// The key of the character at w read forwards, its bars' bits b, or
+// kNoShape when its widths give no character shape: one wide bar with the
+// spaces split at 5/8 of the widest, or three wide bars with no space below
+// 3/8 of the widest.  Reading backwards keeps the bars and the spaces each
+// a set of their own, so a shape that fails one way fails the other way
+// too, and the key read backwards is this key reversed.  Worked out without
+// a branch: on noise, which of the shapes the widths give is a coin toss.
+[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w, const BarBits& b) {
   const uint32_t spaces[3] = {w[1], w[3], w[5]};
   const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
   const uint32_t space_threshold = widest_space * 5 / 8;
@@ -189,6 +191,8 @@ constexpr uint32_t kNoShape = 128;
   const uint32_t key = b.key | (space_key & (0u - one_wide));
   return (key & (0u - fits)) | ((1u - fits) * kNoShape);
 }
+
+[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w) { return codabar_key(w, bar_bits(w)); }
 
 // The characters by their key read forwards and read backwards, kBadChar
 // where none has it (kNoShape included).
@@ -235,7 +239,8 @@ int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t directio
 namespace {
 
 // The start test proper.
-[[gnu::always_inline]] inline int32_t start_test(const ElementRing& ring, int32_t p, int32_t start) {
+[[gnu::always_inline]] inline int32_t start_test(const ElementRing& ring, int32_t p, int32_t start,
+                                                 const BarBits& first_bars) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
   if (quiet >= 2 && !timed_out(ring, p) &&
@@ -245,7 +250,7 @@ namespace {
   const int32_t mode = start_char_mode(start);
   const int32_t k = following_chars(start);
   const uint16_t* w = ring_widths(ring, p);
-  const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][codabar_key(w + 1)];
+  const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][codabar_key(w + 1, first_bars)];
   if (direction == 0) return 0;
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
@@ -257,8 +262,13 @@ namespace {
 
 }  // namespace
 
+// With modes 2 and 3 the first character must decode one way or the
+// other, and most candidates of equal or random widths fail it by their
+// bars alone: those are turned away before the test proper.
 int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
-  return start_test(in.ring, p, start);
+  const BarBits first_bars = bar_bits(ring_widths(in.ring, p + 1));
+  if (start_char_mode(start) >= 2 && !bar_shape_fits(first_bars)) return 0;
+  return start_test(in.ring, p, start, first_bars);
 }
 
 int32_t codabar_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
