@@ -68,10 +68,8 @@ int32_t P(A a, int32_t q) {
 }
 
 // A pair of elements is about two modules of m: 4/3 to 8/3 of it (this
-// reader's tolerance for the two-module guard bar and space pairs).  Both
-// bounds are always compared (no branch between them: on noise either
-// fails as often as not).
-bool fits(int32_t pair, int32_t m) { return (3 * pair >= 4 * m) & (3 * pair <= 8 * m); }
+// reader's tolerance for the two-module guard bar and space pairs).
+bool fits(int32_t pair, int32_t m) { return 3 * pair >= 4 * m && 3 * pair <= 8 * m; }
 
 // Two module estimates differ by more than a factor 1.5 (this reader's own
 // limit on the change of module from one character to the next).
@@ -93,7 +91,7 @@ struct DigitWidths {
 
   // An edge distance in modules lies in 2..5 exactly when 3m <= 2x < 11m
   // for its pair sum x: most windows fail this without a division.
-  constexpr bool off_range(int32_t x) const { return (2 * x < 3 * m) | (2 * x >= 11 * m); }
+  constexpr bool off_range(int32_t x) const { return 2 * x < 3 * m || 2 * x >= 11 * m; }
   // The window decodes to a digit.
   constexpr bool decodes() const { return m != 0 && !off_range(w[2] + w[3]) && !off_range(w[1] + w[2]); }
   // The edge distance in modules, ((2x / m) + 1) / 2, without dividing: in
@@ -239,7 +237,7 @@ template <class A>
   const int32_t t = 2 * P(a, q);
   const int32_t after = M(a, q + 2);
   const int32_t before = M(a, q - 4);
-  const bool ok = (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
+  const bool ok = 3 * after < t && t < 5 * after && 3 * before < t && t < 5 * before;
   return ok ? kAddonDelimiter : kBad;
 }
 
@@ -717,10 +715,9 @@ namespace {
 // after it.  Each is a pure function of the window, and any one failing
 // ends its test with 0, so when all three tests fail on them the answer is
 // 0 whatever else the tests would look at; their order here is that of
-// the fewest candidates let by first.  The start guard and the delimiter
-// are both looked at, with no branch between them.
+// the fewest candidates let by first.
 [[gnu::always_inline]] inline bool first_checks_fail(WindowAt a, const StartSettings& st) {
-  return st.guard_mode >= 2 && st.digits > 0 && (bad(start_guard(a, 0, 1)) & bad(addon_delimiter(a, 5))) &&
+  return st.guard_mode >= 2 && st.digits > 0 && bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5)) &&
          (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) ||
           bad(upce_end_guard(a, 0, 2)));
 }
