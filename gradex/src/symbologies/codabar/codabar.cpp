@@ -240,7 +240,7 @@ namespace {
 
 // The start test proper.
 [[gnu::noinline]] int32_t start_test(const ElementRing& ring, int32_t p, int32_t start,
-                                  const BarBits& first_bars) {
+                                  BarBits first_bars) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
   if (quiet >= 2 && !timed_out(ring, p) &&
