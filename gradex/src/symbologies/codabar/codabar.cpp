@@ -34,7 +34,7 @@ constexpr bool wide_within(uint32_t element, uint32_t char_width) {
 }
 
 // The four start/stop characters (ANSI/AIM BC3-1995, character set).
-bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
+constexpr bool is_start_stop(int32_t c) { return c >= 'A' && c <= 'D'; }
 
 // The START setting's values as the Codabar start test reads them.
 int32_t quiet_zone_mode(int32_t start) { return unpack_start(start).quiet_mode; }
@@ -191,61 +191,60 @@ struct BarBits {
   BarBits b{0, 0};
 #pragma GCC unroll 8
   for (int32_t j = 0; j < 4; ++j) {
-    if (bars[j] >= bar_threshold) {
-      b.key |= 1u << (6 - 2 * j);
-      ++b.wide;
-    }
+    const uint32_t wide = static_cast<uint32_t>(bars[j] >= bar_threshold);
+    b.key |= wide << (6 - 2 * j);
+    b.wide += static_cast<int>(wide);
   }
   return b;
 }
 
+// The key of a seven-width shape that is no character shape, one past the
+// seven-bit keys so that it indexes the tables below.
+constexpr uint32_t kNoShape = 128;
+
 // Whether the bars give one of the two shapes: one wide bar or three.
 bool bar_shape_fits(const BarBits& b) { return b.wide == 1 || b.wide == 3; }
 
-// The key of the character at w read forwards, or kBadChar when its
-// widths give no character shape.  Reading backwards keeps the bars and
-// the spaces each a set of their own, so a shape that fails one way fails
-// the other way too, and the key read backwards is this key reversed.
-[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w) {
-  // The bars first: most widths give neither one nor three wide bars, and
-  // then the spaces need not be looked at.
-  const BarBits b = bar_bits(w);
-  if (!bar_shape_fits(b)) return kBadChar;
-  const int wide_bars = b.wide;
-  uint32_t key = b.key;
+// The key of the character at w read forwards, its bars' bits b, or
+// kNoShape when its widths give no character shape: one wide bar with the
+// spaces split at 5/8 of the widest, or three wide bars with no space below
+// 3/8 of the widest.  Reading backwards keeps the bars and the spaces each
+// a set of their own, so a shape that fails one way fails the other way
+// too, and the key read backwards is this key reversed.  Worked out without
+// a branch: on noise, which of the shapes the widths give is a coin toss.
+[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w, const BarBits& b) {
   const uint32_t spaces[3] = {w[1], w[3], w[5]};
   const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
-  if (wide_bars == 1) {
-    const uint32_t space_threshold = widest_space * 5 / 8;
+  const uint32_t space_threshold = widest_space * 5 / 8;
+  const uint32_t least_space = widest_space * 3 / 8;
+  uint32_t space_key = 0;
+  uint32_t spaces_wide_enough = 1;
 #pragma GCC unroll 8
-    for (int32_t j = 0; j < 3; ++j) {
-      if (spaces[j] >= space_threshold) key |= 1u << (5 - 2 * j);
-    }
-  } else {
-    const uint32_t least_space = widest_space * 3 / 8;
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < 3; ++j) {
-      if (spaces[j] < least_space) return kBadChar;
-    }
+  for (int32_t j = 0; j < 3; ++j) {
+    space_key |= static_cast<uint32_t>(spaces[j] >= space_threshold) << (5 - 2 * j);
+    spaces_wide_enough &= static_cast<uint32_t>(spaces[j] >= least_space);
   }
-  return static_cast<int32_t>(key);
+  const uint32_t one_wide = static_cast<uint32_t>(b.wide == 1);
+  const uint32_t three_wide = static_cast<uint32_t>(b.wide == 3) & spaces_wide_enough;
+  const uint32_t fits = one_wide | three_wide;
+  const uint32_t key = b.key | (space_key & (0u - one_wide));
+  return (key & (0u - fits)) | ((1u - fits) * kNoShape);
 }
 
-// The key of the character at w read forwards or backwards.
-[[gnu::always_inline]] inline int32_t codabar_key(const uint16_t* w, bool backwards) {
-  const int32_t key = codabar_key(w);
-  return key == kBadChar || !backwards ? key : static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)));
-}
+[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w) { return codabar_key(w, bar_bits(w)); }
 
-// The characters by their seven-bit key, kBadChar where none has it.
-constexpr std::array<int8_t, 128> kCharByKey = indexed_by_key<128>(
+// The characters by their key read forwards and read backwards, kBadChar
+// where none has it (kNoShape included).
+constexpr std::array<int8_t, kNoShape + 1> kCharByKey = indexed_by_key<kNoShape + 1>(
     codabar::kPatternTable, kPatternKey,
     [](const PATTERNKEY_T& e) { return static_cast<int8_t>(e.VALUE); }, int8_t{kBadChar});
-
-int32_t char_of_key(int32_t key) { return key == kBadChar ? kBadChar : kCharByKey[key]; }
+constexpr std::array<int8_t, kNoShape + 1> kCharByReversedKey = indexed_by_key<kNoShape + 1>(
+    codabar::kPatternTable, [](const PATTERNKEY_T& e) { return reversed_key(e.KEY); },
+    [](const PATTERNKEY_T& e) { return static_cast<int8_t>(e.VALUE); }, int8_t{kBadChar});
 
 [[gnu::always_inline]] inline int32_t decode_char(const uint16_t* w, int32_t direction) {
-  return char_of_key(codabar_key(w, direction == 2));
+  const uint32_t key = codabar_key(w);
+  return direction == 2 ? kCharByReversedKey[key] : kCharByKey[key];
 }
 
 // The sum of the seven widths at w, in 32 bits.
@@ -254,18 +253,19 @@ uint32_t seven_widths(const uint16_t* w) {
 }
 
 // The key of the character at w split against its width (kCharWidthParts),
-// read forwards or backwards.
-int32_t codabar_width_key(const uint16_t* w, bool backwards) {
+// read forwards.
+uint32_t codabar_width_key(const uint16_t* w) {
   const uint32_t width = seven_widths(w);
   uint32_t key = 0;
   for (int32_t i = 0; i < codabar::kElements; ++i)
     if (wide_within(w[i], width)) key |= 1u << (6 - i);
-  return static_cast<int32_t>(backwards ? reversed_key(key) : key);
+  return key;
 }
 
 // The character at w split against its width alone.
 int32_t width_char(const uint16_t* w, int32_t direction) {
-  return char_of_key(codabar_width_key(w, direction == 2));
+  const uint32_t key = codabar_width_key(w);
+  return direction == 2 ? kCharByReversedKey[key] : kCharByKey[key];
 }
 
 // The character as a read takes it: split against its widest elements as
@@ -277,6 +277,27 @@ int32_t read_char(const uint16_t* w, int32_t direction, bool& by_width) {
   by_width = true;
   return width_char(w, direction);
 }
+// The direction the first character of a start test gives under start
+// character mode `mode`, by its key read forwards: 1 when it is read as it
+// was swept, 2 when only its backwards reading is a character, 0 when the
+// mode turns it away.  Modes 2 and 3 ask for a character one way or the
+// other; mode 3 asks for a start/stop character when it reads forwards.
+constexpr int8_t first_char_direction(int32_t mode, uint32_t key) {
+  const int32_t first = kCharByKey[key];
+  if (first == kBadChar) {
+    if (key != kNoShape && kCharByReversedKey[key] != kBadChar) return 2;
+    return mode >= 2 ? 0 : 1;
+  }
+  return !is_start_stop(first) && mode == 3 ? 0 : 1;
+}
+
+constexpr std::array<std::array<int8_t, kNoShape + 1>, 4> kFirstCharDirection = [] {
+  std::array<std::array<int8_t, kNoShape + 1>, 4> t{};
+  for (int32_t mode = 0; mode < 4; ++mode)
+    for (uint32_t key = 0; key <= kNoShape; ++key)
+      t[static_cast<size_t>(mode)][key] = first_char_direction(mode, key);
+  return t;
+}();
 
 }  // namespace
 
@@ -287,7 +308,8 @@ int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t directio
 namespace {
 
 // The start test proper.
-[[gnu::noinline]] int32_t start_test(const ElementRing& ring, int32_t p, int32_t start) {
+[[gnu::noinline]] int32_t start_test(const ElementRing& ring, int32_t p, int32_t start,
+                                  BarBits first_bars) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
   if (quiet >= 2 && !timed_out(ring, p) &&
@@ -297,18 +319,8 @@ namespace {
   const int32_t mode = start_char_mode(start);
   const int32_t k = following_chars(start);
   const uint16_t* w = ring_widths(ring, p);
-  int32_t direction = 1;
-  const int32_t key = codabar_key(w + 1, false);
-  const int32_t first = char_of_key(key);
-  if (first == kBadChar) {
-    if (key != kBadChar && char_of_key(static_cast<int32_t>(reversed_key(static_cast<uint32_t>(key)))) != kBadChar) {
-      direction = 2;
-    } else if (mode >= 2) {
-      return 0;
-    }
-  } else if (!is_start_stop(first) && mode == 3) {
-    return 0;
-  }
+  const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][codabar_key(w + 1, first_bars)];
+  if (direction == 0) return 0;
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
   for (int32_t i = 0, c = 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
@@ -320,13 +332,12 @@ namespace {
 }  // namespace
 
 // With modes 2 and 3 the first character must decode one way or the
-// other, and most candidates fail it by their bars alone: those are turned
-// away before the test proper sets up.
+// other, and most candidates of equal or random widths fail it by their
+// bars alone: those are turned away before the test proper.
 int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (start_char_mode(start) >= 2 && !bar_shape_fits(bar_bits(ring_widths(in.ring, p + 1)))) {
-    return 0;
-  }
-  return start_test(in.ring, p, start);
+  const BarBits first_bars = bar_bits(ring_widths(in.ring, p + 1));
+  if (start_char_mode(start) >= 2 && !bar_shape_fits(first_bars)) return 0;
+  return start_test(in.ring, p, start, first_bars);
 }
 
 namespace {
