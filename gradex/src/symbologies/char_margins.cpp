@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gradex {
+#include "symbologies/decoder_rules.h"
 
-namespace {
-constexpr uint32_t kUndecodable = 0xFFFFFFFFu;
-}
+namespace gradex {
 
 SweepMargins::SweepMargins(CharMargins& margins, Codewords codes, int32_t direction)
     : margins_(margins),
@@ -24,7 +22,7 @@ void SweepMargins::set_entry(uint32_t i, float margin) {
 
 void SweepMargins::finish() {
   for (uint32_t i = 0; i < count_; ++i)
-    if (codes_[i] == kUndecodable) margins_.of[i] = 0;
+    if (as_signed(codes_[i]) == kBadChar) margins_.of[i] = 0;
 }
 
 float interval_margin(int64_t x, int64_t low, int64_t high, int64_t unit) {

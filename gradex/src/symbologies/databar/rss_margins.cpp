@@ -6,6 +6,7 @@
 #include "base/element_ring.h"
 #include "symbologies/char_margins.h"
 #include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
 
@@ -14,7 +15,6 @@ using namespace rss;
 namespace {
 
 constexpr int32_t kGuardElements = 1;
-constexpr int32_t kFinderElements = 5;
 constexpr int32_t kDataElements = 8;
 
 // The elements a codeword of the list stands for in the sweep.
