@@ -512,14 +512,40 @@ uint32_t Finder::enabled_start_tests(SweepInput in, int32_t q) {
   return start_tests_of(in, [](int, const SYMBCONF_T& conf) { return conf.ENABLE != 0; }, q);
 }
 
-// read_symbol right after the start tests at s that found `started`: the
-// symbologies with a start result are those in the set.
-int32_t Finder::read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read) {
-  for (int32_t c : persistent().decorder) {
-    if (!in_table(c) || (started >> c & 1u) == 0) continue;
+// The places in the try order (bit i: entry i) of every set of started
+// symbologies, drawn up again only when the try order has changed since.
+// Reading a set's places from the table costs no branch per entry: in
+// noise the start results are a coin toss at every position, and a loop
+// that asks each entry in turn mispredicts about once per position.
+void TryOrderPlaces::follow(const int32_t (&order)[kSymbologies]) {
+  if (drawn && std::equal(order, order + kSymbologies, drawn_order)) return;
+  std::copy(order, order + kSymbologies, drawn_order);
+  uint8_t entries_of[kSymbologies] = {};
+  for (int i = 0; i < kSymbologies; ++i)
+    if (in_table(order[i])) entries_of[order[i]] |= static_cast<uint8_t>(1u << i);
+  of_set[0] = 0;
+  for (uint32_t set = 1; set < kStartSets; ++set)
+    of_set[set] = of_set[set & (set - 1)] | entries_of[std::countr_zero(set)];
+  drawn = true;
+}
+
+// Asks the symbologies of `started` in the try order, each with its start
+// result, to read from s up to e; answers as read_symbol does.
+int32_t Finder::read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started,
+                                  Read& read) {
+  const int32_t(&order)[kSymbologies] = persistent().decorder;
+  try_places_.follow(order);
+  for (uint32_t places = try_places_.of_set[started]; places != 0; places &= places - 1) {
+    const int32_t c = order[std::countr_zero(places)];
     if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
+}
+
+// read_symbol right after the start tests at s that found `started`: the
+// symbologies with a start result are those in the set.
+int32_t Finder::read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read) {
+  return read_in_try_order(in, s, e, started, read);
 }
 
 int32_t Finder::run_start_tests(SweepInput in, int32_t q) {
@@ -527,14 +553,9 @@ int32_t Finder::run_start_tests(SweepInput in, int32_t q) {
 }
 
 int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
-  s = ring_pos(s);
-  e = ring_pos(e);
-#pragma GCC unroll 8
-  for (int32_t c : persistent().decorder) {
-    if (!in_table(c) || start_result_[c] <= 0) continue;
-    if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
-  }
-  return s;
+  uint32_t started = 0;
+  for (int c = 0; c < kSymbologies; ++c) started |= uint32_t{start_result_[c] > 0} << c;
+  return read_in_try_order(in, ring_pos(s), ring_pos(e), started, read);
 }
 
 SYMB_E Finder::salvage_symbology() const {

@@ -51,6 +51,17 @@ struct HeldRead {
   Read read;
 };
 
+// The places in the try order of each set of started symbologies (see
+// Finder::read_in_try_order).
+struct TryOrderPlaces {
+  static_assert(kSymbologies <= 8, "a set of places fits a byte");
+  static constexpr uint32_t kStartSets = 1u << kSymbologies;
+  bool drawn = false;
+  int32_t drawn_order[kSymbologies] = {};
+  uint8_t of_set[kStartSets] = {};
+  void follow(const int32_t (&order)[kSymbologies]);
+};
+
 class Finder {
  public:
   // A finder over the descriptors of `table`, which outlives it.
@@ -141,6 +152,7 @@ class Finder {
   template <typename IsCandidate>
   uint32_t start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t q);
   uint32_t enabled_start_tests(SweepInput in, int32_t q);
+  int32_t read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
   int32_t read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
   int32_t find_at(SweepInput in, int32_t p, uint8_t type, int32_t passes_left, int32_t method_bit,
                   Read& read);
@@ -158,6 +170,7 @@ class Finder {
   int32_t method_bit_ = 0;  // the running pass's method
   int32_t origin_sample_ = 0;  // the sample the sweep began at
   int32_t start_result_[kSymbologies] = {};
+  TryOrderPlaces try_places_;
   // The work buffers of a read attempt, sized for the longest read the
   // ring can hold; a read keeps at most 99 codewords and characters.
   uint32_t work_words_[kWorkCodewords];
