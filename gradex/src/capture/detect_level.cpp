@@ -137,11 +137,12 @@ struct LevelRun {
     s.low = v;
     if (s.lows_averaged == 0) s.rising = level_up(v, k);
   }
+  // A turn of the samples' direction arms the crossing tests again.  (Taken
+  // without a branch: on noise the direction turns at every other sample.)
   const int32_t sign = (v > s.previous) - (v < s.previous);
-  if (sign != 0 && sign != s.direction) {
-    s.direction = sign;
-    s.armed = true;
-  }
+  const bool turns = (sign != 0) & (sign != s.direction);
+  s.direction = turns ? sign : s.direction;
+  s.armed = s.armed | turns;
 }
 
 // The time-out rule of apply_time_out() on the run's element time.
