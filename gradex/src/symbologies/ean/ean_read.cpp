@@ -242,6 +242,23 @@ template <class A>
 
 // --- Guards ------------------------------------------------------------------
 
+// Whether the n pairs (n at most 8) from x on, P(x) to P(x + n - 1), all
+// fit two modules of m, compared at once in 16-bit lanes without a branch
+// on each.  For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <=
+// floor(8m / 3), and for any module estimate (at most 65535 / 7) both
+// bounds are below 2^15.
+bool pairs_fit(const uint16_t* x, int32_t n, int32_t m) {
+  const __m128i pairs = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 1)));
+  const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
+  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
+  // Unsigned: a pair within the bounds leaves both saturated differences 0.
+  const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
+  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())));
+  const uint32_t first_n = (1u << (2 * n)) - 1;  // two mask bits a lane
+  return (inside & first_n) == first_n;
+}
+
 template <class A>
 [[gnu::always_inline]] inline uint32_t start_guard(A a, int32_t q, int32_t d) {
   const bool ok = d == 1 ? fits(P(a, q + 1), M(a, q + 4)) : fits(P(a, q), M(a, q - 4));
@@ -256,18 +273,14 @@ template <class A>
 
 uint32_t centre_guard(RingAt ring, int32_t q) {
   const int32_t m = (M(ring, q - 4) + M(ring, q + 5)) / 2;
-  for (int32_t i = 0; i < 4; ++i)
-    if (!fits(P(ring, q + i), m)) return kBad;
-  return kCentreGuard;
+  return pairs_fit(ring.at(q), 4, m) ? kCentreGuard : kBad;
 }
 
 template <class A>
 [[gnu::always_inline]] inline uint32_t upce_end_guard(A a, int32_t q, int32_t d) {
   const int32_t first = d == 1 ? q : q + 1;
   const int32_t m = d == 1 ? M(a, q - 4) : M(a, q + 7);
-  bool ok = true;
-  for (int32_t i = 0; i < 5; ++i) ok &= fits(P(a, first + i), m);
-  return ok ? kUpceEndGuard : kBad;
+  return pairs_fit(a.at(first), 5, m) ? kUpceEndGuard : kBad;
 }
 
 // The add-on guard 1011 (ISO/IEC 15420:2009, add-on symbols): a bar and a
@@ -651,10 +664,11 @@ struct StartSettings {
 // estimates M(i) of the window's first eight positions, lane i each, with
 // the same 16-bit sums as P and M.
 struct FirstSums {
+  const uint16_t* x;
   __m128i pairs;
   __m128i modules;
-  explicit FirstSums(const uint16_t* x) {
-    const auto from = [x](int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)); };
+  explicit FirstSums(const uint16_t* window) : x(window) {
+    const auto from = [window](int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i)); };
     pairs = _mm_add_epi16(from(0), from(1));
     modules = lane_sevenths(_mm_add_epi16(pairs, _mm_add_epi16(from(2), from(3))));
   }
@@ -670,19 +684,8 @@ struct FirstSums {
     const int32_t t = 2 * P<5>(), after = M<7>(), before = M<1>();
     return (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
   }
-  // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after
-  // them, all five compared at once.  For whole numbers, fits(pair, m) is
-  // ceil(4m / 3) <= pair <= floor(8m / 3), both bounds below 2^15.
-  bool reversed_upce_guard_fits() const {
-    const int32_t m = M<7>();
-    const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
-    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
-    // Unsigned: a pair within the bounds leaves both saturated differences 0.
-    const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
-    const int inside = _mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128()));
-    constexpr int kPairs1To5 = 0x0ffc;  // the two mask bits of each of lanes 1 to 5
-    return (inside & kPairs1To5) == kPairs1To5;
-  }
+  // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after them.
+  bool reversed_upce_guard_fits() const { return pairs_fit(x + 1, 5, M<7>()); }
 };
 
 // The checks each test makes before any digit, as the test makes them: a
@@ -713,15 +716,14 @@ int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   // Read forwards with no correction, the parity bit of the codeword is the
   // parity of the window.
   const ForwardDigits d = forward_digits(a.at(st.guard_mode != 0 ? 4 : 0), k);
-  if (d.decodes != (1u << k) - 1) return 0;
-  const bool first_odd = (d.odd & 1) != 0;
-  const uint32_t others_odd = d.odd >> 1;
-  const bool all_odd = others_odd == (1u << (k - 1)) - 1;
-  const bool any_odd = others_odd != 0;
-  // A first digit of the other digits' parity: 15 (from four digits on, 3).
-  // Otherwise an odd first digit 12, an even one 8.
-  if (first_odd ? all_odd : !any_odd) return k >= 4 ? 3 : EAN_START_FORWARD;
-  return first_odd ? 12 : 8;
+  // The other digits all of the first digit's parity: 15 (from four digits
+  // on, 3).  Otherwise an odd first digit 12, an even one 8.  Worked out
+  // without a branch, the parities being as random as the widths on noise.
+  const uint32_t all = (1u << k) - 1;
+  const bool alike = (d.odd == 0) | (d.odd == all);
+  constexpr int32_t kMixed[2] = {8, 12};  // by the first digit's parity
+  const int32_t r = alike ? (k >= 4 ? 3 : EAN_START_FORWARD) : kMixed[d.odd & 1];
+  return d.decodes == all ? r : 0;
 }
 
 int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
