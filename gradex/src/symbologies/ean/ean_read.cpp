@@ -191,10 +191,10 @@ ForwardDigits four_forward_digits(const uint16_t* x) {
   const __m128i t1 = _mm_slli_epi32(_mm_add_epi32(w2, w3), 1);  // 2x of T1
   const __m128i t2 = _mm_slli_epi32(_mm_add_epi32(w1, w2), 1);  // 2x of T2
   const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m), m9 = times<9>(m), m11 = times<11>(m);
-  // In range: 3m <= 2x < 11m.
+  // In range: 3m <= 2x < 11m, which no x is for m = 0 (DigitWidths asks
+  // for m != 0 as well).
   const auto in_range = [&](__m128i t) { return _mm_andnot_si128(_mm_cmplt_epi32(t, m3), _mm_cmplt_epi32(t, m11)); };
-  const __m128i decodes =
-      _mm_andnot_si128(_mm_cmpeq_epi32(m, zero), _mm_and_si128(in_range(t1), in_range(t2)));
+  const __m128i decodes = _mm_and_si128(in_range(t1), in_range(t2));
   // T1 + T2 is 4 plus the bounds 5m, 7m and 9m that the two reach: its
   // parity is that of the six comparisons.
   const auto bounds = [&](__m128i t) {
@@ -649,16 +649,10 @@ struct StartSettings {
 };
 
 // The start tests read the entries from their position p in place: every
-// offset they use lies in 0 .. 40 (the seventh digit of an add-on at
-// most; forward digits are read four at a time, so up to eight of them,
-// the last ending at 38), within the window ring_widths(ring, p) gives.  They only ask whether
-// digits decode and, forwards, their parity.
-
-// The quiet-zone test of a start test; mode 0 (the default) passes every
-// element, answered here without the call.
-[[gnu::always_inline]] inline bool start_quiet_zone(WindowAt a, int32_t q, int32_t o, int32_t n, int32_t mode) {
-  return mode == 0 || quiet_zone(a, q, o, QuietSide::kAfter, n, mode);
-}
+// offset they use lies in 0 .. 40 (the seventh digit of an add-on at most;
+// forward digits are read four at a time, so up to eight of them, the last
+// ending at 38), within the window ring_widths(ring, p) gives.  They only
+// ask whether digits decode and, forwards, their parity.
 
 // What the checks before any digit read: the pair sums P(i) and module
 // estimates M(i) of the window's first eight positions, lane i each, with
@@ -697,13 +691,19 @@ struct FirstChecks {
   bool upce_guard;  // the UPC-E end guard swept from its end
   FirstChecks(WindowAt a, const StartSettings& st) {
     const FirstSums x(a.from);
-    // The guards and the delimiter are compared without a branch between
-    // them (`&`): on noise each passes or fails as often as not.
-    forward = (st.guard_mode < 2 || x.start_guard_fits()) & start_quiet_zone(a, 0, 4, 7, st.quiet_mode);
-    // A missing first delimiter ends the add-on test as a missing first
-    // digit does; it is the cheaper of the two to check.
-    addon = (st.digits == 0 || x.first_delimiter_fits()) & start_quiet_zone(a, 0, 1, 5, st.quiet_mode);
+    // The guards and the delimiter without a branch on any of them: on noise
+    // each passes or fails as often as not.  A missing first delimiter ends
+    // the add-on test as a missing first digit does; it is the cheaper of
+    // the two to check.
+    forward = st.guard_mode < 2 || x.start_guard_fits();
+    addon = st.digits == 0 || x.first_delimiter_fits();
     upce_guard = st.guard_mode < 2 || x.reversed_upce_guard_fits();
+    // The quiet zones only where a mode asks for them (the default asks
+    // for none).
+    if (st.quiet_mode != 0) {
+      forward = forward && quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode);
+      addon = addon && quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode);
+    }
   }
   bool any() const { return forward | addon | upce_guard; }
 };
@@ -763,7 +763,7 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
 
 // The three tests behind their checks, out of line: most positions never
 // get here.
-[[gnu::noinline]] int32_t tests_behind_checks(WindowAt a, const StartSettings& st, FirstChecks checks) {
+[[gnu::noinline]] int32_t tests_behind_checks(const WindowAt& a, const StartSettings& st, FirstChecks checks) {
   int32_t r = checks.forward ? forward_digits_test(a, st) : 0;
   if (checks.addon) r |= addon_digits_test(a, st);
   if (checks.upce_guard) r |= reversed_upce_digits_test(a, st);
