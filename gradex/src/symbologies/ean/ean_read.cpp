@@ -761,9 +761,14 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
   return d.decodes == (1u << k) - 1 ? EAN_START_UPCE_REVERSED : 0;
 }
 
-// The three tests behind their checks, out of line: most positions never
-// get here.
-[[gnu::noinline]] int32_t tests_behind_checks(const WindowAt& a, const StartSettings& st, FirstChecks checks) {
+// The three tests behind their checks at ring position pos, out of line:
+// most positions never get here.  It takes what it needs in registers and
+// makes its own view of the window, so that the positions that do not get
+// here store nothing for it.
+[[gnu::noinline]] int32_t tests_behind_checks(const ElementRing& ring, int32_t pos, int32_t start,
+                                              FirstChecks checks) {
+  const StartSettings st(start);
+  const WindowAt a{ring, ring_widths(ring, pos), pos};
   int32_t r = checks.forward ? forward_digits_test(a, st) : 0;
   if (checks.addon) r |= addon_digits_test(a, st);
   if (checks.upce_guard) r |= reversed_upce_digits_test(a, st);
@@ -818,7 +823,7 @@ int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
   const int32_t pos = ring_pos(p);
   const WindowAt a{in.ring, ring_widths(in.ring, pos), pos};
   const FirstChecks checks(a, st);
-  return checks.any() ? tests_behind_checks(a, st, checks) : 0;
+  return checks.any() ? tests_behind_checks(in.ring, pos, start, checks) : 0;
 }
 
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
