@@ -328,7 +328,9 @@ bool any_bad(const CodewordList& codes, uint32_t first, uint32_t last) {
 }
 
 // The list emptied and sized for n entries; false when it cannot hold them.
-bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && codes.resize(n); }
+[[gnu::always_inline]] inline bool start_list(CodewordList& codes, uint32_t n) {
+  return codes.resize(0) && codes.resize(n);
+}
 
 constexpr int32_t kFailed = -1;  // a reader that read nothing
 
