@@ -144,6 +144,11 @@ struct ForwardDigits {
   uint32_t odd;
 };
 
+// The eight widths from x, one 16-bit lane each.
+__m128i eight_widths(const uint16_t* x) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+}
+
 // x / 7 of each 16-bit lane: t = x * 9363 / 2^16 and (t + (x - t) / 2) / 4
 // is x * 74899 / 2^19 (sevenths above) taken in 16 bits, as the check below
 // confirms for every x.
@@ -175,30 +180,33 @@ __m128i times(__m128i m) {
 // DigitWidths' answers for the four digits of the sixteen widths from x, in
 // the four 32-bit lanes: the same sums and comparisons, all four at once.
 ForwardDigits four_forward_digits(const uint16_t* x) {
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));      // digits 0, 1
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 8));  // digits 2, 3
-  // Transposed: lanes 0-3 of w01 hold width 0 of each digit, lanes 4-7 width 1;
-  // w23 widths 2 and 3.
+  const __m128i lo = eight_widths(x);      // digits 0 and 1
+  const __m128i hi = eight_widths(x + 8);  // digits 2 and 3
+  // Transposed: lanes 0-3 of w01 hold width 0 of each digit, lanes 4-7
+  // width 1; w23 widths 2 and 3.
   const __m128i a = _mm_unpacklo_epi16(lo, hi), b = _mm_unpackhi_epi16(lo, hi);
   const __m128i w01 = _mm_unpacklo_epi16(a, b), w23 = _mm_unpackhi_epi16(a, b);
   // The four-width sums wrap at 16 bits, as DigitWidths takes them.
-  const __m128i pairs = _mm_add_epi16(w01, w23);
+  const __m128i halves = _mm_add_epi16(w01, w23);
+  const __m128i sums = _mm_add_epi16(halves, _mm_srli_si128(halves, 8));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i m = _mm_unpacklo_epi16(lane_sevenths(_mm_add_epi16(pairs, _mm_srli_si128(pairs, 8))), zero);
+  const __m128i m = _mm_unpacklo_epi16(lane_sevenths(sums), zero);
   const __m128i w1 = _mm_unpackhi_epi16(w01, zero);
   const __m128i w2 = _mm_unpacklo_epi16(w23, zero);
   const __m128i w3 = _mm_unpackhi_epi16(w23, zero);
   const __m128i t1 = _mm_slli_epi32(_mm_add_epi32(w2, w3), 1);  // 2x of T1
   const __m128i t2 = _mm_slli_epi32(_mm_add_epi32(w1, w2), 1);  // 2x of T2
-  const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m), m9 = times<9>(m), m11 = times<11>(m);
+  const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m);
+  const __m128i m9 = times<9>(m), m11 = times<11>(m);
+  const auto below = [](__m128i t, __m128i km) { return _mm_cmplt_epi32(t, km); };
   // In range: 3m <= 2x < 11m, which no x is for m = 0 (DigitWidths asks
   // for m != 0 as well).
-  const auto in_range = [&](__m128i t) { return _mm_andnot_si128(_mm_cmplt_epi32(t, m3), _mm_cmplt_epi32(t, m11)); };
+  const auto in_range = [&](__m128i t) { return _mm_andnot_si128(below(t, m3), below(t, m11)); };
   const __m128i decodes = _mm_and_si128(in_range(t1), in_range(t2));
   // T1 + T2 is 4 plus the bounds 5m, 7m and 9m that the two reach: its
   // parity is that of the six comparisons.
   const auto bounds = [&](__m128i t) {
-    return _mm_xor_si128(_mm_xor_si128(_mm_cmplt_epi32(t, m5), _mm_cmplt_epi32(t, m7)), _mm_cmplt_epi32(t, m9));
+    return _mm_xor_si128(_mm_xor_si128(below(t, m5), below(t, m7)), below(t, m9));
   };
   const __m128i odd = _mm_xor_si128(bounds(t1), bounds(t2));
   return {static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(decodes))),
@@ -248,13 +256,13 @@ template <class A>
 // floor(8m / 3), and for any module estimate (at most 65535 / 7) both
 // bounds are below 2^15.
 bool pairs_fit(const uint16_t* x, int32_t n, int32_t m) {
-  const __m128i pairs = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 1)));
+  const __m128i pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
   const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
   const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
   // Unsigned: a pair within the bounds leaves both saturated differences 0.
   const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
-  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())));
+  const __m128i within = _mm_cmpeq_epi16(outside, _mm_setzero_si128());
+  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(within));
   const uint32_t first_n = (1u << (2 * n)) - 1;  // two mask bits a lane
   return (inside & first_n) == first_n;
 }
@@ -664,9 +672,9 @@ struct FirstSums {
   __m128i pairs;
   __m128i modules;
   explicit FirstSums(const uint16_t* window) : x(window) {
-    const auto from = [window](int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i)); };
-    pairs = _mm_add_epi16(from(0), from(1));
-    modules = lane_sevenths(_mm_add_epi16(pairs, _mm_add_epi16(from(2), from(3))));
+    pairs = _mm_add_epi16(eight_widths(window), eight_widths(window + 1));
+    const __m128i next_pairs = _mm_add_epi16(eight_widths(window + 2), eight_widths(window + 3));
+    modules = lane_sevenths(_mm_add_epi16(pairs, next_pairs));
   }
   template <int I>
   int32_t P() const { return _mm_extract_epi16(pairs, I); }
