@@ -71,8 +71,9 @@ int32_t P(A a, int32_t q) {
 
 // A pair of elements is about two modules of m: 4/3 to 8/3 of it (this
 // reader's tolerance for the two-module guard bar and space pairs).
-// Both bounds are always compared (`&`): on noise either fails about as
-// often as not, and a branch on each would be mispredicted.
+// Both bounds are always compared (`&`): on noise either may fail, as
+// unpredictably as the widths, and a branch on each would often be
+// mispredicted.
 bool fits(int32_t pair, int32_t m) { return (3 * pair >= 4 * m) & (3 * pair <= 8 * m); }
 
 // Two module estimates differ by more than a factor 1.5 (this reader's own
@@ -668,12 +669,12 @@ struct StartSettings {
 // estimates M(i) of the window's first eight positions, lane i each, with
 // the same 16-bit sums as P and M.
 struct FirstSums {
-  const uint16_t* x;
+  const uint16_t* x;  // the window
   __m128i pairs;
   __m128i modules;
   explicit FirstSums(const uint16_t* window) : x(window) {
-    pairs = _mm_add_epi16(eight_widths(window), eight_widths(window + 1));
-    const __m128i next_pairs = _mm_add_epi16(eight_widths(window + 2), eight_widths(window + 3));
+    pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
+    const __m128i next_pairs = _mm_add_epi16(eight_widths(x + 2), eight_widths(x + 3));
     modules = lane_sevenths(_mm_add_epi16(pairs, next_pairs));
   }
   template <int I>
@@ -692,22 +693,25 @@ struct FirstSums {
   bool reversed_upce_guard_fits() const { return pairs_fit(x + 1, 5, M<7>()); }
 };
 
-// The checks each test makes before any digit, as the test makes them: a
-// test whose checks fail answers 0.  The reversed UPC-E test's quiet zone,
-// which costs the most and is needed the least, is left to that test.
+// The checks each test makes before any digit: a test whose checks fail
+// answers 0.  They are pure functions of the window, so making them all,
+// and in another order than the tests once did, changes no answer.  The
+// reversed UPC-E test's quiet zone, which costs the most and is needed the
+// least, is left to that test.
 struct FirstChecks {
   bool forward;     // the start guard, and the quiet zone before it
   bool addon;       // the first add-on delimiter, and the quiet zone before it
   bool upce_guard;  // the UPC-E end guard swept from its end
   FirstChecks(WindowAt a, const StartSettings& st) {
-    const FirstSums x(a.from);
-    // The guards and the delimiter without a branch on any of them: on noise
-    // each passes or fails as often as not.  A missing first delimiter ends
-    // the add-on test as a missing first digit does; it is the cheaper of
-    // the two to check.
-    forward = st.guard_mode < 2 || x.start_guard_fits();
-    addon = st.digits == 0 || x.first_delimiter_fits();
-    upce_guard = st.guard_mode < 2 || x.reversed_upce_guard_fits();
+    const FirstSums sums(a.from);
+    // The guards and the delimiter without a branch on any of them: on
+    // noise the start guard passes at about three positions in ten, at
+    // random, and the one branch on all three together is all that is left
+    // to mispredict.  A missing first delimiter ends the add-on test as a
+    // missing first digit does; it is the cheaper of the two to check.
+    forward = st.guard_mode < 2 || sums.start_guard_fits();
+    addon = st.digits == 0 || sums.first_delimiter_fits();
+    upce_guard = st.guard_mode < 2 || sums.reversed_upce_guard_fits();
     // The quiet zones only where a mode asks for them (the default asks
     // for none).
     if (st.quiet_mode != 0) {
