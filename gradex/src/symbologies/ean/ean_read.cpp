@@ -280,7 +280,7 @@ template <class A>
   return ok ? kEndGuard : kBad;
 }
 
-uint32_t centre_guard(RingAt ring, int32_t q) {
+[[gnu::always_inline]] inline uint32_t centre_guard(RingAt ring, int32_t q) {
   const int32_t m = (M(ring, q - 4) + M(ring, q + 5)) / 2;
   return pairs_fit(ring.at(q), 4, m) ? kCentreGuard : kBad;
 }
