@@ -8,6 +8,8 @@
 // 15420:2009 (edge-to-similar-edge distances T1 and T2, bar widths for 1/7
 // and 2/8); the guard, delimiter and module tolerances, the ink correction
 // and the start tests are this reader's own rules, not the standard's.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -69,7 +71,10 @@ int32_t P(A a, int32_t q) {
 
 // A pair of elements is about two modules of m: 4/3 to 8/3 of it (this
 // reader's tolerance for the two-module guard bar and space pairs).
-bool fits(int32_t pair, int32_t m) { return 3 * pair >= 4 * m && 3 * pair <= 8 * m; }
+// Both bounds are always compared (`&`): on noise either may fail, as
+// unpredictably as the widths, and a branch on each would often be
+// mispredicted.
+bool fits(int32_t pair, int32_t m) { return (3 * pair >= 4 * m) & (3 * pair <= 8 * m); }
 
 // Two module estimates differ by more than a factor 1.5 (this reader's own
 // limit on the change of module from one character to the next).
@@ -131,30 +136,94 @@ uint32_t decode_digit(A a, int32_t q, int32_t d, bool r, int32_t c) {
 template <class A>
 bool digit_decodes(A a, int32_t q, bool r) { return DigitWidths(a.at(q), r).decodes(); }
 
-// What the start tests ask of a digit read forwards (ForwardDigitMemo's
-// answer), worked out from its four widths.
-constexpr uint8_t work_out_forward_digit(const uint16_t* x) {
-  const DigitWidths d(x, false);
-  return static_cast<uint8_t>((d.decodes() ? ForwardDigitMemo::kDecodes : 0) |
-                              (d.odd() ? ForwardDigitMemo::kOdd : 0));
-}
-constexpr uint16_t kZeroWidths[4] = {};
-static_assert(work_out_forward_digit(kZeroWidths) == ForwardDigitMemo::kZeroWidthsAnswer,
-              "a fresh memo's slots must hold the answer for four zero widths");
-
-// The start tests' view of the ring: the window from their position, and
-// the memo of forward digits kept for the sweep.
-struct StartWindow {
-  WindowAt a;
-  ForwardDigitMemo& memo;
+// What the start tests ask of a run of digits read forwards with no
+// correction, four elements apart: bit i of `decodes` tells whether digit i
+// decodes (DigitWidths::decodes), bit i of `odd` its parity
+// (DigitWidths::odd).
+struct ForwardDigits {
+  uint32_t decodes;
+  uint32_t odd;
 };
 
-[[gnu::always_inline]] inline uint8_t forward_digit(const StartWindow& w, int32_t q) {
-  // A lambda, not the function's address: its call is inlined in the memo's.
-  return w.memo.answer(w.a.at(q), w.a.pos + q, [](const uint16_t* x) { return work_out_forward_digit(x); });
+// The eight widths from x, one 16-bit lane each.
+__m128i eight_widths(const uint16_t* x) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
 }
-[[gnu::always_inline]] inline bool forward_digit_decodes(const StartWindow& w, int32_t q) {
-  return (forward_digit(w, q) & ForwardDigitMemo::kDecodes) != 0;
+
+// x / 7 of each 16-bit lane: t = x * 9363 / 2^16 and (t + (x - t) / 2) / 4
+// is x * 74899 / 2^19 (sevenths above) taken in 16 bits, as the check below
+// confirms for every x.
+__m128i lane_sevenths(__m128i x) {
+  const __m128i t = _mm_mulhi_epu16(x, _mm_set1_epi16(9363));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(_mm_sub_epi16(x, t), 1)), 2);
+}
+constexpr bool lane_sevenths_exact() {
+  for (uint32_t x = 0; x <= 0xffff; ++x) {
+    const uint32_t t = x * 9363 >> 16;
+    if ((t + ((x - t) >> 1)) >> 2 != x / 7) return false;
+  }
+  return true;
+}
+static_assert(lane_sevenths_exact());
+
+// Each 32-bit lane times k (SSE2 has no 32-bit multiplication).
+template <int K>
+__m128i times(__m128i m) {
+  static_assert(K == 3 || K == 5 || K == 7 || K == 9 || K == 11);
+  const __m128i m8 = _mm_slli_epi32(m, 3);
+  if constexpr (K == 3) return _mm_add_epi32(_mm_add_epi32(m, m), m);
+  if constexpr (K == 5) return _mm_add_epi32(_mm_slli_epi32(m, 2), m);
+  if constexpr (K == 7) return _mm_sub_epi32(m8, m);
+  if constexpr (K == 9) return _mm_add_epi32(m8, m);
+  return _mm_add_epi32(m8, _mm_add_epi32(_mm_add_epi32(m, m), m));
+}
+
+// DigitWidths' answers for the four digits of the sixteen widths from x, in
+// the four 32-bit lanes: the same sums and comparisons, all four at once.
+ForwardDigits four_forward_digits(const uint16_t* x) {
+  const __m128i lo = eight_widths(x);      // digits 0 and 1
+  const __m128i hi = eight_widths(x + 8);  // digits 2 and 3
+  // Transposed: lanes 0-3 of w01 hold width 0 of each digit, lanes 4-7
+  // width 1; w23 widths 2 and 3.
+  const __m128i a = _mm_unpacklo_epi16(lo, hi), b = _mm_unpackhi_epi16(lo, hi);
+  const __m128i w01 = _mm_unpacklo_epi16(a, b), w23 = _mm_unpackhi_epi16(a, b);
+  // The four-width sums wrap at 16 bits, as DigitWidths takes them.
+  const __m128i halves = _mm_add_epi16(w01, w23);
+  const __m128i sums = _mm_add_epi16(halves, _mm_srli_si128(halves, 8));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i m = _mm_unpacklo_epi16(lane_sevenths(sums), zero);
+  const __m128i w1 = _mm_unpackhi_epi16(w01, zero);
+  const __m128i w2 = _mm_unpacklo_epi16(w23, zero);
+  const __m128i w3 = _mm_unpackhi_epi16(w23, zero);
+  const __m128i t1 = _mm_slli_epi32(_mm_add_epi32(w2, w3), 1);  // 2x of T1
+  const __m128i t2 = _mm_slli_epi32(_mm_add_epi32(w1, w2), 1);  // 2x of T2
+  const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m);
+  const __m128i m9 = times<9>(m), m11 = times<11>(m);
+  const auto below = [](__m128i t, __m128i km) { return _mm_cmplt_epi32(t, km); };
+  // In range: 3m <= 2x < 11m, which no x is for m = 0 (DigitWidths asks
+  // for m != 0 as well).
+  const auto in_range = [&](__m128i t) { return _mm_andnot_si128(below(t, m3), below(t, m11)); };
+  const __m128i decodes = _mm_and_si128(in_range(t1), in_range(t2));
+  // T1 + T2 is 4 plus the bounds 5m, 7m and 9m that the two reach: its
+  // parity is that of the six comparisons.
+  const auto bounds = [&](__m128i t) {
+    return _mm_xor_si128(_mm_xor_si128(below(t, m5), below(t, m7)), below(t, m9));
+  };
+  const __m128i odd = _mm_xor_si128(bounds(t1), bounds(t2));
+  return {static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(decodes))),
+          static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(odd)))};
+}
+
+// The k digits (at most eight) from x, four elements apart.
+ForwardDigits forward_digits(const uint16_t* x, int32_t k) {
+  ForwardDigits d = four_forward_digits(x);
+  if (k > 4) {
+    const ForwardDigits more = four_forward_digits(x + 16);
+    d.decodes |= more.decodes << 4;
+    d.odd |= more.odd << 4;
+  }
+  const uint32_t first_k = (1u << k) - 1;
+  return {d.decodes & first_k, d.odd & first_k};
 }
 
 template <class A>
@@ -182,6 +251,23 @@ template <class A>
 
 // --- Guards ------------------------------------------------------------------
 
+// Whether the n pairs (n at most 8) from x on, P(x) to P(x + n - 1), all
+// fit two modules of m, compared at once in 16-bit lanes without a branch
+// on each.  For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <=
+// floor(8m / 3), and for any module estimate (at most 65535 / 7) both
+// bounds are below 2^15.
+bool pairs_fit(const uint16_t* x, int32_t n, int32_t m) {
+  const __m128i pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
+  const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
+  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
+  // Unsigned: a pair within the bounds leaves both saturated differences 0.
+  const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
+  const __m128i within = _mm_cmpeq_epi16(outside, _mm_setzero_si128());
+  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(within));
+  const uint32_t first_n = (1u << (2 * n)) - 1;  // two mask bits a lane
+  return (inside & first_n) == first_n;
+}
+
 template <class A>
 [[gnu::always_inline]] inline uint32_t start_guard(A a, int32_t q, int32_t d) {
   const bool ok = d == 1 ? fits(P(a, q + 1), M(a, q + 4)) : fits(P(a, q), M(a, q - 4));
@@ -194,20 +280,16 @@ template <class A>
   return ok ? kEndGuard : kBad;
 }
 
-uint32_t centre_guard(RingAt ring, int32_t q) {
+[[gnu::always_inline]] inline uint32_t centre_guard(RingAt ring, int32_t q) {
   const int32_t m = (M(ring, q - 4) + M(ring, q + 5)) / 2;
-  for (int32_t i = 0; i < 4; ++i)
-    if (!fits(P(ring, q + i), m)) return kBad;
-  return kCentreGuard;
+  return pairs_fit(ring.at(q), 4, m) ? kCentreGuard : kBad;
 }
 
 template <class A>
 [[gnu::always_inline]] inline uint32_t upce_end_guard(A a, int32_t q, int32_t d) {
   const int32_t first = d == 1 ? q : q + 1;
   const int32_t m = d == 1 ? M(a, q - 4) : M(a, q + 7);
-  for (int32_t i = 0; i < 5; ++i)
-    if (!fits(P(a, first + i), m)) return kBad;
-  return kUpceEndGuard;
+  return pairs_fit(a.at(first), 5, m) ? kUpceEndGuard : kBad;
 }
 
 // The add-on guard 1011 (ISO/IEC 15420:2009, add-on symbols): a bar and a
@@ -237,7 +319,7 @@ template <class A>
   const int32_t t = 2 * P(a, q);
   const int32_t after = M(a, q + 2);
   const int32_t before = M(a, q - 4);
-  const bool ok = 3 * after < t && t < 5 * after && 3 * before < t && t < 5 * before;
+  const bool ok = (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
   return ok ? kAddonDelimiter : kBad;
 }
 
@@ -255,7 +337,9 @@ bool any_bad(const CodewordList& codes, uint32_t first, uint32_t last) {
 }
 
 // The list emptied and sized for n entries; false when it cannot hold them.
-bool start_list(CodewordList& codes, uint32_t n) { return codes.resize(0) && codes.resize(n); }
+[[gnu::always_inline]] inline bool start_list(CodewordList& codes, uint32_t n) {
+  return codes.resize(0) && codes.resize(n);
+}
 
 constexpr int32_t kFailed = -1;  // a reader that read nothing
 
@@ -576,54 +660,92 @@ struct StartSettings {
 };
 
 // The start tests read the entries from their position p in place: every
-// offset they use lies in 0 .. 40 (the seventh digit of an add-on at
-// most), within the window ring_widths(ring, p) gives.  They only ask whether
-// digits decode and, forwards, their parity.
+// offset they use lies in 0 .. 40 (the seventh digit of an add-on at most;
+// forward digits are read four at a time, so up to eight of them, the last
+// ending at 38), within the window ring_widths(ring, p) gives.  They only
+// ask whether digits decode and, forwards, their parity.
 
-// The quiet-zone test of a start test; mode 0 (the default) passes every
-// element, answered here without the call.
-[[gnu::always_inline]] inline bool start_quiet_zone(WindowAt a, int32_t q, int32_t o, int32_t n, int32_t mode) {
-  return mode == 0 || quiet_zone(a, q, o, QuietSide::kAfter, n, mode);
-}
+// What the checks before any digit read: the pair sums P(i) and module
+// estimates M(i) of the window's first eight positions, lane i each, with
+// the same 16-bit sums as P and M.
+struct FirstSums {
+  const uint16_t* x;  // the window
+  __m128i pairs;
+  __m128i modules;
+  explicit FirstSums(const uint16_t* window) : x(window) {
+    pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
+    const __m128i next_pairs = _mm_add_epi16(eight_widths(x + 2), eight_widths(x + 3));
+    modules = lane_sevenths(_mm_add_epi16(pairs, next_pairs));
+  }
+  template <int I>
+  int32_t P() const { return _mm_extract_epi16(pairs, I); }
+  template <int I>
+  int32_t M() const { return _mm_extract_epi16(modules, I); }
 
-int32_t forward_test(const StartWindow& w, const StartSettings& st) {
-  const WindowAt& a = w.a;
-  if (!start_quiet_zone(a, 0, 4, 7, st.quiet_mode)) return 0;
-  if (st.guard_mode >= 2 && bad(start_guard(a, 0, 1))) return 0;
-  const int32_t q = st.guard_mode != 0 ? 4 : 0;
-  if (st.digits == 0) return EAN_START_FORWARD;
-  bool first_odd = false, all_odd = true, any_odd = false;
-  for (int32_t i = 0; i < st.digits; ++i) {
-    // Read forwards with no correction, the parity bit of the codeword is
-    // the parity of the window.
-    const uint8_t x = forward_digit(w, q + 4 * i);
-    if ((x & ForwardDigitMemo::kDecodes) == 0) return 0;
-    const bool odd = (x & ForwardDigitMemo::kOdd) != 0;
-    if (i == 0) {
-      first_odd = odd;
-    } else {
-      all_odd = all_odd && odd;
-      any_odd = any_odd || odd;
+  // start_guard(a, 0, 1): the pair after the position fits the digit after it.
+  bool start_guard_fits() const { return fits(P<1>(), M<4>()); }
+  // bad(addon_delimiter(a, 5)) is false.
+  bool first_delimiter_fits() const {
+    const int32_t t = 2 * P<5>(), after = M<7>(), before = M<1>();
+    return (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
+  }
+  // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after them.
+  bool reversed_upce_guard_fits() const { return pairs_fit(x + 1, 5, M<7>()); }
+};
+
+// The checks each test makes before any digit: a test whose checks fail
+// answers 0.  They are pure functions of the window, so making them all,
+// and in another order than the tests once did, changes no answer.  The
+// reversed UPC-E test's quiet zone, which costs the most and is needed the
+// least, is left to that test.
+struct FirstChecks {
+  bool forward;     // the start guard, and the quiet zone before it
+  bool addon;       // the first add-on delimiter, and the quiet zone before it
+  bool upce_guard;  // the UPC-E end guard swept from its end
+  FirstChecks(WindowAt a, const StartSettings& st) {
+    const FirstSums sums(a.from);
+    // The guards and the delimiter without a branch on any of them: on
+    // noise the start guard passes at about three positions in ten, at
+    // random, and the one branch on all three together is all that is left
+    // to mispredict.  A missing first delimiter ends the add-on test as a
+    // missing first digit does; it is the cheaper of the two to check.
+    forward = st.guard_mode < 2 || sums.start_guard_fits();
+    addon = st.digits == 0 || sums.first_delimiter_fits();
+    upce_guard = st.guard_mode < 2 || sums.reversed_upce_guard_fits();
+    // The quiet zones only where a mode asks for them (the default asks
+    // for none).
+    if (st.quiet_mode != 0) {
+      forward = forward && quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode);
+      addon = addon && quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode);
     }
   }
-  int32_t r = EAN_START_FORWARD;
-  if (first_odd && !all_odd) r = 12;
-  if (!first_odd && any_odd) r &= 8;
-  if (st.digits >= 4 && ((first_odd && all_odd) || (!first_odd && !any_odd))) r &= 3;
-  return r;
+  bool any() const { return forward | addon | upce_guard; }
+};
+
+// The tests' digits, once their checks before them have passed.
+
+int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
+  const int32_t k = st.digits;
+  if (k == 0) return EAN_START_FORWARD;
+  // Read forwards with no correction, the parity bit of the codeword is the
+  // parity of the window.
+  const ForwardDigits d = forward_digits(a.at(st.guard_mode != 0 ? 4 : 0), k);
+  // The other digits all of the first digit's parity: 15 (from four digits
+  // on, 3).  Otherwise an odd first digit 12, an even one 8.  Worked out
+  // without a branch, the parities being as random as the widths on noise.
+  const uint32_t all = (1u << k) - 1;
+  const bool alike = (d.odd == 0) | (d.odd == all);
+  constexpr int32_t kMixed[2] = {8, 12};  // by the first digit's parity
+  const int32_t r = alike ? (k >= 4 ? 3 : EAN_START_FORWARD) : kMixed[d.odd & 1];
+  return d.decodes == all ? r : 0;
 }
 
-int32_t addon_first_test(const StartWindow& w, const StartSettings& st) {
-  const WindowAt& a = w.a;
-  if (!start_quiet_zone(a, 0, 1, 5, st.quiet_mode)) return 0;
+int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
   int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
-  // A missing first delimiter ends the test as a missing first digit does;
-  // it is the cheaper of the two to check.
-  if (st.digits > 0 && bad(addon_delimiter(a, 5))) return 0;
   int32_t q = 1;
   for (int32_t i = 0; i < st.digits; ++i) {
     if (r & EAN_START_ADDON5) {
-      if (!forward_digit_decodes(w, q)) {
+      if (!digit_decodes(a, q, false)) {
         if (i < 2) return 0;
         r &= ~EAN_START_ADDON5;
       }
@@ -645,14 +767,26 @@ int32_t addon_first_test(const StartWindow& w, const StartSettings& st) {
   return r;
 }
 
-int32_t reversed_upce_test(const StartWindow& w, const StartSettings& st) {
-  const WindowAt& a = w.a;
+int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
   if (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1))) return 0;
-  if (st.guard_mode >= 2 && bad(upce_end_guard(a, 0, 2))) return 0;
-  const int32_t q = st.guard_mode != 0 ? 7 : 0;
-  for (int32_t i = 0; i < st.digits; ++i)
-    if (!forward_digit_decodes(w, q + 4 * i)) return 0;
-  return EAN_START_UPCE_REVERSED;
+  const int32_t k = st.digits;
+  if (k == 0) return EAN_START_UPCE_REVERSED;
+  const ForwardDigits d = forward_digits(a.at(st.guard_mode != 0 ? 7 : 0), k);
+  return d.decodes == (1u << k) - 1 ? EAN_START_UPCE_REVERSED : 0;
+}
+
+// The three tests behind their checks at ring position pos, out of line:
+// most positions never get here.  It takes what it needs in registers and
+// makes its own view of the window, so that the positions that do not get
+// here store nothing for it.
+[[gnu::noinline]] int32_t tests_behind_checks(const ElementRing& ring, int32_t pos, int32_t start,
+                                              FirstChecks checks) {
+  const StartSettings st(start);
+  const WindowAt a{ring, ring_widths(ring, pos), pos};
+  int32_t r = checks.forward ? forward_digits_test(a, st) : 0;
+  if (checks.addon) r |= addon_digits_test(a, st);
+  if (checks.upce_guard) r |= reversed_upce_digits_test(a, st);
+  return r;
 }
 
 }  // namespace
@@ -698,38 +832,12 @@ uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, 
 
 // --- Descriptor operations ------------------------------------------------------------
 
-namespace {
-
-// The three tests in full at ring position pos, out of line: most
-// positions never get here.
-[[gnu::noinline]] int32_t all_start_tests(const ElementRing& ring, ForwardDigitMemo& memo, int32_t pos,
-                                          int32_t start) {
-  const StartSettings st(start);
-  const StartWindow w{WindowAt{ring, ring_widths(ring, pos), pos}, memo};
-  return forward_test(w, st) | addon_first_test(w, st) | reversed_upce_test(w, st);
-}
-
-// Whether all three tests fail on the checks they make before any digit
-// (with guards tested and digits asked for): the start guard, the first
-// add-on delimiter, and the reversed UPC-E quiet zone or the end guard
-// after it.  Each is a pure function of the window, and any one failing
-// ends its test with 0, so when all three tests fail on them the answer is
-// 0 whatever else the tests would look at; their order here is that of
-// the fewest candidates let by first.
-[[gnu::always_inline]] inline bool first_checks_fail(WindowAt a, const StartSettings& st) {
-  return st.guard_mode >= 2 && st.digits > 0 && bad(start_guard(a, 0, 1)) && bad(addon_delimiter(a, 5)) &&
-         (!quiet_zone(a, 0, 7, QuietSide::kAfter, 7, std::max(st.quiet_mode, 1)) ||
-          bad(upce_end_guard(a, 0, 2)));
-}
-
-}  // namespace
-
 int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
   const StartSettings st(start);
   const int32_t pos = ring_pos(p);
   const WindowAt a{in.ring, ring_widths(in.ring, pos), pos};
-  if (first_checks_fail(a, st)) return 0;
-  return all_start_tests(in.ring, in.memos.ean.forward_digits, pos, start);
+  const FirstChecks checks(a, st);
+  return checks.any() ? tests_behind_checks(in.ring, pos, start, checks) : 0;
 }
 
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
