@@ -148,11 +148,12 @@ template <class W>
 [[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, int32_t direction) {
   const bool backwards = direction == 2;
   const PairSums s = pair_sums(w, i);
-  // The odd digit is not looked at when the even one already fails.
+  // Both digits are decoded before either is looked at: on noise each
+  // fails about half of the time, so one branch on both is foreseen more
+  // often than a branch on each.
   const int32_t even = decode_digit(w, i, s.even_threshold, backwards);
-  if (even == kBadChar) return kBadChar;
   const int32_t odd = decode_digit(w, i + 1, s.odd_threshold, backwards);
-  if (odd == kBadChar) return kBadChar;
+  if (either(even == kBadChar, odd == kBadChar)) return kBadChar;
   // In a pair laid down backwards the even ring elements are the spaces.
   return backwards ? odd * 16 + even : even * 16 + odd;
 }
