@@ -242,11 +242,12 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // quiet zone, with mode 3 the pattern after p, and `following` pairs, each
 // at least as wide as that pattern and decodable.  All of these are tests
 // of the widths alone, so their order does not change the answer.  It is
-// taken in two parts: first the pattern and the first pair, which reject
-// nearly every candidate (mode 0 has no start pattern test of its own: it
-// is taken as mode 1; with no following pair there is no pair to test),
-// each condition evaluated without a branch; then the quiet zone and the
-// later pairs.
+// taken in two parts: first the pattern and whether the first pair
+// decodes, which reject nearly every candidate (mode 0 has no start
+// pattern test of its own: it is taken as mode 1; with no following pair
+// there is no pair to test), each condition evaluated without a branch;
+// then the quiet zone, the pairs' widths, which nearly every candidate
+// passes, and the later pairs.
 template <class W>
 [[gnu::always_inline]] inline bool pattern_and_first_pair_fit(const W& w, int32_t start,
                                                               int32_t direction) {
@@ -254,9 +255,7 @@ template <class W>
   const PairSums first = pair_sums(w, d);
   const bool pattern_fits =
       either(start_pattern_mode(start) != 3, pattern_first_fits(w, direction, first));
-  const bool pair_fits =
-      both(first.width() >= pattern_width(w, direction), pair_decodes(w, d, first));
-  return both(pattern_fits, either(following_pairs(start) == 0, pair_fits));
+  return both(pattern_fits, either(following_pairs(start) == 0, pair_decodes(w, d, first)));
 }
 
 template <class W>
@@ -267,9 +266,10 @@ template <class W>
   const int32_t d = first_pair_offset(direction);
   if (!itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
   const uint16_t h = pattern_width(w, direction);
-  for (int32_t i = 1, c = d + kPair; i < following_pairs(start); ++i, c += kPair) {
+  for (int32_t i = 0, c = d; i < following_pairs(start); ++i, c += kPair) {
     const PairSums sums = pair_sums(w, c);
-    if (sums.width() < h || !pair_decodes(w, c, sums)) return false;
+    // The first pair is known to decode.
+    if (sums.width() < h || (i > 0 && !pair_decodes(w, c, sums))) return false;
   }
   return true;
 }
