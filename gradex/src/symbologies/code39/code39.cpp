@@ -1,5 +1,7 @@
 #include "symbologies/code39/code39.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -151,14 +153,26 @@ struct NineWidths {
   return {w, sum, sum / 8};
 }
 
-// Both the sum and the wide bits are gathered in halves, in 32-bit
-// arithmetic, so that the decision waits on no long chain.
+// Bit i set for each of the widths w[0 .. 7] above t, all eight compared
+// at once (every x86-64 processor has SSE2): a width is above t when its
+// saturated difference from t is not 0, which holds for unsigned widths of
+// any size.
+[[gnu::always_inline]] inline uint32_t wide_bits_of_eight(const uint16_t* w, uint32_t t) {
+  const __m128i widths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  const __m128i excess = _mm_subs_epu16(widths, _mm_set1_epi16(static_cast<int16_t>(t)));
+  const __m128i narrow = _mm_cmpeq_epi16(excess, _mm_setzero_si128());
+  // One byte per width (0 or -1), then one bit per byte.
+  const auto narrow_bits =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(narrow, narrow)));
+  return ~narrow_bits & 0xFFu;
+}
+
+// The sum is gathered in halves, in 32-bit arithmetic, so that the
+// decision waits on no long chain.
 [[gnu::always_inline]] inline CharShape shape_at(const ElementRing& ring, int32_t p) {
   const NineWidths n = nine_widths(ring, p);
-  const auto wide = [&](int32_t i) { return (n.w[i] > n.eighth ? 1u : 0u) << i; };
-  const uint32_t low = (wide(0) | wide(1)) | (wide(2) | wide(3));
-  const uint32_t high = (wide(4) | wide(5)) | (wide(6) | wide(7));
-  return {static_cast<uint16_t>(n.sum), n.eighth != 0, (low | high) | wide(8)};
+  const uint32_t lanes = wide_bits_of_eight(n.w, n.eighth) | (n.w[8] > n.eighth ? 1u << 8 : 0u);
+  return {static_cast<uint16_t>(n.sum), n.eighth != 0, lanes};
 }
 
 int32_t char_of(const CharShape& shape, int32_t direction) {
@@ -184,34 +198,6 @@ constexpr std::array<uint8_t, 512> kOpensByLanes = [] {
 // cannot ends the start test with 0 in both directions.
 bool may_open(const CharShape& first, int32_t mode) {
   return first.measurable && (kOpensByLanes[first.lanes] & (mode - 1)) != 0;
-}
-
-// '*' and '$', either way round, the only first characters that score in
-// test mode 3, each have a wide element among their second to fourth and
-// one among their sixth to eighth, and a narrow first and last one.
-constexpr uint32_t kOneWideAmongLeft = 0b000001110;
-constexpr uint32_t kOneWideAmongRight = 0b011100000;
-constexpr uint32_t kBothNarrow = 0b100000001;
-static_assert([] {
-  for (uint32_t lanes = 0; lanes < 512; ++lanes) {
-    const bool shape = (lanes & kOneWideAmongLeft) != 0 && (lanes & kOneWideAmongRight) != 0 &&
-                       (lanes & kBothNarrow) == 0;
-    if ((kOpensByLanes[lanes] & 2) != 0 && !shape) return false;
-  }
-  return true;
-}());
-
-// Whether the nine elements from p have that shape, from a few of their
-// wide bits: in a run of equal widths, where no element is wide, and in
-// most random widths the test ends here.
-bool may_open_strictly(const ElementRing& ring, int32_t p) {
-  const NineWidths n = nine_widths(ring, p);
-  const uint16_t* w = n.w;
-  const uint32_t t = n.eighth;
-  const bool left = std::max({w[1], w[2], w[3]}) > t;
-  const bool right = std::max({w[5], w[6], w[7]}) > t;
-  const bool ends = std::max(w[0], w[8]) <= t;
-  return t != 0 && (left & right & ends);
 }
 
 // The score of the first character in test modes 2 and 3.
@@ -271,13 +257,10 @@ int32_t code39_start_score(const ElementRing& ring, int32_t p, int32_t start, in
 
 namespace {
 
-// The start test past the shape check of test mode 3: the first
-// character's wide bits, the quiet zone, then the scores.  The checks each
-// answer 0 alone, so those that fail nearly everywhere come first.
-[[gnu::noinline]] int32_t shaped_start(const ElementRing& ring, int32_t p, int32_t start) {
-  const int32_t mode = start_char_mode(start);
-  const CharShape first = shape_at(ring, p + 1);
-  if (mode >= 2 && !may_open(first, mode)) return 0;
+// The start test past the first character's wide bits: the quiet zone,
+// then the scores.
+[[gnu::noinline]] int32_t scored_start(const ElementRing& ring, int32_t p, int32_t start,
+                                       const CharShape& first) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
   if (quiet >= 2 && !timed_out(ring, p) &&
@@ -294,9 +277,17 @@ namespace {
 
 }  // namespace
 
+// The checks each answer 0 alone, so those that fail nearly everywhere come
+// first: in test modes 2 and 3 the first character's wide bits, gathered
+// without a branch and looked up at once.  In mode 3 only '*' and '$' pass,
+// either way round four of the 512 patterns, so that this one branch is
+// nearly always foreseen, where tests of a few wide bits each pass about
+// half of the random widths.
 int32_t code39_test_start(SweepInput in, int32_t p, int32_t start) {
-  if (start_char_mode(start) == 3 && !may_open_strictly(in.ring, p + 1)) return 0;
-  return shaped_start(in.ring, p, start);
+  const int32_t mode = start_char_mode(start);
+  const CharShape first = shape_at(in.ring, p + 1);
+  if (mode >= 2 && !may_open(first, mode)) return 0;
+  return scored_start(in.ring, p, start, first);
 }
 
 int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

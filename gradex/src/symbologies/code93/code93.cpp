@@ -1,6 +1,7 @@
 #include "symbologies/code93/code93.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -120,11 +121,6 @@ bool is_shift(int32_t v) { return v >= 43 && v <= 46; }
 
 namespace {
 
-// The first class (of elements 1 and 2) of the start/stop character and of
-// the stop laid down backwards, the only first characters test mode 3 takes.
-constexpr int32_t kFrameLeadClass = code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStart]), 3);
-static_assert(code93::key_digit(code93::similar_edge_key(code93::kElementWidths[kStop]), 3) == kFrameLeadClass);
-
 // A character's scale from its six widths read in place (their sum taken
 // in pairs and then modulo 65536, as the widths' sums are).
 struct CharScale {
@@ -169,22 +165,55 @@ constexpr int32_t kHi = code93::kGreatestClass;
   return code93::kValueBySlot[slot];
 }
 
-// The second class (of elements 2 and 3) of a character, read forwards.
-constexpr int32_t second_class(int32_t value) {
-  return code93::key_digit(code93::similar_edge_key(code93::kElementWidths[value]), 2);
+// The classes of a character's four pairs (elements 1 and 2 first), read
+// forwards.
+constexpr std::array<int32_t, 4> pair_classes(int32_t value) {
+  std::array<int32_t, 4> t{};
+  for (int32_t i = 0; i < 4; ++i) {
+    t[i] = code93::key_digit(code93::similar_edge_key(code93::kElementWidths[value]), 3 - i);
+  }
+  return t;
 }
+constexpr std::array<int32_t, 4> kStartClasses = pair_classes(kStart);
+constexpr std::array<int32_t, 4> kStopClasses = pair_classes(kStop);
+// The first class of both, the lead decode_char asks for in test mode 3.
+constexpr int32_t kFrameLeadClass = kStartClasses[0];
+static_assert(kStopClasses[0] == kFrameLeadClass);
 
-// Whether the six elements from p, read forwards, begin with the first
-// class of the start/stop character, as decode_char asks with that lead,
-// and go on with the second class of the start/stop character or of the
-// stop laid down backwards: nothing else is one of them.
-bool may_be_frame(const ElementRing& r, int32_t p) {
+// in_module_class<kLo, kHi>(d, m, cls) for m above 0, by one unsigned
+// comparison, which the compiler keeps free of branches: d lies in the
+// class's bounds [low, high) when d - low is below high - low.
+constexpr bool in_class_unbranched(int32_t d, int32_t m, int32_t cls) {
+  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
+  const int32_t high = (cls - 1) * m;
+  return static_cast<uint32_t>(d - low) < static_cast<uint32_t>(high - low);
+}
+static_assert([] {
+  for (int32_t m = 1; m <= 40; ++m)
+    for (int32_t d = -3 * m; d <= 6 * m; ++d)
+      for (int32_t cls = kLo; cls <= kHi; ++cls)
+        if (in_class_unbranched(d, m, cls) != in_module_class<kLo, kHi>(d, m, cls)) return false;
+  return true;
+}());
+
+// Whether the six elements from p, read forwards, are the start/stop
+// character or the stop laid down backwards, the only first characters
+// test mode 3 takes, as decode_char reads them.  Every pair is classed
+// against both without a branch: nearly every element fails, while a test
+// of one class at a time passes about half of the random widths it sees.
+// (With m = 0 no character decodes.)
+bool is_frame_char(const ElementRing& r, int32_t p) {
   const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
-  const int32_t second = width[1] + width[2] - h;
-  return m != 0 && in_module_class<kLo, kHi>(width[0] + width[1] - h, m, kFrameLeadClass) &&
-         (in_module_class<kLo, kHi>(second, m, second_class(kStart)) ||
-          in_module_class<kLo, kHi>(second, m, second_class(kStop)));
+  bool start = m != 0;
+  bool stop = m != 0;
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t d = width[i] + width[i + 1] - h;
+    start &= in_class_unbranched(d, m, kStartClasses[i]);
+    stop &= in_class_unbranched(d, m, kStopClasses[i]);
+  }
+  return start | stop;
 }
 
 }  // namespace
@@ -228,9 +257,9 @@ namespace {
 }  // namespace
 
 int32_t code93_test_start(SweepInput in, int32_t p, int32_t start) {
-  // In test mode 3 nearly every element fails the first character's first
-  // class, and the quiet-zone test before it answers 0 alone as well.
-  if (unpack_start(start).second == 3 && !may_be_frame(in.ring, p + 1)) return 0;
+  // In test mode 3 nearly every element fails the first character, and the
+  // quiet-zone test before it answers 0 alone as well.
+  if (unpack_start(start).second == 3 && !is_frame_char(in.ring, p + 1)) return 0;
   return tested_start(in.ring, p, start);
 }
 

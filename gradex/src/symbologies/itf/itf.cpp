@@ -133,6 +133,11 @@ template <class W>
   return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
 }
 
+// a or b, both evaluated.
+[[gnu::always_inline]] constexpr bool either(bool a, bool b) {
+  return (static_cast<unsigned>(a) | static_cast<unsigned>(b)) != 0;
+}
+
 // Whether both digits of the pair with these sums decode.
 template <class W>
 [[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
@@ -143,11 +148,12 @@ template <class W>
 [[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, int32_t direction) {
   const bool backwards = direction == 2;
   const PairSums s = pair_sums(w, i);
-  // The odd digit is not looked at when the even one already fails.
+  // Both digits are decoded before either is looked at: on noise each
+  // fails about half of the time, so one branch on both is foreseen more
+  // often than a branch on each.
   const int32_t even = decode_digit(w, i, s.even_threshold, backwards);
-  if (even == kBadChar) return kBadChar;
   const int32_t odd = decode_digit(w, i + 1, s.odd_threshold, backwards);
-  if (odd == kBadChar) return kBadChar;
+  if (either(even == kBadChar, odd == kBadChar)) return kBadChar;
   // In a pair laid down backwards the even ring elements are the spaces.
   return backwards ? odd * 16 + even : even * 16 + odd;
 }
@@ -171,6 +177,13 @@ template <class W>
 // The first pair read forwards follows the four start elements; laid down
 // backwards, the three stop elements.
 constexpr int32_t first_pair_offset(int32_t direction) { return direction == 1 ? 5 : 4; }
+
+// The start pattern's four widths read forwards, or the stop's three laid
+// down backwards (modulo 65536).
+template <class W>
+[[gnu::always_inline]] inline uint16_t pattern_width(const W& w, int32_t direction) {
+  return static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
+}
 
 int32_t itf_pattern_first(const ElementRing& ring, int32_t p, int32_t direction) {
   const RingWidths w(ring, p);
@@ -227,27 +240,36 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 
 // The start test at p of the ring (offset 0 of w) in one direction: the
 // quiet zone, with mode 3 the pattern after p, and `following` pairs, each
-// at least as wide as that pattern and decodable.  All of these are tests of the widths
-// alone, so their order does not change the answer: the pattern and the
-// first pair, which reject nearly every candidate, are tested first and
-// together (mode 0 has no start pattern test of its own: it is taken as
-// mode 1).
+// at least as wide as that pattern and decodable.  All of these are tests
+// of the widths alone, so their order does not change the answer.  It is
+// taken in two parts: first the pattern and whether the first pair
+// decodes, which reject nearly every candidate (mode 0 has no start
+// pattern test of its own: it is taken as mode 1; with no following pair
+// there is no pair to test), each condition evaluated without a branch;
+// then the quiet zone, the pairs' widths, which nearly every candidate
+// passes, and the later pairs.
 template <class W>
-[[gnu::always_inline]] inline bool itf_start_ok(const W& w, const ElementRing& ring, int32_t p,
-                                                int32_t start, int32_t direction) {
-  const int32_t mode = start_pattern_mode(start);
-  const int32_t following = following_pairs(start);
+[[gnu::always_inline]] inline bool pattern_and_first_pair_fit(const W& w, int32_t start,
+                                                              int32_t direction) {
   const int32_t d = first_pair_offset(direction);
-  // The start pattern's four widths, or the stop's first three.
-  const uint16_t h =
-      static_cast<uint16_t>(direction == 1 ? w[1] + w[2] + w[3] + w[4] : w[1] + w[2] + w[3]);
   const PairSums first = pair_sums(w, d);
-  bool fits = mode != 3 || pattern_first_fits(w, direction, first);
-  if (following > 0) fits = both(both(fits, first.width() >= h), pair_decodes(w, d, first));
-  if (!fits || !itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
-  for (int32_t i = 1, c = d + kPair; i < following; ++i, c += kPair) {
+  const bool pattern_fits =
+      either(start_pattern_mode(start) != 3, pattern_first_fits(w, direction, first));
+  return both(pattern_fits, either(following_pairs(start) == 0, pair_decodes(w, d, first)));
+}
+
+template <class W>
+[[gnu::always_inline]] inline bool quiet_zone_and_later_pairs_fit(const W& w,
+                                                                  const ElementRing& ring,
+                                                                  int32_t p, int32_t start,
+                                                                  int32_t direction) {
+  const int32_t d = first_pair_offset(direction);
+  if (!itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
+  const uint16_t h = pattern_width(w, direction);
+  for (int32_t i = 0, c = d; i < following_pairs(start); ++i, c += kPair) {
     const PairSums sums = pair_sums(w, c);
-    if (sums.width() < h || !pair_decodes(w, c, sums)) return false;
+    // The first pair is known to decode.
+    if (sums.width() < h || (i > 0 && !pair_decodes(w, c, sums))) return false;
   }
   return true;
 }
@@ -256,26 +278,18 @@ template <class W>
 // up to this many following pairs they all lie in the ring's window.
 constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kPair;
 
-// Read forwards, the first pair's even digit starts at offset 5; laid down
-// backwards, its odd digit does.  So with a following pair to decode,
-// neither direction starts unless that digit decodes: tested first, on its
-// own, it turns away most candidates of noise or of equal widths, where
-// no element is wide.
-constexpr int32_t kSharedDigit = first_pair_offset(1);
-static_assert(kSharedDigit == first_pair_offset(2) + 1);
-
+// The first part of the test is taken for both directions at once, without
+// a branch between them: on noise each of its conditions holds about half
+// of the time, so that a branch on any one of them is mispredicted about
+// as often as not, while only about one candidate in ten passes either
+// direction's first part, and the one branch on both is mostly foreseen.
 template <class W>
-bool shared_digit_fails(const W& w, int32_t start) {
-  return following_pairs(start) > 0 &&
-         !digit_decodes(w, kSharedDigit, threshold_of(alternate_sum(w, kSharedDigit)));
-}
-
-// The test proper, set up only for the candidates the shared digit lets by.
-template <class W>
-[[gnu::noinline]] int32_t start_direction(const W& w, const ElementRing& ring, int32_t p,
-                                          int32_t start) {
-  if (itf_start_ok(w, ring, p, start, 1)) return 1;
-  if (itf_start_ok(w, ring, p, start, 2)) return 2;
+int32_t start_direction(const W& w, const ElementRing& ring, int32_t p, int32_t start) {
+  const bool forwards = pattern_and_first_pair_fit(w, start, 1);
+  const bool backwards = pattern_and_first_pair_fit(w, start, 2);
+  if (!(forwards | backwards)) return 0;
+  if (forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
+  if (backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
   return 0;
 }
 
@@ -454,11 +468,9 @@ int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
   if (following_pairs(start) > kFollowingInWindow) {
-    const RingWidths w(in.ring, p);
-    return shared_digit_fails(w, start) ? 0 : start_direction(w, in.ring, p, start);
+    return start_direction(RingWidths(in.ring, p), in.ring, p, start);
   }
-  const WindowWidths w(in.ring, p);
-  return shared_digit_fails(w, start) ? 0 : start_direction(w, in.ring, p, start);
+  return start_direction(WindowWidths(in.ring, p), in.ring, p, start);
 }
 
 int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

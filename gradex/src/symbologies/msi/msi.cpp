@@ -232,6 +232,31 @@ namespace {
 // digits decode, reads them forwards whatever its direction.
 bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
 
+// msi_pair_class of the pair (first, second) in reading order is 0, and
+// is 1, each without a branch.
+bool is_narrow_wide(uint32_t first, uint32_t second) {
+  const uint32_t mid = (first + second) / 2;
+  return (first < mid) & (mid < second);
+}
+bool is_wide_narrow(uint32_t first, uint32_t second) { return is_narrow_wide(second, first); }
+
+// Where the digits begin after the pattern at w + 1 (w[1], w[2], ...), as
+// msi_start_stop(w + 1, 1) finds it: past a start read forwards (offset 3,
+// direction 1), past a stop laid down backwards (offset 4, direction 2), or
+// at w itself when it is neither.  On noise each of the three comes up
+// about as often as the others, so the offset is computed, not branched
+// to.  (A stop begins with a pair of class 0, so it is never a start too.)
+struct DigitsStart {
+  int32_t offset;
+  int32_t direction;
+};
+DigitsStart digits_after_pattern(const uint16_t* w) {
+  const bool start = is_wide_narrow(w[1], w[2]);
+  const bool stop = is_narrow_wide(w[1], w[2]) & is_narrow_wide(w[3], w[2]);
+  return {3 * static_cast<int32_t>(start) + 4 * static_cast<int32_t>(stop),
+          1 + static_cast<int32_t>(stop)};
+}
+
 // The start test at a light element p.
 [[gnu::noinline]] int32_t light_start(const ElementRing& ring, int32_t p, int32_t start) {
   const uint16_t* w = ring_widths(ring, p);
@@ -243,13 +268,9 @@ bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
   if (mode == 1) {
     c = 3;
   } else if (mode >= 2) {
-    const int32_t pattern = msi_start_stop(w + 1, 1);
-    if (pattern == kStart) {
-      c = 3;
-    } else if (pattern == kStop) {
-      c = 4;
-      direction = 2;
-    }
+    const DigitsStart digits = digits_after_pattern(w);
+    c = digits.offset;
+    direction = digits.direction;
   }
   // Quiet-zone modes 0 and 1 pass any leading element.
   if (quiet_mode >= 2 && !msi_quiet_zone(ring, p, p + c, k, quiet_mode)) return 0;
