@@ -86,6 +86,21 @@ constexpr bool in_module_class(int32_t d, int32_t m, int32_t cls) {
   return d >= low && d < (cls - 1) * m;
 }
 
+// in_module_class<Lo, Hi>(d, m, cls) for a module m above 0, by one
+// unsigned comparison that compilers keep free of branches: d lies in the
+// class's bounds [low, high) exactly when d - low, taken unsigned, is below
+// high - low.  For a start test that classes every pair of a candidate and
+// would otherwise branch on each, as unpredictably as noise's widths.  (With
+// m = 0 it may answer true where in_module_class answers false: the caller
+// rules that module out.)
+template <int32_t Lo, int32_t Hi>
+constexpr bool in_class_of_module(int32_t d, int32_t m, int32_t cls) {
+  static_assert(Lo >= 2 && Hi >= Lo);
+  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
+  const int32_t high = (cls - 1) * m;
+  return (cls >= Lo) & (cls <= Hi) & (static_cast<uint32_t>(d - low) < static_cast<uint32_t>(high - low));
+}
+
 // How far d lies inside the class module_class<Lo, Hi>(d, m) gives it, in
 // modules of m: the distance to the nearer bound of that class (the lowest
 // class reaching down to -m, the same bound module_class refuses at); 0

@@ -389,22 +389,6 @@ int32_t six_widths(const uint16_t* w) {
   return value;
 }
 
-// in_module_class<2, 7>(d, m, cls) for m above 0, by one unsigned
-// comparison, which the compiler keeps free of branches: d lies in the
-// class's bounds [low, high) when d - low is below high - low.
-constexpr bool in_class_unbranched(int32_t d, int32_t m, int32_t cls) {
-  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
-  const int32_t high = (cls - 1) * m;
-  return static_cast<uint32_t>(d - low) < static_cast<uint32_t>(high - low);
-}
-static_assert([] {
-  for (int32_t m = 1; m <= 40; ++m)
-    for (int32_t d = -3 * m; d <= 8 * m; ++d)
-      for (int32_t cls = 2; cls <= 7; ++cls)
-        if (in_class_unbranched(d, m, cls) != in_module_class<2, 7>(d, m, cls)) return false;
-  return true;
-}());
-
 // Whether the six elements from q, read forwards, can be a start character
 // or the stop seen from its far end: their first two classes are those all
 // four share.  Any other character fails test mode 3, so this settles the
@@ -417,8 +401,8 @@ bool may_begin_with_start(const ElementRing& r, int32_t q) {
   const uint16_t* w = ring_widths(r, q);
   const int32_t m = six_widths(w) / code128::kCharModules;
   const int32_t h = m + m / 2;
-  return (m != 0) & in_class_unbranched(w[0] + w[1] - h, m, kStartLeadClass) &
-         in_class_unbranched(w[1] + w[2] - h, m, kStartSecondClass);
+  return (m != 0) & in_class_of_module<2, 7>(w[0] + w[1] - h, m, kStartLeadClass) &
+         in_class_of_module<2, 7>(w[1] + w[2] - h, m, kStartSecondClass);
 }
 
 }  // namespace

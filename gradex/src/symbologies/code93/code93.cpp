@@ -180,22 +180,6 @@ constexpr std::array<int32_t, 4> kStopClasses = pair_classes(kStop);
 constexpr int32_t kFrameLeadClass = kStartClasses[0];
 static_assert(kStopClasses[0] == kFrameLeadClass);
 
-// in_module_class<kLo, kHi>(d, m, cls) for m above 0, by one unsigned
-// comparison, which the compiler keeps free of branches: d lies in the
-// class's bounds [low, high) when d - low is below high - low.
-constexpr bool in_class_unbranched(int32_t d, int32_t m, int32_t cls) {
-  const int32_t low = cls == 2 ? -m + 1 : (cls - 2) * m;
-  const int32_t high = (cls - 1) * m;
-  return static_cast<uint32_t>(d - low) < static_cast<uint32_t>(high - low);
-}
-static_assert([] {
-  for (int32_t m = 1; m <= 40; ++m)
-    for (int32_t d = -3 * m; d <= 6 * m; ++d)
-      for (int32_t cls = kLo; cls <= kHi; ++cls)
-        if (in_class_unbranched(d, m, cls) != in_module_class<kLo, kHi>(d, m, cls)) return false;
-  return true;
-}());
-
 // Whether the six elements from p, read forwards, are the start/stop
 // character or the stop laid down backwards, the only first characters
 // test mode 3 takes, as decode_char reads them.  Every pair is classed
@@ -210,8 +194,8 @@ bool is_frame_char(const ElementRing& r, int32_t p) {
 #pragma GCC unroll 4
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t d = width[i] + width[i + 1] - h;
-    start &= in_class_unbranched(d, m, kStartClasses[i]);
-    stop &= in_class_unbranched(d, m, kStopClasses[i]);
+    start &= in_class_of_module<kLo, kHi>(d, m, kStartClasses[i]);
+    stop &= in_class_of_module<kLo, kHi>(d, m, kStopClasses[i]);
   }
   return start | stop;
 }
