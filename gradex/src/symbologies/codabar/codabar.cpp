@@ -329,10 +329,11 @@ int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t directio
   return decode_char(ring_widths(ring, p), direction);
 }
 
-// Every character of the test is split and looked up, whether or not an
-// earlier one failed: on noise each passes or fails at random, and a
-// branch on it mispredicts about every other time, while the trip count
-// is the setting's and always the same.
+// Each character is split without a branch.  On noise about nine
+// candidates in ten fail the first character, so the branch on it mostly
+// goes as predicted; the following characters, left to the few that pass
+// it, are all split and looked up, so that only the setting's trip count,
+// always the same, is branched on.
 int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
@@ -344,6 +345,7 @@ int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
   const int32_t k = following_chars(start);
   const uint16_t* w = ring_widths(in.ring, p);
   const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][char_split(w + 1)];
+  if (direction == 0) return 0;
   const auto& chars = chars_read(direction);
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
