@@ -209,10 +209,10 @@ constexpr uint32_t kSpaceBits = 0b0101010;
   const __m128i seven_lanes = _mm_set_epi16(0, -1, -1, -1, -1, -1, -1, -1);
   const __m128i widths =
       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), seven_lanes);
-  // Lane 0: the widest bar, lane 1: the widest space, copied to every pair.
-  __m128i widest = max_u16(widths, _mm_srli_si128(widths, 8));
-  widest = max_u16(widest, _mm_srli_si128(widest, 4));
-  widest = _mm_shuffle_epi32(widest, 0);
+  // In every lane pair the widest bar and the widest space: the maximum
+  // with the halves swapped, then with the pairs of each half swapped.
+  __m128i widest = max_u16(widths, _mm_shuffle_epi32(widths, _MM_SHUFFLE(1, 0, 3, 2)));
+  widest = max_u16(widest, _mm_shuffle_epi32(widest, _MM_SHUFFLE(2, 3, 0, 1)));
   const __m128i wide = at_least_u16(widths, scaled(widest, kFiveEighths));
   const __m128i wide_enough = at_least_u16(widths, scaled(widest, kThreeEighths));
   // Bytes 0 .. 7: wide, bytes 8 .. 15: wide enough, one bit each.
