@@ -1,7 +1,10 @@
 #include "symbologies/codabar/codabar.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -172,66 +175,71 @@ constexpr uint32_t reversed_key(uint32_t key) {
 
 // A character's seven widths are read in place from w (a start test and
 // its following characters lie within kRingWindow elements of the
-// candidate).  Products in 32 bits: 5 x a 16-bit width does not fit 16
-// bits.  Element 2j is bar j (key bit 6 - 2j), element 2j + 1 space j
-// (bit 5 - 2j).  The thresholds (5/8 of the widest bar or space, 3/8 of
-// the widest space as the least a narrow one may be) are this system's
-// own; the shapes they tell apart are those of ANSI/AIM BC3-1995's
-// character set.
+// candidate; the eighth width loaded with them, the gap, lies at most one
+// past the window, still within the ring's array, and is dropped).  The
+// thresholds (5/8 of the widest bar or space, 3/8 of the widest space as
+// the least a narrow one may be) are this system's own; the shapes they
+// tell apart are those of ANSI/AIM BC3-1995's character set.
+//
+// The seven elements are split at once in the lanes of an SSE2 register
+// (every x86-64 processor has SSE2): lane i holds element i, the bars in
+// the even lanes, the spaces in the odd ones.  SSE2 compares only signed
+// 16-bit lanes; the unsigned ones are compared by a saturating
+// subtraction, which is 0 where the first is at least the second.
+__m128i max_u16(__m128i a, __m128i b) { return _mm_add_epi16(_mm_subs_epu16(a, b), b); }
+__m128i at_least_u16(__m128i a, __m128i b) {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(b, a), _mm_setzero_si128());
+}
+// floor(x * f / 65536) in every lane: 5/8 and 3/8 of a 16-bit width
+// exactly, as the integer division of x * 5 or x * 3 by 8 takes them.
+constexpr int16_t kFiveEighths = static_cast<int16_t>(0xA000);
+constexpr int16_t kThreeEighths = 0x6000;
+__m128i scaled(__m128i x, int16_t f) { return _mm_mulhi_epu16(x, _mm_set1_epi16(f)); }
 
-// The bars' key bits, and how many bars are wide.
-struct BarBits {
-  uint32_t key;
-  int wide;
-};
-[[gnu::always_inline]] inline BarBits bar_bits(const uint16_t* w) {
-  const uint32_t bars[4] = {w[0], w[2], w[4], w[6]};
-  const uint32_t widest_bar = std::max({bars[0], bars[1], bars[2], bars[3]});
-  const uint32_t bar_threshold = widest_bar * 5 / 8;
-  BarBits b{0, 0};
-#pragma GCC unroll 8
-  for (int32_t j = 0; j < 4; ++j) {
-    const uint32_t wide = static_cast<uint32_t>(bars[j] >= bar_threshold);
-    b.key |= wide << (6 - 2 * j);
-    b.wide += static_cast<int>(wide);
-  }
-  return b;
+// The bars' bits and the spaces' bits of a split (below) and of a key
+// alike: bits 0, 2, 4, 6 are those of elements 0, 2, 4, 6 or 6, 4, 2, 0.
+constexpr uint32_t kBarBits = 0b1010101;
+constexpr uint32_t kSpaceBits = 0b0101010;
+
+// The split of the character at w: bit i is set where element i is at
+// least 5/8 of the widest of its kind (bar or space), bit 7 where no space
+// falls below 3/8 of the widest space.  Worked out without a branch: on
+// noise, which shape the widths give is a coin toss.
+[[gnu::always_inline]] inline uint32_t char_split(const uint16_t* w) {
+  const __m128i seven_lanes = _mm_set_epi16(0, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i widths =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)), seven_lanes);
+  // In every lane pair the widest bar and the widest space: the maximum
+  // with the halves swapped, then with the pairs of each half swapped.
+  __m128i widest = max_u16(widths, _mm_shuffle_epi32(widths, _MM_SHUFFLE(1, 0, 3, 2)));
+  widest = max_u16(widest, _mm_shuffle_epi32(widest, _MM_SHUFFLE(2, 3, 0, 1)));
+  const __m128i wide = at_least_u16(widths, scaled(widest, kFiveEighths));
+  const __m128i wide_enough = at_least_u16(widths, scaled(widest, kThreeEighths));
+  // Bytes 0 .. 7: wide, bytes 8 .. 15: wide enough, one bit each.
+  const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(wide, wide_enough)));
+  const auto spaces_wide_enough = static_cast<uint32_t>(((bits >> 8) & kSpaceBits) == kSpaceBits);
+  return (bits & 0x7Fu) | spaces_wide_enough << 7;
 }
 
 // The key of a seven-width shape that is no character shape, one past the
 // seven-bit keys so that it indexes the tables below.
 constexpr uint32_t kNoShape = 128;
 
-// Whether the bars give one of the two shapes: one wide bar or three.
-bool bar_shape_fits(const BarBits& b) { return b.wide == 1 || b.wide == 3; }
-
-// The key of the character at w read forwards, its bars' bits b, or
-// kNoShape when its widths give no character shape: one wide bar with the
-// spaces split at 5/8 of the widest, or three wide bars with no space below
-// 3/8 of the widest.  Reading backwards keeps the bars and the spaces each
-// a set of their own, so a shape that fails one way fails the other way
-// too, and the key read backwards is this key reversed.  Worked out without
-// a branch: on noise, which of the shapes the widths give is a coin toss.
-[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w, const BarBits& b) {
-  const uint32_t spaces[3] = {w[1], w[3], w[5]};
-  const uint32_t widest_space = std::max({spaces[0], spaces[1], spaces[2]});
-  const uint32_t space_threshold = widest_space * 5 / 8;
-  const uint32_t least_space = widest_space * 3 / 8;
-  uint32_t space_key = 0;
-  uint32_t spaces_wide_enough = 1;
-#pragma GCC unroll 8
-  for (int32_t j = 0; j < 3; ++j) {
-    space_key |= static_cast<uint32_t>(spaces[j] >= space_threshold) << (5 - 2 * j);
-    spaces_wide_enough &= static_cast<uint32_t>(spaces[j] >= least_space);
-  }
-  const uint32_t one_wide = static_cast<uint32_t>(b.wide == 1);
-  const uint32_t three_wide = static_cast<uint32_t>(b.wide == 3) & spaces_wide_enough;
-  const uint32_t fits = one_wide | three_wide;
-  const uint32_t key = b.key | (space_key & (0u - one_wide));
-  return (key & (0u - fits)) | ((1u - fits) * kNoShape);
+// The key a split gives, or kNoShape when it gives no character shape: one
+// wide bar with the spaces split at 5/8 of the widest, or three wide bars
+// with no space below 3/8 of the widest (and then no wide space).  Split
+// bit i is key bit 6 - i.  Reading backwards keeps the bars and the spaces
+// each a set of their own, so a shape that fails one way fails the other
+// way too, and the key read backwards is this key reversed.
+constexpr uint32_t key_of_split(uint32_t split) {
+  const uint32_t key = reversed_key(split & 0x7Fu);
+  const int wide_bars = std::popcount(key & kBarBits);
+  if (wide_bars == 1) return key;
+  if (wide_bars == 3 && (split >> 7) != 0) return key & kBarBits;
+  return kNoShape;
 }
 
-[[gnu::always_inline]] inline uint32_t codabar_key(const uint16_t* w) { return codabar_key(w, bar_bits(w)); }
+constexpr uint32_t kSplits = 256;
 
 // The characters by their key read forwards and read backwards, kBadChar
 // where none has it (kNoShape included).
@@ -242,9 +250,24 @@ constexpr std::array<int8_t, kNoShape + 1> kCharByReversedKey = indexed_by_key<k
     codabar::kPatternTable, [](const PATTERNKEY_T& e) { return reversed_key(e.KEY); },
     [](const PATTERNKEY_T& e) { return static_cast<int8_t>(e.VALUE); }, int8_t{kBadChar});
 
+// The character each split gives read forwards (row 0) and read backwards
+// (row 1), kBadChar where none.
+constexpr std::array<std::array<int8_t, kSplits>, 2> kCharBySplit = [] {
+  std::array<std::array<int8_t, kSplits>, 2> t{};
+  for (uint32_t split = 0; split < kSplits; ++split) {
+    t[0][split] = kCharByKey[key_of_split(split)];
+    t[1][split] = kCharByReversedKey[key_of_split(split)];
+  }
+  return t;
+}();
+
+// The row of kCharBySplit for a read direction (2: backwards).
+constexpr const std::array<int8_t, kSplits>& chars_read(int32_t direction) {
+  return kCharBySplit[direction == 2 ? 1 : 0];
+}
+
 [[gnu::always_inline]] inline int32_t decode_char(const uint16_t* w, int32_t direction) {
-  const uint32_t key = codabar_key(w);
-  return direction == 2 ? kCharByReversedKey[key] : kCharByKey[key];
+  return chars_read(direction)[char_split(w)];
 }
 
 // The sum of the seven widths at w, in 32 bits.
@@ -291,11 +314,12 @@ constexpr int8_t first_char_direction(int32_t mode, uint32_t key) {
   return !is_start_stop(first) && mode == 3 ? 0 : 1;
 }
 
-constexpr std::array<std::array<int8_t, kNoShape + 1>, 4> kFirstCharDirection = [] {
-  std::array<std::array<int8_t, kNoShape + 1>, 4> t{};
+// The same by mode and split.
+constexpr std::array<std::array<int8_t, kSplits>, 4> kFirstCharDirection = [] {
+  std::array<std::array<int8_t, kSplits>, 4> t{};
   for (int32_t mode = 0; mode < 4; ++mode)
-    for (uint32_t key = 0; key <= kNoShape; ++key)
-      t[static_cast<size_t>(mode)][key] = first_char_direction(mode, key);
+    for (uint32_t split = 0; split < kSplits; ++split)
+      t[static_cast<size_t>(mode)][split] = first_char_direction(mode, key_of_split(split));
   return t;
 }();
 
@@ -305,39 +329,31 @@ int32_t decode_codabar_char(const ElementRing& ring, int32_t p, int32_t directio
   return decode_char(ring_widths(ring, p), direction);
 }
 
-namespace {
-
-// The start test proper.
-[[gnu::noinline]] int32_t start_test(const ElementRing& ring, int32_t p, int32_t start,
-                                  BarBits first_bars) {
+// Each character is split without a branch.  On noise about nine
+// candidates in ten fail the first character, so the branch on it mostly
+// goes as predicted; the following characters, left to the few that pass
+// it, are all split and looked up, so that only the setting's trip count,
+// always the same, is branched on.
+int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
-  if (quiet >= 2 && !timed_out(ring, p) &&
-      quiet_zone_too_small(element_width(ring, p), char_width(ring, p + 1), quiet)) {
+  if (quiet >= 2 && !timed_out(in.ring, p) &&
+      quiet_zone_too_small(element_width(in.ring, p), char_width(in.ring, p + 1), quiet)) {
     return 0;
   }
   const int32_t mode = start_char_mode(start);
   const int32_t k = following_chars(start);
-  const uint16_t* w = ring_widths(ring, p);
-  const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][codabar_key(w + 1, first_bars)];
+  const uint16_t* w = ring_widths(in.ring, p);
+  const int32_t direction = kFirstCharDirection[static_cast<size_t>(mode)][char_split(w + 1)];
   if (direction == 0) return 0;
+  const auto& chars = chars_read(direction);
   // With mode 0 the first character counts as one of the following ones.
   const int32_t following = mode == 0 ? std::max(k - 1, 0) : k;
+  bool all_decode = true;
   for (int32_t i = 0, c = 1 + kCharPitch; i < following; ++i, c += kCharPitch) {
-    if (decode_char(w + c, direction) == kBadChar) return 0;
+    all_decode &= chars[char_split(w + c)] != kBadChar;
   }
-  return direction;
-}
-
-}  // namespace
-
-// With modes 2 and 3 the first character must decode one way or the
-// other, and most candidates of equal or random widths fail it by their
-// bars alone: those are turned away before the test proper.
-int32_t codabar_test_start(SweepInput in, int32_t p, int32_t start) {
-  const BarBits first_bars = bar_bits(ring_widths(in.ring, p + 1));
-  if (start_char_mode(start) >= 2 && !bar_shape_fits(first_bars)) return 0;
-  return start_test(in.ring, p, start, first_bars);
+  return all_decode ? direction : 0;
 }
 
 namespace {
@@ -459,15 +475,14 @@ constexpr GradingRules kCodabarGradingRules{
 
 namespace {
 
-// The seven elements at w against the thresholds codabar_key splits them
+// The seven elements at w against the thresholds char_split splits them
 // at: the bars at 5/8 of the widest bar; the spaces at 5/8 of the widest
 // space beside one wide bar, and beside three wide bars (all narrow)
 // against the 3/8 of the widest space a space may not fall below.
 void split_by_widest(const uint16_t* w, SplitElement* elements) {
-  const BarBits bars = bar_bits(w);
   const uint32_t widest_space = std::max({w[1], w[3], w[5]});
   const float bar_threshold = static_cast<float>(std::max({w[0], w[2], w[4], w[6]}) * 5 / 8);
-  const bool one_wide = bars.wide == 1;
+  const bool one_wide = std::popcount(char_split(w) & kBarBits) == 1;
   const float space_threshold =
       static_cast<float>(one_wide ? widest_space * 5 / 8 : widest_space * 3 / 8);
   for (int32_t i = 0; i < codabar::kElements; ++i) {
