@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/databar/rss_join.h"
+#include "symbologies/databar/rss_lanes.h"
 #include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
@@ -461,15 +462,9 @@ bool starts_after_bar(const uint16_t* w, const uint8_t* t) {
          finder_start_bits(w + 1, t + 1) != 0;
 }
 
-// Eight 16-bit widths or pair sums in the lanes of an SSE2 register (every
-// x86-64 processor has SSE2). Unsigned lanes are compared as signed ones
-// with their top bit flipped, which keeps their order.
-__m128i load_lanes(const uint16_t* w) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-}
+// Unsigned lanes (see rss_lanes.h) are compared as signed ones with their
+// top bit flipped, which keeps their order.
 __m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000))); }
-// Lanes 0 .. 4 set.
-__m128i first_five() { return _mm_set_epi16(0, 0, 0, -1, -1, -1, -1, -1); }
 
 uint16_t least_lane(__m128i flipped) {
   __m128i v = _mm_min_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
@@ -483,16 +478,6 @@ uint16_t greatest_lane(__m128i flipped) {
   v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
   return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
 }
-// The exact sum of the eight lanes of each (in 32-bit lanes: no carry is lost).
-int64_t lane_sum(__m128i a, __m128i b) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i s =
-      _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(a, zero), _mm_unpackhi_epi16(a, zero)),
-                    _mm_add_epi32(_mm_unpacklo_epi16(b, zero), _mm_unpackhi_epi16(b, zero)));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
-}
 
 // What the two Limited start tests share: the 13 widths w[2..14] and
 // their sum, then (wanted only once a guard fits) the widest of them and
@@ -504,7 +489,7 @@ struct LimitedSpan {
   __m128i low, high;
   int64_t inner;
   explicit LimitedSpan(const uint16_t* w)
-      : low(load_lanes(w + 2)), high(_mm_and_si128(load_lanes(w + 10), first_five())) {
+      : low(load_lanes(w + 2)), high(_mm_and_si128(load_lanes(w + 10), first_lanes<5>())) {
     inner = lane_sum(low, high);
   }
   uint16_t widest() const { return greatest_lane(_mm_max_epi16(flip(low), flip(high))); }
@@ -514,8 +499,8 @@ struct LimitedSpan {
     const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 10), load_lanes(w + 11));
     // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
     const __m128i for_least =
-        _mm_or_si128(pairs_high, _mm_andnot_si128(first_five(), _mm_set1_epi16(-1)));
-    const __m128i for_greatest = _mm_and_si128(pairs_high, first_five());
+        _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<5>(), _mm_set1_epi16(-1)));
+    const __m128i for_greatest = _mm_and_si128(pairs_high, first_lanes<5>());
     return {least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least))),
             greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)))};
   }

@@ -73,12 +73,12 @@ TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
   EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
 }
 
-// The start tests and the Limited reads carry sums from one call to the
-// next while the ring stays as it is. Over a ring of narrow random widths
-// (where Limited starts pass at many elements) with a Limited symbol from
-// kSymbol on, every answer must be the one the same call gives on its own:
-// in order, after a changed time-out and after entries inside the carried
-// window were rewritten.
+// The start tests and the Limited reads answer from the ring and the
+// settings alone, whatever was asked before. Over a ring of narrow random
+// widths (where Limited starts pass at many elements) with a Limited symbol
+// from kSymbol on, every answer must be the one the same call gives on its
+// own: in order, after a changed time-out and after entries inside the
+// windows just read were rewritten.
 class RssCarriedSums : public ::testing::Test {
  protected:
   static constexpr int32_t kElements = 600;
