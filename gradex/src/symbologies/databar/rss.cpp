@@ -455,11 +455,32 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
   return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
 }
 
-// A light margin followed by a bar whose own finder tests answer: the row
-// begins with an extra bar.
-bool starts_after_bar(const uint16_t* w, const uint8_t* t) {
-  return t[0] != ELEM_DARK && t[1] == ELEM_DARK &&
-         finder_start_bits(w + 1, t + 1) != 0;
+// The finder start bits at p + 1 and the entries they are a function of
+// (p + 3 .. p + 15: finder_bits at p + 11 and p + 3, the types at p + 11
+// and p + 3; from p + 1 on, kFinderStartSpan of them): the test at p needs
+// them for a row that begins after a bar, and the test at p + 1, which the
+// finder nearly always runs next, for its own finder bits. The test at p
+// leaves them in the sweep's memo, kept across later pushes while those
+// entries stay as they were (see EntryStamp).
+constexpr int32_t kFinderStartSpan = 15;
+
+int32_t finder_start_bits_here(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
+  const RssFinderStartMemo& memo = in.memos.rss.next_finder_start;
+  return memo.stamp.holds(in.ring, p) ? memo.bits : finder_start_bits(w, t);
+}
+
+int32_t finder_start_bits_next(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
+  RssFinderStartMemo& memo = in.memos.rss.next_finder_start;
+  memo.bits = finder_start_bits(w + 1, t + 1);
+  memo.stamp.set(in.ring, p + 1, kFinderStartSpan);
+  return memo.bits;
+}
+
+// A light margin followed by a bar whose own finder tests answer (`next`,
+// those at p + 1): the row begins with an extra bar. Taken without a
+// branch: in noise the types alone pass at nearly every other position.
+bool starts_after_bar(const uint8_t* t, int32_t next) {
+  return (t[0] != ELEM_DARK) & (t[1] == ELEM_DARK) & (next != 0);
 }
 
 // Unsigned lanes (see rss_lanes.h) are compared as signed ones with their
@@ -512,7 +533,11 @@ struct LimitedSpan {
 // the two share 13 widths and their pair sums (see LimitedSpan). A test
 // fails when one of its 14 widths exceeds the time-out. The guard checks,
 // which need only the sums, come first: every check is a pure function
-// of the widths, so their order leaves the answer as it is.
+// of the widths, so their order leaves the answer as it is. The checks of
+// each test are combined without a branch (in noise nearly half the
+// positions pass a guard check, and a branch on each one would be
+// mispredicted at random): one branch skips the pair sums when neither
+// guard fits.
 int32_t limited_start_bits(const uint16_t* w) {
   const int32_t timeout = general().timeout;
   const LimitedSpan span(w);
@@ -520,23 +545,20 @@ int32_t limited_start_bits(const uint16_t* w) {
   // The reversed read's module from the widths after the outer guard.
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
-  const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
-  const bool reversed =
-      w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) && 2 * g >= m && 3 * m >= 2 * g;
-  if ((!forward && !reversed) || span.widest() > timeout) return 0;
+  const bool forward_guard = (w[1] <= timeout) & rss_limited_guard_fits(w[0], a_forward);
+  const bool reversed_guard = (w[15] <= timeout) & rss_limited_guard_fits(w[1], a_reversed) &
+                              (2 * g >= m) & (3 * m >= 2 * g);
+  if (!(forward_guard | reversed_guard) || span.widest() > timeout) return 0;
   const auto [pmin, pmax] = span.pair_range(w);
-  int32_t r = 0;
-  if (forward) {
-    const uint16_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
-      r |= kStartLimitedForward;
-  }
-  if (reversed) {
-    const uint16_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
-      r |= kStartLimitedReversed;
-  }
-  return r;
+  const uint16_t pair_forward = static_cast<uint16_t>(w[1] + w[2]);
+  const uint16_t pair_reversed = static_cast<uint16_t>(w[15] + w[16]);
+  const bool forward =
+      forward_guard &
+      rss_limited_pairs_fit(a_forward, std::min(pmin, pair_forward), std::max(pmax, pair_forward));
+  const bool reversed =
+      reversed_guard & rss_limited_pairs_fit(a_reversed, std::min(pmin, pair_reversed),
+                                             std::max(pmax, pair_reversed));
+  return (forward ? kStartLimitedForward : 0) | (reversed ? kStartLimitedReversed : 0);
 }
 
 }  // namespace
@@ -544,9 +566,9 @@ int32_t limited_start_bits(const uint16_t* w) {
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
   const uint16_t* w = ring_widths(in.ring, p);
   const uint8_t* t = ring_types(in.ring, p);
-  int32_t r = finder_start_bits(w, t);
-  if (starts_after_bar(w, t)) r |= kStartAfterBar;
-  return r | limited_start_bits(w + 1);
+  const int32_t here = finder_start_bits_here(in, p, w, t);
+  const int32_t next = finder_start_bits_next(in, p, w, t);
+  return here | (starts_after_bar(t, next) ? kStartAfterBar : 0) | limited_start_bits(w + 1);
 }
 
 namespace {

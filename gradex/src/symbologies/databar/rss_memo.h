@@ -1,12 +1,25 @@
-// What the Rss decoder keeps of its work on a sweep's element ring: nothing.
-// Its start tests and reads work out what they need at each call (the
-// Limited read sums its block's widths in SSE2 lanes, which costs less than
-// checking the stamp of sums carried from an earlier call); the struct is
-// the decoder's part of the sweep's DecoderMemos.
+// What the Rss decoder keeps of its work on a sweep's element ring: results
+// that are functions of some ring entries alone, kept with the stamp of the
+// entries they were formed over so that a later call over the same entries
+// takes them instead of forming them again.  The decoder's sources fill and
+// read them (rss.cpp); a fresh memo remembers nothing.
 #pragma once
+
+#include <cstdint>
+
+#include "base/element_ring.h"
 
 namespace gradex {
 
-struct RssMemo {};
+// The finder start bits that the start test at some position formed for
+// the next one (see rss.cpp), over the entries the stamp names.
+struct RssFinderStartMemo {
+  EntryStamp stamp;
+  int32_t bits = 0;
+};
+
+struct RssMemo {
+  RssFinderStartMemo next_finder_start;
+};
 
 }  // namespace gradex
