@@ -455,27 +455,6 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
   return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
 }
 
-// The finder start bits at p + 1 and the entries they are a function of
-// (p + 3 .. p + 15: finder_bits at p + 11 and p + 3, the types at p + 11
-// and p + 3; from p + 1 on, kFinderStartSpan of them): the test at p needs
-// them for a row that begins after a bar, and the test at p + 1, which the
-// finder nearly always runs next, for its own finder bits. The test at p
-// leaves them in the sweep's memo, kept across later pushes while those
-// entries stay as they were (see EntryStamp).
-constexpr int32_t kFinderStartSpan = 15;
-
-int32_t finder_start_bits_here(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
-  const RssFinderStartMemo& memo = in.memos.rss.next_finder_start;
-  return memo.stamp.holds(in.ring, p) ? memo.bits : finder_start_bits(w, t);
-}
-
-int32_t finder_start_bits_next(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t) {
-  RssFinderStartMemo& memo = in.memos.rss.next_finder_start;
-  memo.bits = finder_start_bits(w + 1, t + 1);
-  memo.stamp.set(in.ring, p + 1, kFinderStartSpan);
-  return memo.bits;
-}
-
 // A light margin followed by a bar whose own finder tests answer (`next`,
 // those at p + 1): the row begins with an extra bar. Taken without a
 // branch: in noise the types alone pass at nearly every other position.
@@ -500,65 +479,71 @@ uint16_t greatest_lane(__m128i flipped) {
   return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
 }
 
-// What the two Limited start tests share: the 13 widths w[2..14] and
-// their sum, then (wanted only once a guard fits) the widest of them and
-// the least and greatest of their 13 pair sums w[j] + w[j + 1] (16-bit,
-// j = 2 .. 14). Lanes 5 .. 7 of the second register (w[15..17] and their
-// pairs) are masked out of each; the loads reach w[18], well within a
-// ring window (see ring_widths).
-struct LimitedSpan {
-  __m128i low, high;
-  int64_t inner;
-  explicit LimitedSpan(const uint16_t* w)
-      : low(load_lanes(w + 2)), high(_mm_and_si128(load_lanes(w + 10), first_lanes<5>())) {
-    inner = lane_sum(low, high);
-  }
-  uint16_t widest() const { return greatest_lane(_mm_max_epi16(flip(low), flip(high))); }
-  // The least and greatest pair sums.
-  std::pair<uint16_t, uint16_t> pair_range(const uint16_t* w) const {
-    const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 3));
-    const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 10), load_lanes(w + 11));
-    // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
-    const __m128i for_least =
-        _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<5>(), _mm_set1_epi16(-1)));
-    const __m128i for_greatest = _mm_and_si128(pairs_high, first_lanes<5>());
-    return {least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least))),
-            greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)))};
-  }
-};
+// The Limited forward start test with the left guard at w[0]: the guard
+// and the 14 widths w[1..14] of the left character after it, none above
+// the time-out, and their 14 pair sums w[j] + w[j + 1] (16-bit, j = 1 ..
+// 14, the last ending on the element after the character) pass the
+// verdict. Answers the character sum a as well. The widths and pairs lie
+// in the lanes of two registers each (lanes 6 and 7 of the second masked
+// out; the loads reach w[17], well within a ring window, see ring_widths).
+// The guard check, which needs only the sum, comes first: every check is a
+// pure function of the widths, so their order leaves the answer as it is.
+bool limited_forward_passes(const uint16_t* w, int32_t timeout, int64_t* a) {
+  const __m128i low = load_lanes(w + 1);
+  const __m128i high = _mm_and_si128(load_lanes(w + 9), first_lanes<6>());
+  *a = lane_sum(low, high);
+  if (!rss_limited_guard_fits(w[0], *a)) return false;
+  if (greatest_lane(_mm_max_epi16(flip(low), flip(high))) > timeout) return false;
+  const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 2));
+  const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 9), load_lanes(w + 10));
+  // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
+  const __m128i for_least =
+      _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<6>(), _mm_set1_epi16(-1)));
+  const __m128i for_greatest = _mm_and_si128(pairs_high, first_lanes<6>());
+  const uint16_t pmin = least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least)));
+  const uint16_t pmax = greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)));
+  return rss_limited_pairs_fit(*a, pmin, pmax);
+}
 
-// The Limited start tests with the left guard at p + 1 (forward) and at
-// p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
-// takes the guard, the 14 widths after it and the element after those;
-// the two share 13 widths and their pair sums (see LimitedSpan). A test
-// fails when one of its 14 widths exceeds the time-out. The guard checks,
-// which need only the sums, come first: every check is a pure function
-// of the widths, so their order leaves the answer as it is. The checks of
-// each test are combined without a branch (in noise nearly half the
-// positions pass a guard check, and a branch on each one would be
-// mispredicted at random): one branch skips the pair sums when neither
-// guard fits.
-int32_t limited_start_bits(const uint16_t* w) {
-  const int32_t timeout = general().timeout;
-  const LimitedSpan span(w);
-  const int64_t a_forward = span.inner + w[1], a_reversed = span.inner + w[15];
-  // The reversed read's module from the widths after the outer guard.
+// The reversed Limited start test at p, its left guard at p + 2, is the
+// forward test with the guard there (that of the test at p + 1), and asks
+// as well that twice the outer guard w[0] = W(p + 1) fit the module of the
+// forward character W(p + 2 .. p + 15), whose sum follows from that of the
+// reversed one, a_reversed = W(p + 3 .. p + 16) (w[j] = W(p + 1 + j)).
+bool reversed_guard_fits(const uint16_t* w, int64_t a_reversed) {
+  const int64_t a_forward = a_reversed - w[15] + w[1];
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
-  const bool forward_guard = (w[1] <= timeout) & rss_limited_guard_fits(w[0], a_forward);
-  const bool reversed_guard = (w[15] <= timeout) & rss_limited_guard_fits(w[1], a_reversed) &
-                              (2 * g >= m) & (3 * m >= 2 * g);
-  if (!(forward_guard | reversed_guard) || span.widest() > timeout) return 0;
-  const auto [pmin, pmax] = span.pair_range(w);
-  const uint16_t pair_forward = static_cast<uint16_t>(w[1] + w[2]);
-  const uint16_t pair_reversed = static_cast<uint16_t>(w[15] + w[16]);
-  const bool forward =
-      forward_guard &
-      rss_limited_pairs_fit(a_forward, std::min(pmin, pair_forward), std::max(pmax, pair_forward));
-  const bool reversed =
-      reversed_guard & rss_limited_pairs_fit(a_reversed, std::min(pmin, pair_reversed),
-                                             std::max(pmax, pair_reversed));
-  return (forward ? kStartLimitedForward : 0) | (reversed ? kStartLimitedReversed : 0);
+  return (2 * g >= m) & (3 * m >= 2 * g);
+}
+
+// What the start test at p forms for position p + 1 as well: its finder
+// start bits (wanted at p for a row that begins after a bar) and its
+// Limited forward test (the reversed test at p). The test at p leaves
+// them in the sweep's memo for the test at p + 1, which the finder nearly
+// always runs next, while the entries p + 1 .. p + kNextStartSpan they are
+// a function of stay as they were (see EntryStamp) and the time-out is
+// the same.
+constexpr int32_t kNextStartSpan = 17;
+
+RssStartsAt starts_at(const uint16_t* w, const uint8_t* t, int32_t timeout,
+                      int64_t* limited_sum) {
+  return {finder_start_bits(w, t), limited_forward_passes(w + 1, timeout, limited_sum)};
+}
+
+RssStartsAt starts_here(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t,
+                        int32_t timeout) {
+  const RssNextStartMemo& memo = in.memos.rss.next_start;
+  if (memo.stamp.holds(in.ring, p) && memo.timeout == timeout) return memo.starts;
+  int64_t sum = 0;
+  return starts_at(w, t, timeout, &sum);
+}
+
+void keep_for_next(SweepInput in, int32_t p, const RssStartsAt& next, int32_t timeout) {
+  RssNextStartMemo& memo = in.memos.rss.next_start;
+  memo.starts = next;
+  memo.timeout = timeout;
+  memo.stamp.set(in.ring, p + 1, kNextStartSpan);
 }
 
 }  // namespace
@@ -566,9 +551,15 @@ int32_t limited_start_bits(const uint16_t* w) {
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
   const uint16_t* w = ring_widths(in.ring, p);
   const uint8_t* t = ring_types(in.ring, p);
-  const int32_t here = finder_start_bits_here(in, p, w, t);
-  const int32_t next = finder_start_bits_next(in, p, w, t);
-  return here | (starts_after_bar(t, next) ? kStartAfterBar : 0) | limited_start_bits(w + 1);
+  const int32_t timeout = general().timeout;
+  const RssStartsAt here = starts_here(in, p, w, t, timeout);
+  int64_t a_reversed = 0;
+  const RssStartsAt next = starts_at(w + 1, t + 1, timeout, &a_reversed);
+  keep_for_next(in, p, next, timeout);
+  const bool reversed = next.limited_forward && reversed_guard_fits(w + 1, a_reversed);
+  return here.finder_bits | (starts_after_bar(t, next.finder_bits) ? kStartAfterBar : 0) |
+         (here.limited_forward ? kStartLimitedForward : 0) |
+         (reversed ? kStartLimitedReversed : 0);
 }
 
 namespace {
