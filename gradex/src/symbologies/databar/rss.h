@@ -124,15 +124,15 @@ int32_t rss_read_expanded(const ElementRing& ring, CodewordList& list, int32_t s
 // this reader's own tolerances.
 // The Limited start verdict: 0 when both checks below hold, else -2.
 int32_t rss_limited_start_verdict(int64_t g, int64_t a, int64_t pmin, int64_t pmax);
-// Its check of the guard width g against the character sum a, and of the
-// least and greatest pair sums against a (inline, each bound taken without
-// a branch: the start test runs them at every element).
+// Its check of the guard width g against the character sum a (inline: the
+// start test runs it at nearly every element, before the pair sums).
 inline bool rss_limited_guard_fits(int64_t g, int64_t a) {
-  return (a < 52 * g) & (52 * (g + 1) <= 3 * a);
+  return a < 52 * g && 52 * (g + 1) <= 3 * a;
 }
+// Its check of the least and greatest pair sums against a.
 inline bool rss_limited_pairs_fit(int64_t a, int64_t pmin, int64_t pmax) {
-  return (52 * (pmax + 1) <= 19 * a) & (5 * a < 52 * pmax) & (52 * (pmin + 1) <= 7 * a) &
-         (3 * a < 52 * pmin);
+  return 52 * (pmax + 1) <= 19 * a && 5 * a < 52 * pmax && 52 * (pmin + 1) <= 7 * a &&
+         3 * a < 52 * pmin;
 }
 // The window test of a Limited block on its three character sums (left,
 // check, right; in ring order): (52 / l - 26 / r) * c in doubles lies
