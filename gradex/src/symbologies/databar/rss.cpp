@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "symbologies/check_chars.h"
 #include "symbologies/databar/rss_join.h"
+#include "symbologies/databar/rss_lanes.h"
 #include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
@@ -454,22 +455,16 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
   return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
 }
 
-// A light margin followed by a bar whose own finder tests answer: the row
-// begins with an extra bar.
-bool starts_after_bar(const uint16_t* w, const uint8_t* t) {
-  return t[0] != ELEM_DARK && t[1] == ELEM_DARK &&
-         finder_start_bits(w + 1, t + 1) != 0;
+// A light margin followed by a bar whose own finder tests answer (`next`,
+// those at p + 1): the row begins with an extra bar. Taken without a
+// branch: in noise the types alone pass at nearly every other position.
+bool starts_after_bar(const uint8_t* t, int32_t next) {
+  return (t[0] != ELEM_DARK) & (t[1] == ELEM_DARK) & (next != 0);
 }
 
-// Eight 16-bit widths or pair sums in the lanes of an SSE2 register (every
-// x86-64 processor has SSE2). Unsigned lanes are compared as signed ones
-// with their top bit flipped, which keeps their order.
-__m128i load_lanes(const uint16_t* w) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-}
+// Unsigned lanes (see rss_lanes.h) are compared as signed ones with their
+// top bit flipped, which keeps their order.
 __m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000))); }
-// Lanes 0 .. 4 set.
-__m128i first_five() { return _mm_set_epi16(0, 0, 0, -1, -1, -1, -1, -1); }
 
 uint16_t least_lane(__m128i flipped) {
   __m128i v = _mm_min_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
@@ -483,75 +478,72 @@ uint16_t greatest_lane(__m128i flipped) {
   v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
   return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
 }
-// The exact sum of the eight lanes of each (in 32-bit lanes: no carry is lost).
-int64_t lane_sum(__m128i a, __m128i b) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i s =
-      _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(a, zero), _mm_unpackhi_epi16(a, zero)),
-                    _mm_add_epi32(_mm_unpacklo_epi16(b, zero), _mm_unpackhi_epi16(b, zero)));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+
+// The Limited forward start test with the left guard at w[0]: the guard
+// and the 14 widths w[1..14] of the left character after it, none above
+// the time-out, and their 14 pair sums w[j] + w[j + 1] (16-bit, j = 1 ..
+// 14, the last ending on the element after the character) pass the
+// verdict. Answers the character sum a as well. The widths and pairs lie
+// in the lanes of two registers each (lanes 6 and 7 of the second masked
+// out; the loads reach w[17], well within a ring window, see ring_widths).
+// The guard check, which needs only the sum, comes first: every check is a
+// pure function of the widths, so their order leaves the answer as it is.
+bool limited_forward_passes(const uint16_t* w, int32_t timeout, int64_t* a) {
+  const __m128i low = load_lanes(w + 1);
+  const __m128i high = _mm_and_si128(load_lanes(w + 9), first_lanes<6>());
+  *a = lane_sum(low, high);
+  if (!rss_limited_guard_fits(w[0], *a)) return false;
+  if (greatest_lane(_mm_max_epi16(flip(low), flip(high))) > timeout) return false;
+  const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 2));
+  const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 9), load_lanes(w + 10));
+  // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
+  const __m128i for_least =
+      _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<6>(), _mm_set1_epi16(-1)));
+  const __m128i for_greatest = _mm_and_si128(pairs_high, first_lanes<6>());
+  const uint16_t pmin = least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least)));
+  const uint16_t pmax = greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)));
+  return rss_limited_pairs_fit(*a, pmin, pmax);
 }
 
-// What the two Limited start tests share: the 13 widths w[2..14] and
-// their sum, then (wanted only once a guard fits) the widest of them and
-// the least and greatest of their 13 pair sums w[j] + w[j + 1] (16-bit,
-// j = 2 .. 14). Lanes 5 .. 7 of the second register (w[15..17] and their
-// pairs) are masked out of each; the loads reach w[18], well within a
-// ring window (see ring_widths).
-struct LimitedSpan {
-  __m128i low, high;
-  int64_t inner;
-  explicit LimitedSpan(const uint16_t* w)
-      : low(load_lanes(w + 2)), high(_mm_and_si128(load_lanes(w + 10), first_five())) {
-    inner = lane_sum(low, high);
-  }
-  uint16_t widest() const { return greatest_lane(_mm_max_epi16(flip(low), flip(high))); }
-  // The least and greatest pair sums.
-  std::pair<uint16_t, uint16_t> pair_range(const uint16_t* w) const {
-    const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 3));
-    const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 10), load_lanes(w + 11));
-    // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
-    const __m128i for_least =
-        _mm_or_si128(pairs_high, _mm_andnot_si128(first_five(), _mm_set1_epi16(-1)));
-    const __m128i for_greatest = _mm_and_si128(pairs_high, first_five());
-    return {least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least))),
-            greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)))};
-  }
-};
-
-// The Limited start tests with the left guard at p + 1 (forward) and at
-// p + 2 (reversed), on the widths w[j] = W(p + 1 + j), j = 0 .. 16. Each
-// takes the guard, the 14 widths after it and the element after those;
-// the two share 13 widths and their pair sums (see LimitedSpan). A test
-// fails when one of its 14 widths exceeds the time-out. The guard checks,
-// which need only the sums, come first: every check is a pure function
-// of the widths, so their order leaves the answer as it is.
-int32_t limited_start_bits(const uint16_t* w) {
-  const int32_t timeout = general().timeout;
-  const LimitedSpan span(w);
-  const int64_t a_forward = span.inner + w[1], a_reversed = span.inner + w[15];
-  // The reversed read's module from the widths after the outer guard.
+// The reversed Limited start test at p, its left guard at p + 2, is the
+// forward test with the guard there (that of the test at p + 1), and asks
+// as well that twice the outer guard w[0] = W(p + 1) fit the module of the
+// forward character W(p + 2 .. p + 15), whose sum follows from that of the
+// reversed one, a_reversed = W(p + 3 .. p + 16) (w[j] = W(p + 1 + j)).
+bool reversed_guard_fits(const uint16_t* w, int64_t a_reversed) {
+  const int64_t a_forward = a_reversed - w[15] + w[1];
   const int32_t m = static_cast<uint16_t>(a_forward) / 26;
   const int32_t g = w[0];
-  const bool forward = w[1] <= timeout && rss_limited_guard_fits(w[0], a_forward);
-  const bool reversed =
-      w[15] <= timeout && rss_limited_guard_fits(w[1], a_reversed) && 2 * g >= m && 3 * m >= 2 * g;
-  if ((!forward && !reversed) || span.widest() > timeout) return 0;
-  const auto [pmin, pmax] = span.pair_range(w);
-  int32_t r = 0;
-  if (forward) {
-    const uint16_t pair = static_cast<uint16_t>(w[1] + w[2]);
-    if (rss_limited_pairs_fit(a_forward, std::min(pmin, pair), std::max(pmax, pair)))
-      r |= kStartLimitedForward;
-  }
-  if (reversed) {
-    const uint16_t pair = static_cast<uint16_t>(w[15] + w[16]);
-    if (rss_limited_pairs_fit(a_reversed, std::min(pmin, pair), std::max(pmax, pair)))
-      r |= kStartLimitedReversed;
-  }
-  return r;
+  return (2 * g >= m) & (3 * m >= 2 * g);
+}
+
+// What the start test at p forms for position p + 1 as well: its finder
+// start bits (wanted at p for a row that begins after a bar) and its
+// Limited forward test (the reversed test at p). The test at p leaves
+// them in the sweep's memo for the test at p + 1, which the finder nearly
+// always runs next, while the entries p + 1 .. p + kNextStartSpan they are
+// a function of stay as they were (see EntryStamp) and the time-out is
+// the same.
+constexpr int32_t kNextStartSpan = 17;
+
+RssStartsAt starts_at(const uint16_t* w, const uint8_t* t, int32_t timeout,
+                      int64_t* limited_sum) {
+  return {finder_start_bits(w, t), limited_forward_passes(w + 1, timeout, limited_sum)};
+}
+
+RssStartsAt starts_here(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t,
+                        int32_t timeout) {
+  const RssNextStartMemo& memo = in.memos.rss.next_start;
+  if (memo.stamp.holds(in.ring, p) && memo.timeout == timeout) return memo.starts;
+  int64_t sum = 0;
+  return starts_at(w, t, timeout, &sum);
+}
+
+void keep_for_next(SweepInput in, int32_t p, const RssStartsAt& next, int32_t timeout) {
+  RssNextStartMemo& memo = in.memos.rss.next_start;
+  memo.starts = next;
+  memo.timeout = timeout;
+  memo.stamp.set(in.ring, p + 1, kNextStartSpan);
 }
 
 }  // namespace
@@ -559,9 +551,15 @@ int32_t limited_start_bits(const uint16_t* w) {
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
   const uint16_t* w = ring_widths(in.ring, p);
   const uint8_t* t = ring_types(in.ring, p);
-  int32_t r = finder_start_bits(w, t);
-  if (starts_after_bar(w, t)) r |= kStartAfterBar;
-  return r | limited_start_bits(w + 1);
+  const int32_t timeout = general().timeout;
+  const RssStartsAt here = starts_here(in, p, w, t, timeout);
+  int64_t a_reversed = 0;
+  const RssStartsAt next = starts_at(w + 1, t + 1, timeout, &a_reversed);
+  keep_for_next(in, p, next, timeout);
+  const bool reversed = next.limited_forward && reversed_guard_fits(w + 1, a_reversed);
+  return here.finder_bits | (starts_after_bar(t, next.finder_bits) ? kStartAfterBar : 0) |
+         (here.limited_forward ? kStartLimitedForward : 0) |
+         (reversed ? kStartLimitedReversed : 0);
 }
 
 namespace {

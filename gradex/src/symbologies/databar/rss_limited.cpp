@@ -2,11 +2,13 @@
 // character, right character, 14 elements each) between a 1-module guard
 // on the left and two guard elements on the right.
 #include <algorithm>
+#include <array>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
 #include "symbologies/char_margins.h"
 #include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_lanes.h"
 #include "symbologies/databar/rss_tables.h"
 
 namespace gradex {
@@ -53,7 +55,7 @@ inline bool window_fails_on_integers(int64_t left, int64_t check, int64_t right)
     return false;
   const int64_t twice_n = 2 * check * (2 * kCharModules * right - kCharModules * left);
   const int64_t d = left * right;
-  return twice_n < 33 * d || twice_n > 39 * d;
+  return (twice_n < 33 * d) | (twice_n > 39 * d);
 }
 
 }  // namespace
@@ -125,60 +127,21 @@ void decode_block(uint32_t* slot, const BlockView& w, int64_t l, int64_t c, int6
   if (right >= 0) slot[2] = static_cast<uint32_t>(right);
 }
 
-// The three character sums of the block at x: W(x .. x + 13), W(x + 14 ..
-// x + 27) and W(x + 28 .. x + 41). Reads at nearby candidates, and a
-// reversed read one element after a forward one, ask for blocks at the
-// same or a slightly later position over a ring that stays as it is: the
-// sums then stay, or move on by one element per step (exact integer
-// updates), instead of being formed again. They are carried in the sweep's
-// memo only while the ring is unchanged (see RingStamp). The widths are
-// read in place: the carried steps and the block reach at most
-// kMostCarried + kBlock entries from where they start, within a ring
-// window.
-constexpr int32_t kMostCarried = 8;
-static_assert(kMostCarried + kBlock <= kRingWindow);
+// The three character sums of the block at x, in ring order: W(x .. x +
+// 13), W(x + 14 .. x + 27) and W(x + 28 .. x + 41), read in place (the
+// loads reach W(x + 43), within a ring window).
+using BlockSums = std::array<int64_t, 3>;
+static_assert(kBlock + 2 <= kRingWindow);
 
-const int64_t* block_sums(const ElementRing& ring, RssBlockSumsMemo& memo, int32_t x) {
-  x = ring_pos(x);
-  int64_t* sums = memo.sums;
-  const int32_t steps = ring_gap(x, memo.stamp.pos);
-  if (memo.stamp.same_ring(ring) && steps <= kMostCarried) {
-    const uint16_t* w = ring_widths(ring, memo.stamp.pos);
-    int64_t left = sums[0], check = sums[1], right = sums[2];
-    for (int32_t i = 0; i < steps; ++i) {
-      left += w[i + kCharElements] - w[i];
-      check += w[i + 2 * kCharElements] - w[i + kCharElements];
-      right += w[i + kBlock] - w[i + 2 * kCharElements];
-    }
-    sums[0] = left;
-    sums[1] = check;
-    sums[2] = right;
-  } else {
-    const uint16_t* w = ring_widths(ring, x);
-    for (int32_t k = 0; k < 3; ++k) {
-      int64_t sum = 0;
-      for (int32_t i = 0; i < kCharElements; ++i) sum += w[k * kCharElements + i];
-      sums[k] = sum;
-    }
-  }
-  memo.stamp.set(ring, x);
-  return sums;
-}
-
-// The character sums of the block at x when its window test passes, else
-// null. Most windows fail on integers, without a call.
-const int64_t* window_sums(SweepInput in, int32_t x) {
-  const int64_t* sums = block_sums(in.ring, in.memos.rss.block_sums, x);
-  if (window_fails_on_integers(sums[0], sums[1], sums[2]) ||
-      !rss_limited_window_in_doubles(sums[0], sums[1], sums[2]))
-    return nullptr;
-  return sums;
+BlockSums block_sums(const ElementRing& ring, int32_t x) {
+  const uint16_t* w = ring_widths(ring, x);
+  return {sum_of_14(w), sum_of_14(w + kCharElements), sum_of_14(w + 2 * kCharElements)};
 }
 
 // The block at x whose window passed: the window test takes the character
 // sums in ring order, the decode the widths and sums in sweep order.
 int32_t read_block(const ElementRing& ring, uint32_t* slot, int32_t x, int32_t direction,
-                   const int64_t* sums) {
+                   const BlockSums& sums) {
   const BlockView w{ring, x, direction};
   if (direction == 1)
     decode_block(slot, w, sums[0], sums[1], sums[2]);
@@ -273,7 +236,7 @@ namespace {
 [[gnu::noinline]] int32_t read_decoded(const ElementRing& ring, CodewordList& list, int32_t s,
                                       int32_t e, int32_t direction, int32_t struc,
                                       int32_t* read_direction, uint8_t t, int32_t x,
-                                      const int64_t* sums) {
+                                      const BlockSums& sums) {
   uint32_t w[5] = {kLimitedLeftGuard | (t != ELEM_LIGHT ? kParityBit : 0), 0, 0, 0, 0};
   int32_t r = read_block(ring, &w[1], x, direction, sums);
   if (r == x) return s;
@@ -297,14 +260,16 @@ namespace {
 
 int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
                          int32_t direction, int32_t struc, int32_t* read_direction) {
-  const uint8_t t = element_type(in.ring, s + 1);
-  if ((symbconf(RSS).FLAGS & kRssFlagNoLightStart) && t == ELEM_LIGHT) return s;
   const int32_t x = direction == 1 ? s + 2 : s + 3;
-  // Most candidates end here: too few elements for a block, or a window
-  // that fails.
   if (dist(e, x) <= kBlock - 1) return s;
-  const int64_t* sums = window_sums(in, x);
-  if (sums == nullptr) return s;
+  // Most candidates end here, on a window that fails. A light start that
+  // the settings refuse ends here too: taken with the window test, which
+  // needs no branch of its own.
+  const uint8_t t = element_type(in.ring, s + 1);
+  const bool refused = (symbconf(RSS).FLAGS & kRssFlagNoLightStart) != 0 && t == ELEM_LIGHT;
+  const BlockSums sums = block_sums(in.ring, x);
+  if (refused | window_fails_on_integers(sums[0], sums[1], sums[2])) return s;
+  if (!rss_limited_window_in_doubles(sums[0], sums[1], sums[2])) return s;
   return read_decoded(in.ring, list, s, e, direction, struc, read_direction, t, x, sums);
 }
 

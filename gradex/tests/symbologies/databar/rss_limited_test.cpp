@@ -73,12 +73,12 @@ TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
   EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
 }
 
-// The start tests and the Limited reads carry sums from one call to the
-// next while the ring stays as it is. Over a ring of narrow random widths
-// (where Limited starts pass at many elements) with a Limited symbol from
-// kSymbol on, every answer must be the one the same call gives on its own:
-// in order, after a changed time-out and after entries inside the carried
-// window were rewritten.
+// The start tests and the Limited reads answer from the ring and the
+// settings alone, whatever was asked before. Over a ring of narrow random
+// widths (where Limited starts pass at many elements) with a Limited symbol
+// from kSymbol on, every answer must be the one the same call gives on its
+// own: in order, after a changed time-out and after entries inside the
+// windows just read were rewritten.
 class RssCarriedSums : public ::testing::Test {
  protected:
   static constexpr int32_t kElements = 600;
@@ -248,7 +248,7 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
 }
 
 // Start tests that run one per push, as a pass streams in, carry finder
-// bits from one push to the next. Each answer must be the one the test
+// bits (and the Limited forward test) from one push to the next. Each answer must be the one the test
 // gives on its own (after a test elsewhere), also when the ring changed
 // under bits carried for the next test (which are not 0 there): a new
 // pass empties it, a restored span makes its widths all equal, narrow

@@ -1,0 +1,42 @@
+// Ring widths in the lanes of an SSE2 register (every x86-64 processor has
+// SSE2): what the DataBar start test and the Limited read share to sum and
+// compare a window of widths without a branch per element.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace gradex::rss {
+
+// Eight 16-bit widths (or pair sums) from w on.
+inline __m128i load_lanes(const uint16_t* w) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+}
+
+// Lanes 0 .. N - 1 all ones, the others zero.
+template <int N>
+inline __m128i first_lanes() {
+  static_assert(N >= 0 && N <= 8);
+  return _mm_cmpgt_epi16(_mm_set1_epi16(N), _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// The exact sum of the sixteen unsigned lanes of a and b (added in 32-bit
+// lanes: no carry is lost).
+inline int64_t lane_sum(__m128i a, __m128i b) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i s =
+      _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(a, zero), _mm_unpackhi_epi16(a, zero)),
+                    _mm_add_epi32(_mm_unpacklo_epi16(b, zero), _mm_unpackhi_epi16(b, zero)));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+}
+
+// The sum of the 14 widths from w on (a Limited character); the loads
+// reach w[15].
+inline int64_t sum_of_14(const uint16_t* w) {
+  return lane_sum(load_lanes(w), _mm_and_si128(load_lanes(w + 8), first_lanes<6>()));
+}
+
+}  // namespace gradex::rss
