@@ -248,12 +248,13 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
 }
 
 // Start tests that run one per push, as a pass streams in, carry finder
-// bits (and the Limited forward test) from one push to the next. Each answer must be the one the test
-// gives on its own (after a test elsewhere), also when the ring changed
-// under bits carried for the next test (which are not 0 there): a new
-// pass empties it, a restored span makes its widths all equal, narrow
-// elements merge; and for tests right behind the write position, where the
-// carried entries include the last stored one.
+// bits (and the Limited forward test) from one push to the next. Each
+// answer must be the one the test gives on its own (after a test
+// elsewhere), also when the ring changed under bits carried for the next
+// test (which are not 0 there): a new pass empties it, a restored span
+// makes its widths all equal, narrow elements merge; and for tests right
+// behind the write position, where the carried entries include the last
+// stored one.
 TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   static RingSpan changed;
   std::vector<uint16_t> widths;
