@@ -128,6 +128,8 @@ struct LevelRun {
   s.armed = true;
 }
 
+// The extremes and the direction after a sample v that differs from the
+// previous one.
 [[gnu::always_inline]] inline void follow_extremes(LevelState& s, int32_t v, const LevelScale& k) {
   if (v > s.high) {
     s.high = v;
@@ -137,12 +139,13 @@ struct LevelRun {
     s.low = v;
     if (s.lows_averaged == 0) s.rising = level_up(v, k);
   }
-  // A turn of the samples' direction arms the crossing tests again.  (Taken
-  // without a branch: on noise the direction turns at every other sample.)
-  const int32_t sign = (v > s.previous) - (v < s.previous);
-  const bool turns = (sign != 0) & (sign != s.direction);
-  s.direction = turns ? sign : s.direction;
-  s.armed = s.armed | turns;
+  // A turn of the samples' direction arms the crossing tests again.  v is
+  // not the previous sample, so the direction is the sign of this step.
+  // (Taken without a branch: on noise the direction turns at every other
+  // sample.)
+  const int32_t sign = v > s.previous ? 1 : -1;
+  s.armed = s.armed | (sign != s.direction);
+  s.direction = sign;
 }
 
 // The time-out rule of apply_time_out() on the run's element time.
