@@ -113,7 +113,7 @@ struct LevelRun {
   }
   int32_t push(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
     store();
-    const int32_t answer = push_detected(c, sink, width, sample, type, pass);
+    const int32_t answer = push_edge(c, sink, width, sample, type, pass);
     load();
     return answer;
   }
