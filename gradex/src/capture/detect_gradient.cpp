@@ -123,7 +123,8 @@ class GradientWalk {
     element_time_ += (steepest - q) * td_;
     edge_fraction_ = td_ / 2;
     store();
-    answer = push_edge(c_, sink_, element_time_ - edge_fraction_, position(steepest), type, pass_);
+    answer = push_detected(c_, sink_, element_time_ - edge_fraction_, position(steepest), type,
+                           pass_);
     load();
     element_time_ = edge_fraction_;
     edge_fraction_ = 0;

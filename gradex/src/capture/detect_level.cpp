@@ -180,30 +180,21 @@ struct LevelRun {
   if (v == s.previous) return -1;
   follow_extremes(s, v, r.scale);
   int32_t answer = -1;
-  if (s.armed) {
-    // The crossings exclude each other (a falling one has v below the
-    // previous sample, a rising one above it), so one branch asks whether
-    // either came; on noise it is as often taken as not.
-    const bool falls = (s.previous >= s.falling) & (s.falling > v);
-    const bool rises = (s.previous <= s.rising) & (s.rising < v);
-    if (falls | rises) {
-      if (falls) {
-        r.edge_fraction =
-            r.falling_fraction.of(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
-        answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
-        r.element_time = r.edge_fraction;
-        average_high(s, decay);
-        s.low = v;
-      } else {
-        r.edge_fraction =
-            r.rising_fraction.of(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
-        answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
-        r.element_time = r.edge_fraction;
-        average_low(s, decay);
-        s.high = v;
-      }
-      s.armed = false;
-    }
+  if (s.armed && s.previous >= s.falling && s.falling > v) {
+    r.edge_fraction = r.falling_fraction.of(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
+    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
+    r.element_time = r.edge_fraction;
+    average_high(s, decay);
+    s.low = v;
+    s.armed = false;
+  }
+  if (s.armed && s.previous <= s.rising && s.rising < v) {
+    r.edge_fraction = r.rising_fraction.of(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
+    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
+    r.element_time = r.edge_fraction;
+    average_low(s, decay);
+    s.high = v;
+    s.armed = false;
   }
   s.previous = v;
   return answer;
