@@ -307,7 +307,7 @@ class DerivativePass {
     d.edge_fraction = fraction(d2_[u - 1], d2_[u], kind == Inflection::kRising ? 0 : 1);
     const uint8_t type = kind == Inflection::kRising ? ELEM_DARK : ELEM_LIGHT;
     const int32_t answer =
-        push_detected(c_, sink_, d.element_time + d.edge_fraction, marker(i), type, pass_);
+        push_edge(c_, sink_, d.element_time + d.edge_fraction, marker(i), type, pass_);
     d.element_time = timerdiv_ - d.edge_fraction;
     return answer;
   }

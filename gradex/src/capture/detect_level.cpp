@@ -113,7 +113,7 @@ struct LevelRun {
   }
   int32_t push(int64_t width, int32_t sample, uint8_t type, const PassRecord& pass) {
     store();
-    const int32_t answer = push_detected(c, sink, width, sample, type, pass);
+    const int32_t answer = push_edge(c, sink, width, sample, type, pass);
     load();
     return answer;
   }
@@ -128,6 +128,8 @@ struct LevelRun {
   s.armed = true;
 }
 
+// The extremes and the direction after a sample v that differs from the
+// previous one.
 [[gnu::always_inline]] inline void follow_extremes(LevelState& s, int32_t v, const LevelScale& k) {
   if (v > s.high) {
     s.high = v;
@@ -137,12 +139,13 @@ struct LevelRun {
     s.low = v;
     if (s.lows_averaged == 0) s.rising = level_up(v, k);
   }
-  // A turn of the samples' direction arms the crossing tests again.  (Taken
-  // without a branch: on noise the direction turns at every other sample.)
-  const int32_t sign = (v > s.previous) - (v < s.previous);
-  const bool turns = (sign != 0) & (sign != s.direction);
-  s.direction = turns ? sign : s.direction;
-  s.armed = s.armed | turns;
+  // A turn of the samples' direction arms the crossing tests again.  v is
+  // not the previous sample, so the direction is the sign of this step.
+  // (Taken without a branch: on noise the direction turns at every other
+  // sample.)
+  const int32_t sign = v > s.previous ? 1 : -1;
+  s.armed = s.armed | (sign != s.direction);
+  s.direction = sign;
 }
 
 // The time-out rule of apply_time_out() on the run's element time.
@@ -170,6 +173,11 @@ struct LevelRun {
     r.pass_start = true;
     return *answer;
   }
+  // A sample equal to the one before changes nothing: it is neither a new
+  // high nor a new low (the extremes hold the previous sample), turns no
+  // direction and crosses no level.  Clean bars and spaces are mostly such
+  // samples.
+  if (v == s.previous) return -1;
   follow_extremes(s, v, r.scale);
   int32_t answer = -1;
   if (s.armed && s.previous >= s.falling && s.falling > v) {

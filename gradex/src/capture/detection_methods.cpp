@@ -8,14 +8,6 @@
 
 namespace gradex {
 
-namespace {
-
-uint16_t clamp_width(int64_t width) {
-  return static_cast<uint16_t>(std::clamp<int64_t>(width, 0, UINT16_MAX));
-}
-
-}  // namespace
-
 int64_t edge_delay(int32_t bit) {
   // Edges are measured in sample intervals: an edge between sample points
   // l - 1 and l at fraction f lies at l - 1 + f + 1/2 from the first
@@ -30,17 +22,10 @@ int64_t edge_delay(int32_t bit) {
 
 int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t sample, uint8_t type,
                       const PassRecord& pass) {
+  if (type == ELEM_DARK || type == ELEM_LIGHT) return push_edge(c, sink, width, sample, type, pass);
   DetectorState& d = c.detector;
-  if (type == ELEM_DARK || type == ELEM_LIGHT) {
-    if (d.first_edge_pending) {
-      d.first_edge_pending = false;
-      if (width > d.first_edge_delay) width -= d.first_edge_delay;
-    }
-    d.edge_position += width;
-  } else if (type == ELEM_TIMEOUT) {
-    d.timed_out = true;
-  }
-  d.in_bar = type == ELEM_LIGHT;
+  if (type == ELEM_TIMEOUT) d.timed_out = true;
+  d.in_bar = false;
   return sink.take_element(clamp_width(width), sample, type, pass);
 }
 

@@ -5,6 +5,7 @@
 // state they carry between samples, calls and sweeps is the capture's.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,24 @@ struct SweepSpan {
 // Hands one element to the sink; widths outside 16 bits are clamped.
 int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t sample, uint8_t type,
                       const PassRecord& pass);
+inline uint16_t clamp_width(int64_t width) {
+  return static_cast<uint16_t>(std::clamp<int64_t>(width, 0, UINT16_MAX));
+}
+// push_detected() of an edge's element (type ELEM_DARK or ELEM_LIGHT).
+// Inline: on noise the methods hand on an element at every second or third
+// sample.
+[[gnu::always_inline]] inline int32_t push_edge(Capture& c, ElementSink& sink, int64_t width,
+                                                int32_t sample, uint8_t type,
+                                                const PassRecord& pass) {
+  DetectorState& d = c.detector;
+  if (d.first_edge_pending) [[unlikely]] {
+    d.first_edge_pending = false;
+    if (width > d.first_edge_delay) width -= d.first_edge_delay;
+  }
+  d.edge_position += width;
+  d.in_bar = type == ELEM_LIGHT;
+  return sink.take_element(clamp_width(width), sample, type, pass);
+}
 // Scan-start and scan-end elements: width T - F, then T and F are cleared
 // and the next method step starts a new pass.  A scan-end element given the
 // pass's sample count reaches from the pass's last edge to the end of its
