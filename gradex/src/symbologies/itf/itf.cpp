@@ -1,7 +1,10 @@
 #include "symbologies/itf/itf.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -63,7 +66,7 @@ template <class W>
 // elements of five make a digit 3 + 2N modules wide, so 7/32 of it lies
 // between 1 and N modules for every wide-to-narrow ratio N of 2.0 to 3.0
 // (ISO/IEC 16390:2007, dimensions).
-uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
+constexpr uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
@@ -245,17 +248,123 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // taken in two parts: first the pattern and whether the first pair
 // decodes, which reject nearly every candidate (mode 0 has no start
 // pattern test of its own: it is taken as mode 1; with no following pair
-// there is no pair to test), each condition evaluated without a branch;
-// then the quiet zone, the pairs' widths, which nearly every candidate
-// passes, and the later pairs.
-template <class W>
-[[gnu::always_inline]] inline bool pattern_and_first_pair_fit(const W& w, int32_t start,
-                                                              int32_t direction) {
-  const int32_t d = first_pair_offset(direction);
-  const PairSums first = pair_sums(w, d);
-  const bool pattern_fits =
-      either(start_pattern_mode(start) != 3, pattern_first_fits(w, direction, first));
-  return both(pattern_fits, either(following_pairs(start) == 0, pair_decodes(w, d, first)));
+// there is no pair to test), for both directions at once in SSE2 lanes
+// (below); then the quiet zone, the pairs' widths, which nearly every
+// candidate passes, and the later pairs.
+//
+// The first part reads widths 1 .. 14 past the candidate.  The two
+// directions share one digit: the forward first pair's even digit (widths
+// 5, 7, .. 13) is the odd digit of the backward one, which begins at 4.
+// So three digits are tested, each against 7/32 of its own alternate sum:
+//   A: widths 5, 7, .. 13 (forwards even, backwards odd),
+//   B: widths 6, 8, .. 14 (forwards odd),
+//   C: widths 4, 6, .. 12 (backwards even);
+// and the patterns against the same thresholds: forwards widths 1 and 3
+// below A's and 2 and 4 below B's; backwards width 1 below A's, 2 below
+// C's and 3 above A's (the stop's wide bar).
+
+// Widths 0 .. 15 from w (the window holds them), split into the even ones
+// (lane i: width 2i) and the odd ones (lane i: width 2i + 1).  Each 32-bit
+// lane holds an even width low and an odd one high; either half shifted
+// down with its sign packs back to the same 16 bits.
+struct EvenOdd {
+  __m128i even;
+  __m128i odd;
+};
+EvenOdd split_even_odd(const uint16_t* w) {
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
+  const auto low_halves = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+  return {_mm_packs_epi32(low_halves(lo), low_halves(hi)),
+          _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16))};
+}
+
+// Lane i (0 .. 3): the 16-bit sum of lanes i .. i + 4 of x, modulo 65536
+// as alternate_sum.
+__m128i sums_of_five_lanes(__m128i x) {
+  const __m128i two = _mm_add_epi16(x, _mm_srli_si128(x, 2));
+  const __m128i four = _mm_add_epi16(two, _mm_srli_si128(two, 4));
+  return _mm_add_epi16(four, _mm_srli_si128(x, 8));
+}
+
+// threshold_of in 16-bit lanes: the high half of s x 7 x 2048 is
+// s x 7 / 32 rounded down, with no 16-bit product to overflow.
+constexpr uint16_t kThresholdFactor = 7 * 2048;
+static_assert(
+    [] {
+      for (uint32_t s = 0; s <= 0xFFFF; ++s) {
+        if (((s * kThresholdFactor) >> 16) != threshold_of(static_cast<uint16_t>(s))) return false;
+      }
+      return true;
+    }(),
+    "the high-multiply threshold is threshold_of for every 16-bit sum");
+__m128i thresholds_of(__m128i sums) { return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor)); }
+
+// SSE2 compares 16-bit lanes signed only: with the top bit flipped on both
+// sides the signed order is the unsigned one (widths reach 65535).
+__m128i as_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
+
+// Lane `lane` (0 .. 3) of x in every lane.
+template <int lane>
+__m128i broadcast(__m128i x) {
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane)), 0);
+}
+
+// Bits 0 .. 7: lanes of x above t; bits 8 .. 15: lanes of x below t.
+uint32_t above_and_below(__m128i x, __m128i t) {
+  return static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(x, t), _mm_cmpgt_epi16(t, x))));
+}
+
+// Bit m set for each mask m of five elements with two wide: the digits.
+constexpr uint32_t kTwoOfFive = [] {
+  uint32_t bits = 0;
+  for (uint32_t mask = 0; mask < kDigitByMask.size(); ++mask) {
+    if (kDigitByMask[mask] != -1) bits |= 1u << mask;
+  }
+  return bits;
+}();
+// Whether the five lanes from `first` of an above_and_below mask decode.
+bool two_of_five_above(uint32_t bits, int first) { return ((kTwoOfFive >> ((bits >> first) & 31u)) & 1u) != 0; }
+// Whether all of `lanes` (bits, lane i in bit i) of an above_and_below mask
+// are below its threshold.
+bool all_below(uint32_t bits, uint32_t lanes) { return ((bits >> 8) & lanes) == lanes; }
+
+struct Directions {
+  bool forwards;
+  bool backwards;
+};
+
+// The first part for both directions, each condition evaluated without a
+// branch: see above for the digits A, B, C and the patterns.
+Directions pattern_and_first_pair_fit(const uint16_t* w, int32_t start) {
+  const EvenOdd e = split_even_odd(w);
+  // Even lane 2 sums widths 4 .. 12 (C), lane 3 widths 6 .. 14 (B); odd
+  // lane 2 widths 5 .. 13 (A).
+  const __m128i even_t = as_signed_order(thresholds_of(sums_of_five_lanes(e.even)));
+  const __m128i odd_t = as_signed_order(thresholds_of(sums_of_five_lanes(e.odd)));
+  const __m128i even = as_signed_order(e.even);
+  const __m128i odd = as_signed_order(e.odd);
+  // Lane i is width 2i + 1 for a, 2i for b and c.
+  const uint32_t a = above_and_below(odd, broadcast<2>(odd_t));
+  const uint32_t b = above_and_below(even, broadcast<3>(even_t));
+  const uint32_t c = above_and_below(even, broadcast<2>(even_t));
+  const bool forward_pattern = both(all_below(a, 0b11), all_below(b, 0b110));
+  const bool backward_pattern = both(both(all_below(a, 0b1), all_below(c, 0b10)), (a & 0b10) != 0);
+  const bool forward_pair = both(two_of_five_above(a, 2), two_of_five_above(b, 3));
+  const bool backward_pair = both(two_of_five_above(c, 2), two_of_five_above(a, 2));
+  const bool no_pattern = start_pattern_mode(start) != 3;
+  const bool no_pair = following_pairs(start) == 0;
+  return {both(either(no_pattern, forward_pattern), either(no_pair, forward_pair)),
+          both(either(no_pattern, backward_pattern), either(no_pair, backward_pair))};
+}
+
+// The widths 0 .. 15 the first part reads: in place from the window, or
+// copied from the ring.
+const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[16]) { return w.w; }
+const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[16]) {
+  for (int32_t i = 0; i < 16; ++i) copy[i] = static_cast<uint16_t>(w[i]);
+  return copy;
 }
 
 template <class W>
@@ -285,8 +394,8 @@ constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kP
 // direction's first part, and the one branch on both is mostly foreseen.
 template <class W>
 int32_t start_direction(const W& w, const ElementRing& ring, int32_t p, int32_t start) {
-  const bool forwards = pattern_and_first_pair_fit(w, start, 1);
-  const bool backwards = pattern_and_first_pair_fit(w, start, 2);
+  uint16_t copy[16];
+  const auto [forwards, backwards] = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
   if (!(forwards | backwards)) return 0;
   if (forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
   if (backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
