@@ -252,39 +252,21 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // (below); then the quiet zone, the pairs' widths, which nearly every
 // candidate passes, and the later pairs.
 //
-// The first part reads widths 1 .. 14 past the candidate.  The two
-// directions share one digit: the forward first pair's even digit (widths
-// 5, 7, .. 13) is the odd digit of the backward one, which begins at 4.
-// So three digits are tested, each against 7/32 of its own alternate sum:
-//   A: widths 5, 7, .. 13 (forwards even, backwards odd),
-//   B: widths 6, 8, .. 14 (forwards odd),
-//   C: widths 4, 6, .. 12 (backwards even);
-// and the patterns against the same thresholds: forwards widths 1 and 3
-// below A's and 2 and 4 below B's; backwards width 1 below A's, 2 below
-// C's and 3 above A's (the stop's wide bar).
+// The first part reads widths 1 .. 14 past the candidate.  Three
+// alternate sums give its thresholds (7/32 of each):
+//   A: widths 5, 7, .. 13, the forward first pair's even digit and the
+//      backward one's odd digit (that pair begins one element earlier),
+//   B: widths 6, 8, .. 14, the forward odd digit,
+//   C: widths 4, 6, .. 12, the backward even digit.
+// Forwards every odd width is measured against A's threshold and every
+// even one against B's: the pattern's widths 1 .. 4 narrow, the pair's
+// 5 .. 14 two of five wide in each digit.  Backwards the odd widths
+// against A's and the even ones against C's: widths 1 and 2 narrow,
+// 3 wide (the stop's wide bar), the pair's 4 .. 13 two of five wide.
 
-// Widths 0 .. 15 from w (the window holds them), split into the even ones
-// (lane i: width 2i) and the odd ones (lane i: width 2i + 1).  Each 32-bit
-// lane holds an even width low and an odd one high; either half shifted
-// down with its sign packs back to the same 16 bits.
-struct EvenOdd {
-  __m128i even;
-  __m128i odd;
-};
-EvenOdd split_even_odd(const uint16_t* w) {
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8));
-  const auto low_halves = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
-  return {_mm_packs_epi32(low_halves(lo), low_halves(hi)),
-          _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16))};
-}
-
-// Lane i (0 .. 3): the 16-bit sum of lanes i .. i + 4 of x, modulo 65536
-// as alternate_sum.
-__m128i sums_of_five_lanes(__m128i x) {
-  const __m128i two = _mm_add_epi16(x, _mm_srli_si128(x, 2));
-  const __m128i four = _mm_add_epi16(two, _mm_srli_si128(two, 4));
-  return _mm_add_epi16(four, _mm_srli_si128(x, 8));
+// The eight widths from w (the window holds them).
+__m128i eight_widths(const uint16_t* w) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
 }
 
 // threshold_of in 16-bit lanes: the high half of s x 7 x 2048 is
@@ -298,72 +280,85 @@ static_assert(
       return true;
     }(),
     "the high-multiply threshold is threshold_of for every 16-bit sum");
-__m128i thresholds_of(__m128i sums) { return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor)); }
+
+// Lanes 0, 1, 2: the thresholds of C, A and B.  Lane i sums widths
+// 4 + i, 6 + i, .. 12 + i, modulo 65536 as alternate_sum.
+__m128i first_part_thresholds(const uint16_t* w) {
+  const __m128i from8 = eight_widths(w + 8);
+  const __m128i four_and_eight = _mm_add_epi16(eight_widths(w + 4), from8);  // 4 + i, 8 + i
+  const __m128i four_of_five = _mm_add_epi16(four_and_eight, _mm_srli_si128(four_and_eight, 4));
+  const __m128i sums = _mm_add_epi16(four_of_five, _mm_srli_si128(from8, 8));  // and 12 + i
+  return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
+}
 
 // SSE2 compares 16-bit lanes signed only: with the top bit flipped on both
 // sides the signed order is the unsigned one (widths reach 65535).
-__m128i as_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
+__m128i in_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
 
-// Lane `lane` (0 .. 3) of x in every lane.
-template <int lane>
-__m128i broadcast(__m128i x) {
-  return _mm_shuffle_epi32(_mm_shufflelo_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane)), 0);
+// One bit for each of the 16 lanes of two compare results: lane i of lo
+// in bit i, of hi in bit 8 + i.
+uint32_t lane_bits(__m128i lo, __m128i hi) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
 }
+__m128i above(__m128i x, __m128i t) { return _mm_cmpgt_epi16(x, t); }
 
-// Bits 0 .. 7: lanes of x above t; bits 8 .. 15: lanes of x below t.
-uint32_t above_and_below(__m128i x, __m128i t) {
-  return static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(x, t), _mm_cmpgt_epi16(t, x))));
-}
-
-// Bit m set for each mask m of five elements with two wide: the digits.
-constexpr uint32_t kTwoOfFive = [] {
-  uint32_t bits = 0;
-  for (uint32_t mask = 0; mask < kDigitByMask.size(); ++mask) {
-    if (kDigitByMask[mask] != -1) bits |= 1u << mask;
+// By the mask of its wide elements (bit i for element i): whether a pair
+// decodes, two of the five even and two of the five odd elements wide.
+constexpr std::array<bool, 1024> kPairDecodesByMask = [] {
+  std::array<bool, 1024> t{};
+  for (uint32_t mask = 0; mask < t.size(); ++mask) {
+    uint32_t even = 0;
+    uint32_t odd = 0;
+    for (int s = 0; s < itf::kDigitElements; ++s) {
+      even |= ((mask >> (2 * s)) & 1u) << s;
+      odd |= ((mask >> (2 * s + 1)) & 1u) << s;
+    }
+    t[mask] = kDigitByMask[even] != -1 && kDigitByMask[odd] != -1;
   }
-  return bits;
+  return t;
 }();
-// Whether the five lanes from `first` of an above_and_below mask decode.
-bool two_of_five_above(uint32_t bits, int first) { return ((kTwoOfFive >> ((bits >> first) & 31u)) & 1u) != 0; }
-// Whether all of `lanes` (bits, lane i in bit i) of an above_and_below mask
-// are below its threshold.
-bool all_below(uint32_t bits, uint32_t lanes) { return ((bits >> 8) & lanes) == lanes; }
+
+bool pair_decodes_by_mask(uint32_t wide, int first) {
+  return kPairDecodesByMask[(wide >> first) & 1023u];
+}
 
 struct Directions {
   bool forwards;
   bool backwards;
 };
 
-// The first part for both directions, each condition evaluated without a
-// branch: see above for the digits A, B, C and the patterns.
-Directions pattern_and_first_pair_fit(const uint16_t* w, int32_t start) {
-  const EvenOdd e = split_even_odd(w);
-  // Even lane 2 sums widths 4 .. 12 (C), lane 3 widths 6 .. 14 (B); odd
-  // lane 2 widths 5 .. 13 (A).
-  const __m128i even_t = as_signed_order(thresholds_of(sums_of_five_lanes(e.even)));
-  const __m128i odd_t = as_signed_order(thresholds_of(sums_of_five_lanes(e.odd)));
-  const __m128i even = as_signed_order(e.even);
-  const __m128i odd = as_signed_order(e.odd);
-  // Lane i is width 2i + 1 for a, 2i for b and c.
-  const uint32_t a = above_and_below(odd, broadcast<2>(odd_t));
-  const uint32_t b = above_and_below(even, broadcast<3>(even_t));
-  const uint32_t c = above_and_below(even, broadcast<2>(even_t));
-  const bool forward_pattern = both(all_below(a, 0b11), all_below(b, 0b110));
-  const bool backward_pattern = both(both(all_below(a, 0b1), all_below(c, 0b10)), (a & 0b10) != 0);
-  const bool forward_pair = both(two_of_five_above(a, 2), two_of_five_above(b, 3));
-  const bool backward_pair = both(two_of_five_above(c, 2), two_of_five_above(a, 2));
+// The first part for both directions (see above), each condition evaluated
+// without a branch.  Bit i - 1 of the masks stands for width i.
+[[gnu::always_inline]] inline Directions pattern_and_first_pair_fit(const uint16_t* w,
+                                                                   int32_t start) {
+  const __m128i t = in_signed_order(first_part_thresholds(w));
+  // Lane i's threshold for width i + 1: forwards A, B, A, B, ..;
+  // backwards A, C, A, C, ...
+  const __m128i forward_t = _mm_shuffle_epi32(_mm_shufflelo_epi16(t, _MM_SHUFFLE(2, 1, 2, 1)), 0);
+  const __m128i backward_t = _mm_shuffle_epi32(_mm_shufflelo_epi16(t, _MM_SHUFFLE(0, 1, 0, 1)), 0);
+  const __m128i from1 = in_signed_order(eight_widths(w + 1));
+  const __m128i from9 = in_signed_order(eight_widths(w + 9));
+  const uint32_t forward_wide = lane_bits(above(from1, forward_t), above(from9, forward_t));
+  const uint32_t backward_wide = lane_bits(above(from1, backward_t), above(from9, backward_t));
+  // Widths 1 .. 8 below their thresholds: forwards in bits 0 .. 7,
+  // backwards in bits 8 .. 15.
+  const uint32_t narrow = lane_bits(above(forward_t, from1), above(backward_t, from1));
+  const bool forward_pattern = (narrow & 0b1111u) == 0b1111u;
+  const bool backward_pattern =
+      both(((narrow >> 8) & 0b11u) == 0b11u, (backward_wide & 0b100u) != 0);
   const bool no_pattern = start_pattern_mode(start) != 3;
   const bool no_pair = following_pairs(start) == 0;
-  return {both(either(no_pattern, forward_pattern), either(no_pair, forward_pair)),
-          both(either(no_pattern, backward_pattern), either(no_pair, backward_pair))};
+  return {both(either(no_pattern, forward_pattern),
+               either(no_pair, pair_decodes_by_mask(forward_wide, 4))),
+          both(either(no_pattern, backward_pattern),
+               either(no_pair, pair_decodes_by_mask(backward_wide, 3)))};
 }
 
-// The widths 0 .. 15 the first part reads: in place from the window, or
+// The widths 0 .. 16 the first part reads: in place from the window, or
 // copied from the ring.
-const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[16]) { return w.w; }
-const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[16]) {
-  for (int32_t i = 0; i < 16; ++i) copy[i] = static_cast<uint16_t>(w[i]);
+const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[17]) { return w.w; }
+const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[17]) {
+  for (int32_t i = 0; i < 17; ++i) copy[i] = static_cast<uint16_t>(w[i]);
   return copy;
 }
 
@@ -392,14 +387,30 @@ constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kP
 // of the time, so that a branch on any one of them is mispredicted about
 // as often as not, while only about one candidate in ten passes either
 // direction's first part, and the one branch on both is mostly foreseen.
+//
+// The second part is out of line: only that one candidate in ten gets to
+// it, and the first part runs without its stack frame.
 template <class W>
-int32_t start_direction(const W& w, const ElementRing& ring, int32_t p, int32_t start) {
-  uint16_t copy[16];
-  const auto [forwards, backwards] = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
-  if (!(forwards | backwards)) return 0;
-  if (forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
-  if (backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
+[[gnu::noinline]] int32_t direction_of_second_part(W w, const ElementRing& ring, int32_t p,
+                                                   int32_t start, Directions first) {
+  if (first.forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
+  if (first.backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
   return 0;
+}
+
+template <class W>
+[[gnu::always_inline]] inline int32_t start_direction(const W& w, const ElementRing& ring,
+                                                      int32_t p, int32_t start) {
+  uint16_t copy[17];
+  const Directions first = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
+  if (!(first.forwards | first.backwards)) return 0;
+  return direction_of_second_part(w, ring, p, start, first);
+}
+
+// Following pairs past the window: the widths read element by element.
+[[gnu::noinline]] int32_t start_direction_past_window(const ElementRing& ring, int32_t p,
+                                                      int32_t start) {
+  return start_direction(RingWidths(ring, p), ring, p, start);
 }
 
 // The analysis' pair mapper: two wide bars and two wide spaces; the weights
@@ -577,7 +588,7 @@ int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
   if (following_pairs(start) > kFollowingInWindow) {
-    return start_direction(RingWidths(in.ring, p), in.ring, p, start);
+    return start_direction_past_window(in.ring, p, start);
   }
   return start_direction(WindowWidths(in.ring, p), in.ring, p, start);
 }
