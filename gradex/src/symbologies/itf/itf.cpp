@@ -322,15 +322,17 @@ bool pair_decodes_by_mask(uint32_t wide, int first) {
   return kPairDecodesByMask[(wide >> first) & 1023u];
 }
 
-struct Directions {
-  bool forwards;
-  bool backwards;
-};
+// The directions whose first part fits, as bits: one branch on both.
+constexpr uint32_t kForwardsFit = 1;
+constexpr uint32_t kBackwardsFit = 2;
+
+// `bits` if b holds, else 0.
+uint32_t as_bit(bool b, uint32_t bits) { return static_cast<uint32_t>(b) * bits; }
 
 // The first part for both directions (see above), each condition evaluated
 // without a branch.  Bit i - 1 of the masks stands for width i.
-[[gnu::always_inline]] inline Directions pattern_and_first_pair_fit(const uint16_t* w,
-                                                                   int32_t start) {
+[[gnu::always_inline]] inline uint32_t pattern_and_first_pair_fit(const uint16_t* w,
+                                                                 int32_t start) {
   const __m128i t = in_signed_order(first_part_thresholds(w));
   // Lane i's threshold for width i + 1: forwards A, B, A, B, ..;
   // backwards A, C, A, C, ...
@@ -346,12 +348,16 @@ struct Directions {
   const bool forward_pattern = (narrow & 0b1111u) == 0b1111u;
   const bool backward_pattern =
       both(((narrow >> 8) & 0b11u) == 0b11u, (backward_wide & 0b100u) != 0);
-  const bool no_pattern = start_pattern_mode(start) != 3;
-  const bool no_pair = following_pairs(start) == 0;
-  return {both(either(no_pattern, forward_pattern),
-               either(no_pair, pair_decodes_by_mask(forward_wide, 4))),
-          both(either(no_pattern, backward_pattern),
-               either(no_pair, pair_decodes_by_mask(backward_wide, 3)))};
+  // The conditions as bits of both directions, combined by integer
+  // operations: on bools the compiler branches on each of them.
+  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
+  const uint32_t patterns = as_bit(forward_pattern, kForwardsFit) |
+                            as_bit(backward_pattern, kBackwardsFit) |
+                            as_bit(start_pattern_mode(start) != 3, both_directions);
+  const uint32_t pairs = as_bit(pair_decodes_by_mask(forward_wide, 4), kForwardsFit) |
+                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit) |
+                         as_bit(following_pairs(start) == 0, both_directions);
+  return patterns & pairs;
 }
 
 // The widths 0 .. 16 the first part reads: in place from the window, or
@@ -392,9 +398,9 @@ constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kP
 // it, and the first part runs without its stack frame.
 template <class W>
 [[gnu::noinline]] int32_t direction_of_second_part(W w, const ElementRing& ring, int32_t p,
-                                                   int32_t start, Directions first) {
-  if (first.forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
-  if (first.backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
+                                                   int32_t start, uint32_t fit) {
+  if ((fit & kForwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
+  if ((fit & kBackwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
   return 0;
 }
 
@@ -402,9 +408,9 @@ template <class W>
 [[gnu::always_inline]] inline int32_t start_direction(const W& w, const ElementRing& ring,
                                                       int32_t p, int32_t start) {
   uint16_t copy[17];
-  const Directions first = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
-  if (!(first.forwards | first.backwards)) return 0;
-  return direction_of_second_part(w, ring, p, start, first);
+  const uint32_t fit = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
+  if (fit == 0) return 0;
+  return direction_of_second_part(w, ring, p, start, fit);
 }
 
 // Following pairs past the window: the widths read element by element.
