@@ -252,7 +252,8 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // (below); then the quiet zone, the pairs' widths, which nearly every
 // candidate passes, and the later pairs.
 //
-// The first part reads widths 1 .. 14 past the candidate.  Three
+// The first part decides on widths 1 .. 14 past the candidate (its loads
+// read up to 16, in the window as well).  Three
 // alternate sums give its thresholds (7/32 of each):
 //   A: widths 5, 7, .. 13, the forward first pair's even digit and the
 //      backward one's odd digit (that pair begins one element earlier),
