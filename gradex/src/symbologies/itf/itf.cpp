@@ -323,7 +323,7 @@ bool pair_decodes_by_mask(uint32_t wide, int first) {
   return kPairDecodesByMask[(wide >> first) & 1023u];
 }
 
-// The directions whose first part fits, as bits: one branch on both.
+// The directions whose first part fits, as bits.
 constexpr uint32_t kForwardsFit = 1;
 constexpr uint32_t kBackwardsFit = 2;
 
@@ -393,16 +393,22 @@ constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kP
 // a branch between them: on noise each of its conditions holds about half
 // of the time, so that a branch on any one of them is mispredicted about
 // as often as not, while only about one candidate in ten passes either
-// direction's first part, and the one branch on both is mostly foreseen.
+// direction's first part, and the branch on each direction's result is
+// mostly foreseen.  (One branch on both at once would leave the predictor
+// without the direction that fits, which the second part's own branches
+// follow.)
 //
 // The second part is out of line: only that one candidate in ten gets to
 // it, and the first part runs without its stack frame.
 template <class W>
-[[gnu::noinline]] int32_t direction_of_second_part(W w, const ElementRing& ring, int32_t p,
-                                                   int32_t start, uint32_t fit) {
-  if ((fit & kForwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
-  if ((fit & kBackwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
-  return 0;
+[[gnu::noinline]] int32_t forwards_then_backwards(W w, const ElementRing& ring, int32_t p,
+                                                  int32_t start, uint32_t fit) {
+  if (quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
+  return ((fit & kBackwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) ? 2 : 0;
+}
+template <class W>
+[[gnu::noinline]] int32_t backwards_alone(W w, const ElementRing& ring, int32_t p, int32_t start) {
+  return quiet_zone_and_later_pairs_fit(w, ring, p, start, 2) ? 2 : 0;
 }
 
 template <class W>
@@ -410,8 +416,9 @@ template <class W>
                                                       int32_t p, int32_t start) {
   uint16_t copy[17];
   const uint32_t fit = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
-  if (fit == 0) return 0;
-  return direction_of_second_part(w, ring, p, start, fit);
+  if (fit & kForwardsFit) return forwards_then_backwards(w, ring, p, start, fit);
+  if (fit & kBackwardsFit) return backwards_alone(w, ring, p, start);
+  return 0;
 }
 
 // Following pairs past the window: the widths read element by element.
