@@ -1,7 +1,10 @@
 #include "symbologies/itf/itf.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
@@ -63,7 +66,7 @@ template <class W>
 // elements of five make a digit 3 + 2N modules wide, so 7/32 of it lies
 // between 1 and N modules for every wide-to-narrow ratio N of 2.0 to 3.0
 // (ISO/IEC 16390:2007, dimensions).
-uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
+constexpr uint32_t threshold_of(uint16_t alternate) { return alternate * 7u / 32; }
 
 // The digit of the five elements first, first + 2, ... (wide above t), the
 // weights running the other way round when the pair lies backwards.
@@ -245,17 +248,125 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // taken in two parts: first the pattern and whether the first pair
 // decodes, which reject nearly every candidate (mode 0 has no start
 // pattern test of its own: it is taken as mode 1; with no following pair
-// there is no pair to test), each condition evaluated without a branch;
-// then the quiet zone, the pairs' widths, which nearly every candidate
-// passes, and the later pairs.
-template <class W>
-[[gnu::always_inline]] inline bool pattern_and_first_pair_fit(const W& w, int32_t start,
-                                                              int32_t direction) {
-  const int32_t d = first_pair_offset(direction);
-  const PairSums first = pair_sums(w, d);
-  const bool pattern_fits =
-      either(start_pattern_mode(start) != 3, pattern_first_fits(w, direction, first));
-  return both(pattern_fits, either(following_pairs(start) == 0, pair_decodes(w, d, first)));
+// there is no pair to test), for both directions at once in SSE2 lanes
+// (below); then the quiet zone, the pairs' widths, which nearly every
+// candidate passes, and the later pairs.
+//
+// The first part decides on widths 1 .. 14 past the candidate (its loads
+// read up to 16, in the window as well).  Three
+// alternate sums give its thresholds (7/32 of each):
+//   A: widths 5, 7, .. 13, the forward first pair's even digit and the
+//      backward one's odd digit (that pair begins one element earlier),
+//   B: widths 6, 8, .. 14, the forward odd digit,
+//   C: widths 4, 6, .. 12, the backward even digit.
+// Forwards every odd width is measured against A's threshold and every
+// even one against B's: the pattern's widths 1 .. 4 narrow, the pair's
+// 5 .. 14 two of five wide in each digit.  Backwards the odd widths
+// against A's and the even ones against C's: widths 1 and 2 narrow,
+// 3 wide (the stop's wide bar), the pair's 4 .. 13 two of five wide.
+
+// The eight widths from w (the window holds them).
+__m128i eight_widths(const uint16_t* w) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+}
+
+// threshold_of in 16-bit lanes: the high half of s x 7 x 2048 is
+// s x 7 / 32 rounded down, with no 16-bit product to overflow.
+constexpr uint16_t kThresholdFactor = 7 * 2048;
+static_assert(
+    [] {
+      for (uint32_t s = 0; s <= 0xFFFF; ++s) {
+        if (((s * kThresholdFactor) >> 16) != threshold_of(static_cast<uint16_t>(s))) return false;
+      }
+      return true;
+    }(),
+    "the high-multiply threshold is threshold_of for every 16-bit sum");
+
+// Lanes 0, 1, 2: the thresholds of C, A and B.  Lane i sums widths
+// 4 + i, 6 + i, .. 12 + i, modulo 65536 as alternate_sum.
+__m128i first_part_thresholds(const uint16_t* w) {
+  const __m128i from8 = eight_widths(w + 8);
+  const __m128i four_and_eight = _mm_add_epi16(eight_widths(w + 4), from8);  // 4 + i, 8 + i
+  const __m128i four_of_five = _mm_add_epi16(four_and_eight, _mm_srli_si128(four_and_eight, 4));
+  const __m128i sums = _mm_add_epi16(four_of_five, _mm_srli_si128(from8, 8));  // and 12 + i
+  return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
+}
+
+// SSE2 compares 16-bit lanes signed only: with the top bit flipped on both
+// sides the signed order is the unsigned one (widths reach 65535).
+__m128i in_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
+
+// One bit for each of the 16 lanes of two compare results: lane i of lo
+// in bit i, of hi in bit 8 + i.
+uint32_t lane_bits(__m128i lo, __m128i hi) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+}
+__m128i above(__m128i x, __m128i t) { return _mm_cmpgt_epi16(x, t); }
+
+// By the mask of its wide elements (bit i for element i): whether a pair
+// decodes, two of the five even and two of the five odd elements wide.
+constexpr std::array<bool, 1024> kPairDecodesByMask = [] {
+  std::array<bool, 1024> t{};
+  for (uint32_t mask = 0; mask < t.size(); ++mask) {
+    uint32_t even = 0;
+    uint32_t odd = 0;
+    for (int s = 0; s < itf::kDigitElements; ++s) {
+      even |= ((mask >> (2 * s)) & 1u) << s;
+      odd |= ((mask >> (2 * s + 1)) & 1u) << s;
+    }
+    t[mask] = kDigitByMask[even] != -1 && kDigitByMask[odd] != -1;
+  }
+  return t;
+}();
+
+bool pair_decodes_by_mask(uint32_t wide, int first) {
+  return kPairDecodesByMask[(wide >> first) & 1023u];
+}
+
+// The directions whose first part fits, as bits.
+constexpr uint32_t kForwardsFit = 1;
+constexpr uint32_t kBackwardsFit = 2;
+
+// `bits` if b holds, else 0.
+uint32_t as_bit(bool b, uint32_t bits) { return static_cast<uint32_t>(b) * bits; }
+
+// The first part for both directions (see above), each condition evaluated
+// without a branch.  Bit i - 1 of the masks stands for width i.
+[[gnu::always_inline]] inline uint32_t pattern_and_first_pair_fit(const uint16_t* w,
+                                                                 int32_t start) {
+  const __m128i t = in_signed_order(first_part_thresholds(w));
+  // Lane i's threshold for width i + 1: forwards A, B, A, B, ..;
+  // backwards A, C, A, C, ...
+  const __m128i forward_t = _mm_shuffle_epi32(_mm_shufflelo_epi16(t, _MM_SHUFFLE(2, 1, 2, 1)), 0);
+  const __m128i backward_t = _mm_shuffle_epi32(_mm_shufflelo_epi16(t, _MM_SHUFFLE(0, 1, 0, 1)), 0);
+  const __m128i from1 = in_signed_order(eight_widths(w + 1));
+  const __m128i from9 = in_signed_order(eight_widths(w + 9));
+  const uint32_t forward_wide = lane_bits(above(from1, forward_t), above(from9, forward_t));
+  const uint32_t backward_wide = lane_bits(above(from1, backward_t), above(from9, backward_t));
+  // Widths 1 .. 8 below their thresholds: forwards in bits 0 .. 7,
+  // backwards in bits 8 .. 15.
+  const uint32_t narrow = lane_bits(above(forward_t, from1), above(backward_t, from1));
+  const bool forward_pattern = (narrow & 0b1111u) == 0b1111u;
+  const bool backward_pattern =
+      both(((narrow >> 8) & 0b11u) == 0b11u, (backward_wide & 0b100u) != 0);
+  // The conditions as bits of both directions, combined by integer
+  // operations: on bools the compiler branches on each of them.
+  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
+  const uint32_t patterns = as_bit(forward_pattern, kForwardsFit) |
+                            as_bit(backward_pattern, kBackwardsFit) |
+                            as_bit(start_pattern_mode(start) != 3, both_directions);
+  const uint32_t pairs = as_bit(pair_decodes_by_mask(forward_wide, 4), kForwardsFit) |
+                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit) |
+                         as_bit(following_pairs(start) == 0, both_directions);
+  return patterns & pairs;
+}
+
+// The widths 0 .. 16 the first part reads: in place from the window, or
+// copied from the ring.
+const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[17]) { return w.w; }
+const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[17]) {
+  for (int32_t i = 0; i < 17; ++i) copy[i] = static_cast<uint16_t>(w[i]);
+  return copy;
 }
 
 template <class W>
@@ -282,15 +393,38 @@ constexpr int32_t kFollowingInWindow = (kRingWindow - first_pair_offset(1)) / kP
 // a branch between them: on noise each of its conditions holds about half
 // of the time, so that a branch on any one of them is mispredicted about
 // as often as not, while only about one candidate in ten passes either
-// direction's first part, and the one branch on both is mostly foreseen.
+// direction's first part, and the branch on each direction's result is
+// mostly foreseen.  (One branch on both at once would leave the predictor
+// without the direction that fits, which the second part's own branches
+// follow.)
+//
+// The second part is out of line: only that one candidate in ten gets to
+// it, and the first part runs without its stack frame.
 template <class W>
-int32_t start_direction(const W& w, const ElementRing& ring, int32_t p, int32_t start) {
-  const bool forwards = pattern_and_first_pair_fit(w, start, 1);
-  const bool backwards = pattern_and_first_pair_fit(w, start, 2);
-  if (!(forwards | backwards)) return 0;
-  if (forwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
-  if (backwards && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) return 2;
+[[gnu::noinline]] int32_t forwards_then_backwards(W w, const ElementRing& ring, int32_t p,
+                                                  int32_t start, uint32_t fit) {
+  if (quiet_zone_and_later_pairs_fit(w, ring, p, start, 1)) return 1;
+  return ((fit & kBackwardsFit) && quiet_zone_and_later_pairs_fit(w, ring, p, start, 2)) ? 2 : 0;
+}
+template <class W>
+[[gnu::noinline]] int32_t backwards_alone(W w, const ElementRing& ring, int32_t p, int32_t start) {
+  return quiet_zone_and_later_pairs_fit(w, ring, p, start, 2) ? 2 : 0;
+}
+
+template <class W>
+[[gnu::always_inline]] inline int32_t start_direction(const W& w, const ElementRing& ring,
+                                                      int32_t p, int32_t start) {
+  uint16_t copy[17];
+  const uint32_t fit = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
+  if (fit & kForwardsFit) return forwards_then_backwards(w, ring, p, start, fit);
+  if (fit & kBackwardsFit) return backwards_alone(w, ring, p, start);
   return 0;
+}
+
+// Following pairs past the window: the widths read element by element.
+[[gnu::noinline]] int32_t start_direction_past_window(const ElementRing& ring, int32_t p,
+                                                      int32_t start) {
+  return start_direction(RingWidths(ring, p), ring, p, start);
 }
 
 // The analysis' pair mapper: two wide bars and two wide spaces; the weights
@@ -468,7 +602,7 @@ int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
   if (following_pairs(start) > kFollowingInWindow) {
-    return start_direction(RingWidths(in.ring, p), in.ring, p, start);
+    return start_direction_past_window(in.ring, p, start);
   }
   return start_direction(WindowWidths(in.ring, p), in.ring, p, start);
 }

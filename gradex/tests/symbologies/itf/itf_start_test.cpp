@@ -76,5 +76,11 @@ TEST(ItfStartTest, AgreesWithThePlainDefinitionForEverySetting) {
   testing::expect_start_tests_agree(itf_test_start, expected_start, {100, 250, 40, 240});
 }
 
+// Widths of 32768 and more, whose 16-bit sums wrap: the test compares them
+// unsigned, as the definition does.
+TEST(ItfStartTest, AgreesWithThePlainDefinitionForWidthsPastTheSignedRange) {
+  testing::expect_start_tests_agree(itf_test_start, expected_start, {14000, 40000, 40, 50000});
+}
+
 }  // namespace
 }  // namespace gradex
