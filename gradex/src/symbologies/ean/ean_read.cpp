@@ -805,11 +805,14 @@ bool ean_quiet_zone(const ElementRing& ring, int32_t q, int32_t o, QuietSide sid
   return quiet_zone(RingAt{ring}, q, o, side, n, mode);
 }
 
-uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
+namespace {
+
+// The variants worth trying from s, each one's far guard checked when
+// need_far_guard asks for it (see ean_candidates).
+uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, bool need_far_guard) {
   const int32_t c = ring_gap(e, s);
   if (c <= 32) return 0;
   const RingAt a{ring};
-  const bool need_far_guard = ReadSettings(struc).far_guard;
   auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(a, s + at, 1)); };
   auto centre = [&](int32_t at) { return !bad(centre_guard(a, s + at)); };
   uint32_t set = 0;
@@ -830,6 +833,12 @@ uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, 
   return set;
 }
 
+}  // namespace
+
+uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
+  return variants_to_try(ring, start_bits, s, e, ReadSettings(struc).far_guard);
+}
+
 // --- Descriptor operations ------------------------------------------------------------
 
 int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
@@ -843,10 +852,17 @@ int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
   s = ring_pos(s);
   e = ring_pos(e);
-  const uint32_t candidates = ean_candidates(in.ring, *direction, s, e, struc);
+  const ReadSettings settings(struc);
+  // A strict read checks its far guard before anything else and fails
+  // without it (the far guard each candidate test checks is the one its
+  // reader checks first), so that, under STRUC bit 0 as under bit 2, a
+  // variant without it is not tried at all.  On noise this turns away
+  // most reads, the forward UPC-E one above all, before any of them starts.
+  const uint32_t candidates =
+      variants_to_try(in.ring, *direction, s, e, settings.far_guard || settings.strict);
   if (candidates == 0) return s;
   *direction = 1;
-  Read rd{RingAt{in.ring}, codes, s, e, ReadSettings(struc), direction};
+  Read rd{RingAt{in.ring}, codes, s, e, settings, direction};
   // The candidates in table order, lowest bit first.
   constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
   for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
