@@ -295,8 +295,9 @@ template <class A>
 // The add-on guard 1011 (ISO/IEC 15420:2009, add-on symbols): a bar and a
 // space (about two modules), a space and a two-module bar (about three),
 // narrower together than the gap before them (this reader's tolerances).
+// All five comparisons are made (`&`): on noise any of them may fail.
 bool addon_guard_shape(int32_t m, int32_t a, int32_t b, int32_t gap) {
-  return m < a && a < 3 * m && 2 * m < b && b < 4 * m && a + b < gap;
+  return (m < a) & (a < 3 * m) & (2 * m < b) & (b < 4 * m) & (a + b < gap);
 }
 
 // After the gap element g (forward sweep).
@@ -735,8 +736,11 @@ int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   // without a branch, the parities being as random as the widths on noise.
   const uint32_t all = (1u << k) - 1;
   const bool alike = (d.odd == 0) | (d.odd == all);
-  constexpr int32_t kMixed[2] = {8, 12};  // by the first digit's parity
-  const int32_t r = alike ? (k >= 4 ? 3 : EAN_START_FORWARD) : kMixed[d.odd & 1];
+  const int32_t alike_answer = k >= 4 ? 3 : EAN_START_FORWARD;
+  const int32_t mixed_answer = 8 | static_cast<int32_t>((d.odd & 1) << 2);  // 12 when odd
+  // Chosen by masks: compilers tend to branch on `alike` here.
+  const int32_t take_alike = -static_cast<int32_t>(alike);
+  const int32_t r = (alike_answer & take_alike) | (mixed_answer & ~take_alike);
   return d.decodes == all ? r : 0;
 }
 
