@@ -738,10 +738,10 @@ int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   const bool alike = (d.odd == 0) | (d.odd == all);
   const int32_t alike_answer = k >= 4 ? 3 : EAN_START_FORWARD;
   const int32_t mixed_answer = 8 | static_cast<int32_t>((d.odd & 1) << 2);  // 12 when odd
-  // Chosen by masks: compilers tend to branch on `alike` here.
+  // Chosen by masks: compilers tend to branch on these conditions here.
   const int32_t take_alike = -static_cast<int32_t>(alike);
   const int32_t r = (alike_answer & take_alike) | (mixed_answer & ~take_alike);
-  return d.decodes == all ? r : 0;
+  return r & -static_cast<int32_t>(d.decodes == all);
 }
 
 int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
