@@ -252,7 +252,9 @@ struct DigitsStart {
 };
 DigitsStart digits_after_pattern(const uint16_t* w) {
   const bool start = is_wide_narrow(w[1], w[2]);
-  const bool stop = is_narrow_wide(w[1], w[2]) & is_narrow_wide(w[3], w[2]);
+  const bool first_pair = is_narrow_wide(w[1], w[2]);
+  const bool second_pair = is_narrow_wide(w[3], w[2]);
+  const bool stop = first_pair & second_pair;
   return {3 * static_cast<int32_t>(start) + 4 * static_cast<int32_t>(stop),
           1 + static_cast<int32_t>(stop)};
 }
