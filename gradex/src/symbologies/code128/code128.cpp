@@ -401,8 +401,9 @@ bool may_begin_with_start(const ElementRing& r, int32_t q) {
   const uint16_t* w = ring_widths(r, q);
   const int32_t m = six_widths(w) / code128::kCharModules;
   const int32_t h = m + m / 2;
-  return (m != 0) & in_class_of_module<2, 7>(w[0] + w[1] - h, m, kStartLeadClass) &
-         in_class_of_module<2, 7>(w[1] + w[2] - h, m, kStartSecondClass);
+  const bool lead = in_class_of_module<2, 7>(w[0] + w[1] - h, m, kStartLeadClass);
+  const bool second = in_class_of_module<2, 7>(w[1] + w[2] - h, m, kStartSecondClass);
+  return (m != 0) & lead & second;
 }
 
 }  // namespace

@@ -489,13 +489,13 @@ uint16_t greatest_lane(__m128i flipped) {
 // The guard check, which needs only the sum, comes first: every check is a
 // pure function of the widths, so their order leaves the answer as it is.
 bool limited_forward_passes(const uint16_t* w, int32_t timeout, int64_t* a) {
-  const __m128i low = load_lanes(w + 1);
-  const __m128i high = _mm_and_si128(load_lanes(w + 9), first_lanes<6>());
+  const __m128i low = eight_widths(w + 1);
+  const __m128i high = _mm_and_si128(eight_widths(w + 9), first_lanes<6>());
   *a = lane_sum(low, high);
   if (!rss_limited_guard_fits(w[0], *a)) return false;
   if (greatest_lane(_mm_max_epi16(flip(low), flip(high))) > timeout) return false;
-  const __m128i pairs_low = _mm_add_epi16(low, load_lanes(w + 2));
-  const __m128i pairs_high = _mm_add_epi16(load_lanes(w + 9), load_lanes(w + 10));
+  const __m128i pairs_low = _mm_add_epi16(low, eight_widths(w + 2));
+  const __m128i pairs_high = _mm_add_epi16(eight_widths(w + 9), eight_widths(w + 10));
   // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
   const __m128i for_least =
       _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<6>(), _mm_set1_epi16(-1)));

@@ -7,12 +7,9 @@
 
 #include <cstdint>
 
-namespace gradex::rss {
+#include "symbologies/width_lanes.h"
 
-// Eight 16-bit widths (or pair sums) from w on.
-inline __m128i load_lanes(const uint16_t* w) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-}
+namespace gradex::rss {
 
 // Lanes 0 .. N - 1 all ones, the others zero.
 template <int N>
@@ -36,7 +33,7 @@ inline int64_t lane_sum(__m128i a, __m128i b) {
 // The sum of the 14 widths from w on (a Limited character); the loads
 // reach w[15].
 inline int64_t sum_of_14(const uint16_t* w) {
-  return lane_sum(load_lanes(w), _mm_and_si128(load_lanes(w + 8), first_lanes<6>()));
+  return lane_sum(eight_widths(w), _mm_and_si128(eight_widths(w + 8), first_lanes<6>()));
 }
 
 }  // namespace gradex::rss

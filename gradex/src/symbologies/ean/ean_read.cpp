@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_tables.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -144,11 +145,6 @@ struct ForwardDigits {
   uint32_t decodes;
   uint32_t odd;
 };
-
-// The eight widths from x, one 16-bit lane each.
-__m128i eight_widths(const uint16_t* x) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
-}
 
 // x / 7 of each 16-bit lane: t = x * 9363 / 2^16 and (t + (x - t) / 2) / 4
 // is x * 74899 / 2^19 (sevenths above) taken in 16 bits, as the check below

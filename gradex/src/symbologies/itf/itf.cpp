@@ -14,6 +14,7 @@
 #include "symbologies/decoder_rules.h"
 #include "symbologies/itf/itf_tables.h"
 #include "symbologies/two_width.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -264,11 +265,6 @@ bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t 
 // 5 .. 14 two of five wide in each digit.  Backwards the odd widths
 // against A's and the even ones against C's: widths 1 and 2 narrow,
 // 3 wide (the stop's wide bar), the pair's 4 .. 13 two of five wide.
-
-// The eight widths from w (the window holds them).
-__m128i eight_widths(const uint16_t* w) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-}
 
 // threshold_of in 16-bit lanes: the high half of s x 7 x 2048 is
 // s x 7 / 32 rounded down, with no 16-bit product to overflow.
