@@ -82,6 +82,10 @@ struct BufferedSweep {
 
 struct Capture {
   SampleRing samples;
+  // The current sweep's samples stretched over full scale, when it spans
+  // too little of it for the detection methods (capture/contrast.h); only
+  // the sweep's own places are written.
+  SampleRing stretched;
   BufferedSweep sweep;
   DetectorState detector;
   LevelScaleCache level_scale;

@@ -8,18 +8,25 @@
 #include "base/element_ring.h"
 #include "base/sample_ring.h"
 #include "base/settings.h"
+#include "capture/contrast.h"
 #include "capture/detection_methods.h"
 
 namespace gradex {
 
 namespace {
 
-// The samples from the sweep start up to the read position.
-SweepSpan current_sweep(const Capture& c) {
+// The samples from the sweep start up to the read position, as the
+// detection methods walk them: stretched over full scale when they span
+// too little of it.
+SweepSpan current_sweep(Capture& c) {
   const SampleRing& ring = c.samples;
   uint64_t first = c.sweep.start;
   if (first < ring.oldest()) first = ring.oldest();
-  return SweepSpan{&ring, first, static_cast<int32_t>(ring.read - first)};
+  const int32_t count = static_cast<int32_t>(ring.read - first);
+  const SampleBand band = sample_band(ring, first, count);
+  if (!needs_stretch(band)) return SweepSpan{&ring, first, count};
+  stretch_samples(ring, first, count, band, c.stretched);
+  return SweepSpan{&c.stretched, first, count};
 }
 
 // The methods a sweep runs: selected in the flags and listed in dorder,
