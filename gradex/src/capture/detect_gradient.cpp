@@ -15,18 +15,35 @@ constexpr int32_t kFollowSteps = 11;  // steps followed past the run's first
 // A sample difference in units of 256, rounded towards minus infinity.
 constexpr int32_t coarse(int32_t difference) { return difference >> 8; }
 
+// Sample i of the pass, read from the ring when the walk gets to it (so a
+// sink that stores samples is seen at once).  A pass that ends before the
+// ring does is read straight from its first position; only a pass that
+// wraps round the ring's end masks every sample number.
+struct UnwrappedSamples {
+  const uint16_t* at_first;
+  int32_t operator()(int32_t i) const { return at_first[i]; }
+};
+struct WrappingSamples {
+  const uint16_t* ring;
+  uint64_t first;
+  int32_t operator()(int32_t i) const {
+    return ring[(first + static_cast<uint64_t>(i)) & (kSampleRingSize - 1)];
+  }
+};
+
 // The walk keeps the element time, the edge fraction and the time-out
 // settings in locals; they are stored back before every element handed on
 // and taken afresh after it, so the sink sees, and may change, what it
 // always could.
+template <typename Samples>
 class GradientWalk {
  public:
-  GradientWalk(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
-               int32_t threshold)
+  GradientWalk(Capture& c, ElementSink& sink, const SweepSpan& sweep, Samples samples,
+               const PassRecord& pass, int32_t threshold)
       : d_(c.detector),
         c_(c),
         sink_(sink),
-        samples_(sweep.ring->samples),
+        sample_(samples),
         first_(sweep.first),
         count_(sweep.count),
         pass_(pass),
@@ -67,9 +84,7 @@ class GradientWalk {
     return 1;
   }
 
-  int32_t sample(int32_t i) const {
-    return samples_[(first_ + static_cast<uint64_t>(i)) & (kSampleRingSize - 1)];
-  }
+  int32_t sample(int32_t i) const { return sample_(i); }
   int32_t position(int32_t i) const {
     return static_cast<int32_t>((first_ + static_cast<uint64_t>(i)) & (kSampleRingSize - 1));
   }
@@ -138,7 +153,7 @@ class GradientWalk {
   Capture& c_;
   ElementSink& sink_;
   // The pass's samples: `count_` from sample number `first_`.
-  const uint16_t* samples_;
+  const Samples sample_;
   const uint64_t first_;
   const int32_t count_;
   const PassRecord& pass_;
@@ -156,7 +171,11 @@ class GradientWalk {
 int32_t run_gradient(Capture& c, ElementSink& sink, const SweepSpan& sweep,
                      const PassRecord& pass, int32_t threshold) {
   if (threshold == 0) return -1;
-  return GradientWalk(c, sink, sweep, pass, threshold).run();
+  const uint16_t* ring = sweep.ring->samples;
+  const int32_t at = sweep.position(0);
+  if (at + sweep.count <= kSampleRingSize)
+    return GradientWalk(c, sink, sweep, UnwrappedSamples{ring + at}, pass, threshold).run();
+  return GradientWalk(c, sink, sweep, WrappingSamples{ring, sweep.first}, pass, threshold).run();
 }
 
 }  // namespace gradex
