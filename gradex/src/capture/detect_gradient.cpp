@@ -15,22 +15,6 @@ constexpr int32_t kFollowSteps = 11;  // steps followed past the run's first
 // A sample difference in units of 256, rounded towards minus infinity.
 constexpr int32_t coarse(int32_t difference) { return difference >> 8; }
 
-// Sample i of the pass, read from the ring when the walk gets to it (so a
-// sink that stores samples is seen at once).  A pass that ends before the
-// ring does is read straight from its first position; only a pass that
-// wraps round the ring's end masks every sample number.
-struct UnwrappedSamples {
-  const uint16_t* at_first;
-  int32_t operator()(int32_t i) const { return at_first[i]; }
-};
-struct WrappingSamples {
-  const uint16_t* ring;
-  uint64_t first;
-  int32_t operator()(int32_t i) const {
-    return ring[(first + static_cast<uint64_t>(i)) & (kSampleRingSize - 1)];
-  }
-};
-
 // The walk keeps the element time, the edge fraction and the time-out
 // settings in locals; they are stored back before every element handed on
 // and taken afresh after it, so the sink sees, and may change, what it
@@ -171,11 +155,9 @@ class GradientWalk {
 int32_t run_gradient(Capture& c, ElementSink& sink, const SweepSpan& sweep,
                      const PassRecord& pass, int32_t threshold) {
   if (threshold == 0) return -1;
-  const uint16_t* ring = sweep.ring->samples;
-  const int32_t at = sweep.position(0);
-  if (at + sweep.count <= kSampleRingSize)
-    return GradientWalk(c, sink, sweep, UnwrappedSamples{ring + at}, pass, threshold).run();
-  return GradientWalk(c, sink, sweep, WrappingSamples{ring, sweep.first}, pass, threshold).run();
+  return with_sweep_samples(sweep, [&](auto samples) {
+    return GradientWalk(c, sink, sweep, samples, pass, threshold).run();
+  });
 }
 
 }  // namespace gradex
