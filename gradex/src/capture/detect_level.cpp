@@ -40,11 +40,16 @@ constexpr double kLevelLimit = 65536.0;
   return v > c ? truncate_level((v - c) / k.factor) : 0;
 }
 
-// average := (h (n - k) + k average) / n; k counts up to n - 1.
+// average := (h (n - k) + k average) / n; k counts up to n - 1.  While k
+// is 0 that is h n / n, h itself: at every edge of method 4 (n = 1), whose
+// levels follow the last extremes only.
 [[gnu::always_inline]] inline void average_in(int32_t value, const DecayDivisor& decay,
                                               int32_t& average, int32_t& count) {
   const int64_t n = decay.n, k = count;
-  average = static_cast<int32_t>(decay.quotient(int64_t{value} * (n - k) + k * average));
+  if (k == 0)
+    average = value;
+  else
+    average = static_cast<int32_t>(decay.quotient(int64_t{value} * (n - k) + k * average));
   if (k < n - 1) ++count;
 }
 
