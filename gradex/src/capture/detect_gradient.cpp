@@ -19,14 +19,15 @@ constexpr int32_t coarse(int32_t difference) { return difference >> 8; }
 // settings in locals; they are stored back before every element handed on
 // and taken afresh after it, so the sink sees, and may change, what it
 // always could.
+template <typename Samples>
 class GradientWalk {
  public:
-  GradientWalk(Capture& c, ElementSink& sink, const SweepSpan& sweep, const PassRecord& pass,
-               int32_t threshold)
+  GradientWalk(Capture& c, ElementSink& sink, const SweepSpan& sweep, Samples samples,
+               const PassRecord& pass, int32_t threshold)
       : d_(c.detector),
         c_(c),
         sink_(sink),
-        samples_(sweep.ring->samples),
+        sample_(samples),
         first_(sweep.first),
         count_(sweep.count),
         pass_(pass),
@@ -67,9 +68,7 @@ class GradientWalk {
     return 1;
   }
 
-  int32_t sample(int32_t i) const {
-    return samples_[(first_ + static_cast<uint64_t>(i)) & (kSampleRingSize - 1)];
-  }
+  int32_t sample(int32_t i) const { return sample_(i); }
   int32_t position(int32_t i) const {
     return static_cast<int32_t>((first_ + static_cast<uint64_t>(i)) & (kSampleRingSize - 1));
   }
@@ -138,7 +137,7 @@ class GradientWalk {
   Capture& c_;
   ElementSink& sink_;
   // The pass's samples: `count_` from sample number `first_`.
-  const uint16_t* samples_;
+  const Samples sample_;
   const uint64_t first_;
   const int32_t count_;
   const PassRecord& pass_;
@@ -156,7 +155,9 @@ class GradientWalk {
 int32_t run_gradient(Capture& c, ElementSink& sink, const SweepSpan& sweep,
                      const PassRecord& pass, int32_t threshold) {
   if (threshold == 0) return -1;
-  return GradientWalk(c, sink, sweep, pass, threshold).run();
+  return with_sweep_samples(sweep, [&](auto samples) {
+    return GradientWalk(c, sink, sweep, samples, pass, threshold).run();
+  });
 }
 
 }  // namespace gradex

@@ -40,11 +40,16 @@ constexpr double kLevelLimit = 65536.0;
   return v > c ? truncate_level((v - c) / k.factor) : 0;
 }
 
-// average := (h (n - k) + k average) / n; k counts up to n - 1.
+// average := (h (n - k) + k average) / n; k counts up to n - 1.  While k
+// is 0 that is h n / n, h itself: at every edge of method 4 (n = 1), whose
+// levels follow the last extremes only.
 [[gnu::always_inline]] inline void average_in(int32_t value, const DecayDivisor& decay,
                                               int32_t& average, int32_t& count) {
   const int64_t n = decay.n, k = count;
-  average = static_cast<int32_t>(decay.quotient(int64_t{value} * (n - k) + k * average));
+  if (k == 0)
+    average = value;
+  else
+    average = static_cast<int32_t>(decay.quotient(int64_t{value} * (n - k) + k * average));
   if (k < n - 1) ++count;
 }
 
@@ -149,18 +154,22 @@ struct LevelRun {
 }
 
 // The time-out rule of apply_time_out() on the run's element time.
-[[gnu::always_inline]] inline std::optional<int32_t> time_out(LevelRun& r, int32_t sample,
+template <typename Position>
+[[gnu::always_inline]] inline std::optional<int32_t> time_out(LevelRun& r, Position at,
                                                               const PassRecord& pass) {
   if (r.element_time >= r.timeout) return std::nullopt;
   r.element_time += r.timerdiv;
   if (r.element_time < r.timeout) return std::nullopt;
   r.store();
-  const int32_t answer = push_time_out(r.c, r.sink, sample, pass);
+  const int32_t answer = push_time_out(r.c, r.sink, at(), pass);
   r.load();
   return answer;
 }
 
-[[gnu::always_inline]] inline int32_t level_sample(LevelRun& r, int32_t v, int32_t sample,
+// `at` answers the sample's ring position, which only the elements it
+// ends need.
+template <typename Position>
+[[gnu::always_inline]] inline int32_t level_sample(LevelRun& r, int32_t v, Position at,
                                                    const PassRecord& pass,
                                                    const DecayDivisor& decay) {
   LevelState& s = r.s;
@@ -169,7 +178,7 @@ struct LevelRun {
     start_pass(s, v, r.scale);
     return -1;
   }
-  if (std::optional<int32_t> answer = time_out(r, sample, pass)) {
+  if (std::optional<int32_t> answer = time_out(r, at, pass)) {
     r.pass_start = true;
     return *answer;
   }
@@ -182,7 +191,7 @@ struct LevelRun {
   int32_t answer = -1;
   if (s.armed && s.previous >= s.falling && s.falling > v) {
     r.edge_fraction = r.falling_fraction.of(int64_t{s.falling - v} * r.timerdiv, s.previous - v);
-    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_LIGHT, pass);
+    answer = r.push(r.element_time - r.edge_fraction, at(), ELEM_LIGHT, pass);
     r.element_time = r.edge_fraction;
     average_high(s, decay);
     s.low = v;
@@ -190,7 +199,7 @@ struct LevelRun {
   }
   if (s.armed && s.previous <= s.rising && s.rising < v) {
     r.edge_fraction = r.rising_fraction.of(int64_t{v - s.rising} * r.timerdiv, v - s.previous);
-    answer = r.push(r.element_time - r.edge_fraction, sample, ELEM_DARK, pass);
+    answer = r.push(r.element_time - r.edge_fraction, at(), ELEM_DARK, pass);
     r.element_time = r.edge_fraction;
     average_low(s, decay);
     s.high = v;
@@ -212,7 +221,8 @@ int32_t level_step(Capture& c, ElementSink& sink, int32_t v, int32_t sample,
                    const PassRecord& pass, int32_t decay) {
   LevelRun r(c, sink);
   r.load();
-  const int32_t answer = level_sample(r, v, sample, pass, DecayDivisor(decay));
+  const int32_t answer = level_sample(
+      r, v, [sample] { return sample; }, pass, DecayDivisor(decay));
   r.store();
   return answer;
 }
@@ -221,19 +231,13 @@ int32_t run_level(Capture& c, ElementSink& sink, const SweepSpan& sweep, const P
                   int32_t decay) {
   LevelRun r(c, sink);
   r.load();
-  const uint16_t* samples = sweep.ring->samples;
-  const uint64_t first = sweep.first;
-  const int32_t count = sweep.count;
   const DecayDivisor divisor(decay);
-  int32_t answer = -1;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint64_t number = first + static_cast<uint64_t>(i);
-    const int32_t at = static_cast<int32_t>(number & (kSampleRingSize - 1));
-    if (level_sample(r, samples[at], at, pass, divisor) == 0) {
-      answer = 0;
-      break;
-    }
-  }
+  const int32_t answer = with_sweep_samples(sweep, [&](auto samples) {
+    for (int32_t i = 0; i < sweep.count; ++i)
+      if (level_sample(r, samples(i), [&] { return sweep.position(i); }, pass, divisor) == 0)
+        return 0;
+    return -1;
+  });
   r.store();
   return answer;
 }

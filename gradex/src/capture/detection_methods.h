@@ -38,6 +38,30 @@ struct SweepSpan {
   int32_t end_position() const { return position(count); }
 };
 
+// Sample i of a pass, read from the ring when a method gets to it (so that
+// samples a sink stores are seen at once).  A pass that ends before the
+// ring does is read straight from its first position; only a pass that
+// wraps round the ring's end masks every sample number.
+struct UnwrappedSamples {
+  const uint16_t* at_first;
+  int32_t operator()(int32_t i) const { return at_first[i]; }
+};
+struct WrappingSamples {
+  const uint16_t* ring;
+  uint64_t first;
+  int32_t operator()(int32_t i) const {
+    return ring[(first + static_cast<uint64_t>(i)) & (kSampleRingSize - 1)];
+  }
+};
+// Answers walk(samples) with the reader that fits the sweep.
+template <typename Walk>
+decltype(auto) with_sweep_samples(const SweepSpan& sweep, Walk&& walk) {
+  const uint16_t* ring = sweep.ring->samples;
+  const int32_t at = sweep.position(0);
+  if (at + sweep.count <= kSampleRingSize) return walk(UnwrappedSamples{ring + at});
+  return walk(WrappingSamples{ring, sweep.first});
+}
+
 // Hands one element to the sink; widths outside 16 bits are clamped.
 int32_t push_detected(Capture& c, ElementSink& sink, int64_t width, int32_t sample, uint8_t type,
                       const PassRecord& pass);

@@ -317,14 +317,17 @@ TEST_F(DetectionTest, StreamingGivesTheBufferedElements) {
 // A buffered method-1 pass works its sweep in blocks and sums the time-out
 // rule over the samples between edges; streaming runs the filter one sample
 // at a time.  Both give the same elements on sweeps that are all edges, on
-// long flat stretches (time-outs inside and across blocks) and with element
-// times that never reach the time-out.
+// long flat stretches (time-outs inside and across blocks), with element
+// times that never reach the time-out, and with thresholds at both ends of
+// the range whose steepness tests the buffered pass makes in 16-bit lanes
+// and just beyond it.
 TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
   struct Case {
     const char* label;
     std::vector<uint16_t> sweep;
     int32_t timerdiv;
     int32_t timeout;
+    int32_t threshold = 36;
   };
   uint32_t seed = 12345;
   auto noise = [&seed](std::size_t n) {
@@ -361,6 +364,11 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
       {"timerdiv 0", bars, 0, 8192},
       {"negative timerdiv", bars, -32, 8192},
       {"timerdiv 2^20: edge fractions beyond 32 bits", noise(3000), 1 << 20, 1 << 30},
+      {"white noise, threshold 128", noise(3000), 32, 8192, 128},
+      {"white noise, threshold 129", noise(3000), 32, 8192, 129},
+      {"white noise, threshold -128", noise(3000), 32, 8192, -128},
+      {"white noise, threshold -129", noise(3000), 32, 8192, -129},
+      {"three levels at random, threshold 0", levels(3000), 32, 8192, 0},
   };
   const int32_t streaming = kStreamingFlag | method_bit(6);  // method 1 alone
   for (const Case& c : cases) {
@@ -369,12 +377,14 @@ TEST_F(DetectionTest, BufferedDerivativePassGivesTheStreamedElements) {
     general().dflags = 0;
     general().timerdiv = c.timerdiv;
     general().timeout = c.timeout;
+    general().threshold = c.threshold;
     const std::vector<Recorded> streamed = stream_sweep(c.sweep, streaming);
     EXPECT_GE(streamed.size(), 10u);
 
     SetUp();
     general().timerdiv = c.timerdiv;
     general().timeout = c.timeout;
+    general().threshold = c.threshold;
     expect_same_elements(streamed, buffered_pass(c.sweep, 1));
   }
 }
