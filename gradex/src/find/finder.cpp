@@ -150,8 +150,6 @@ CODESTR stored_text(const TextBuffer& text) {
 
 bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
 
-uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
-
 // Two reads of one symbology with the same text.
 bool same_read_text(const Read& a, const Read& b) {
   return a.symb == b.symb && a.text.LEN == b.text.LEN &&
@@ -175,13 +173,6 @@ void Finder::reset() {
   work_list_.dirty = UINT32_MAX;
   work_text_.count = 0;
   work_text_.dirty = UINT32_MAX;
-}
-
-// Elements from the finder position up to the write position, both the
-// finder position and the element just pushed included.
-uint64_t Finder::elements_ahead(const ElementRing& ring) const {
-  const uint64_t now = ring_serial(ring);
-  return now > state_.position_serial ? now - state_.position_serial : 0;
 }
 
 void Finder::move_to(const ElementRing& ring, int32_t pos) {
@@ -591,7 +582,7 @@ SYMB_E Finder::salvage_symbology() const {
   // Reads change neither the ring nor the settings, so the elements ahead
   // of the finder are counted once and then down as it advances.
   uint64_t ahead = drop_overwritten_position(ring);
-  const uint64_t least = minbars();
+  const uint64_t least = least_elements();
   // (A call at a bar or space ends there with nothing found.)
   if (ahead < least) return at_end ? finish_call(ring, p, type, passes_left, read) : FIND_NOTHING;
   for (; ahead >= least; --ahead) {
@@ -627,11 +618,11 @@ SYMB_E Finder::salvage_symbology() const {
 // first one found, which then waits for a time-out or scan-end element (a
 // start already pending, as through most of a sweep of noise, answers so
 // at once).
-[[gnu::noinline]] int32_t Finder::find_at_edge(SweepInput in, int32_t method_bit) {
+int32_t Finder::find_at_edge(SweepInput in, int32_t method_bit) {
   method_bit_ = method_bit;
   if (state_.locked) return FIND_LOCKED;
   uint64_t ahead = drop_overwritten_position(in.ring);
-  const uint64_t least = minbars();
+  const uint64_t least = least_elements();
   if (ahead < least) return FIND_NOTHING;
   if (state_.start_pending) return FIND_PENDING;
   for (; ahead >= least; --ahead) {
@@ -676,21 +667,6 @@ int32_t Finder::find_symbol(SweepInput in, int32_t p, int32_t passes_left, int32
   if (type != ELEM_DARK && type != ELEM_LIGHT)
     return find_at(in, p, type, passes_left, method_bit, read);
   return find_at_bar_or_space(in, method_bit);
-}
-
-int32_t Finder::find_at_bar_or_space(SweepInput in, int32_t method_bit) {
-  // A bar or space that comes while the finder is locked or a start is
-  // pending (as it is through most of a sweep of noise) changes nothing
-  // (find_at_edge's first answers, taken here without a call), unless the
-  // finder position has been overwritten.
-  if (state_.locked || state_.start_pending) {
-    method_bit_ = method_bit;
-    if (state_.locked) return FIND_LOCKED;
-    const uint64_t ahead = elements_ahead(in.ring);
-    if (ahead <= static_cast<uint64_t>(kRingSize))
-      return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
-  }
-  return find_at_edge(in, method_bit);
 }
 
 int32_t Finder::take_salvage(BARCODE_T* bc) {
