@@ -521,17 +521,21 @@ void TryOrderPlaces::follow(const int32_t (&order)[kSymbologies]) {
 }
 
 // Asks the symbologies of `started` in the try order, each with its start
-// result, to read from s up to e; answers as read_symbol does.
+// result, to read from s up to e; answers as read_symbol does.  The places
+// follow the try order already (follow_try_order).
 int32_t Finder::read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started,
                                   Read& read) {
   const int32_t(&order)[kSymbologies] = persistent().decorder;
-  try_places_.follow(order);
   for (uint32_t places = try_places_.of_set[started]; places != 0; places &= places - 1) {
     const int32_t c = order[std::countr_zero(places)];
     if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
 }
+
+// The places in the try order drawn for the reads of a finder call: no
+// start test or read changes a setting, so they hold through the call.
+void Finder::follow_try_order() { try_places_.follow(persistent().decorder); }
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
@@ -543,10 +547,16 @@ int32_t Finder::run_start_tests(SweepInput in, int32_t q) {
   return std::popcount(enabled_start_tests(in, q));
 }
 
-int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
+// read_symbol within a finder call (the places follow the try order).
+int32_t Finder::read_pending(SweepInput in, int32_t s, int32_t e, Read& read) {
   uint32_t started = 0;
   for (int c = 0; c < kSymbologies; ++c) started |= uint32_t{start_result_[c] > 0} << c;
   return read_in_try_order(in, ring_pos(s), ring_pos(e), started, read);
+}
+
+int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
+  follow_try_order();
+  return read_pending(in, s, e, read);
 }
 
 SYMB_E Finder::salvage_symbology() const {
@@ -585,6 +595,7 @@ SYMB_E Finder::salvage_symbology() const {
   const uint64_t least = least_elements();
   // (A call at a bar or space ends there with nothing found.)
   if (ahead < least) return at_end ? finish_call(ring, p, type, passes_left, read) : FIND_NOTHING;
+  if (at_end) follow_try_order();
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
@@ -599,7 +610,7 @@ SYMB_E Finder::salvage_symbology() const {
       if (!at_end) return FIND_PENDING;
       state_.start_pending = false;
       const int32_t r = tested ? read_started(in, state_.position, p, started, read)
-                               : read_symbol(in, state_.position, p, read);
+                               : read_pending(in, state_.position, p, read);
       if (r != state_.position) {
         skip_after_decode(ring, r, p);
         state_.salvage = SalvageRecord{};

@@ -178,7 +178,9 @@ class Finder {
   uint32_t start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t q);
   uint32_t enabled_start_tests(SweepInput in, int32_t q);
   int32_t read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
+  void follow_try_order();
   int32_t read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
+  int32_t read_pending(SweepInput in, int32_t s, int32_t e, Read& read);
   int32_t find_at(SweepInput in, int32_t p, uint8_t type, int32_t passes_left, int32_t method_bit,
                   Read& read);
   [[gnu::noinline]] int32_t find_at_edge(SweepInput in, int32_t method_bit);
