@@ -406,21 +406,27 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
 }
 
 // One symbology's attempt at the symbol from s: a clean read that stands
-// goes into `read`, another one is held.
+// goes into `read`, another one is held.  (Most attempts read nothing: what
+// a read found is weighed out of line.)
 Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read) {
-  const ElementRing& ring = in.ring;
+  work_list_.clear();
+  state_.read_direction = start_result_[c];
+  const int32_t r =
+      ring_pos(desc(c).read(in, work_list_, s, e, &state_.read_direction, symbconf(c).STRUC));
+  if (r == s) return ReadOutcome::kNone;
+  return weigh_read(in.ring, c, s, r, e, read);
+}
+
+// try_read of what symbology c read from s to r (the limit e).
+Finder::ReadOutcome Finder::weigh_read(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
+                                       int32_t e, Read& read) {
   const SYMBCONF_T& conf = symbconf(c);
   const SYMBDESC_T& d = desc(c);
-  work_list_.clear();
-  work_text_.clear();
-  state_.read_direction = start_result_[c];
-
-  const int32_t r = ring_pos(d.read(in, work_list_, s, e, &state_.read_direction, conf.STRUC));
   constexpr ReadOutcome kNone = ReadOutcome::kNone;
-  if (r == s) return kNone;
   if (work_list_.count > work_list_.capacity) return kNone;
   if (work_list_.count < conf.LENGTH[0] || work_list_.count > conf.LENGTH[1]) return kNone;
 
+  work_text_.clear();
   const int32_t err = d.build_text(work_text_, view(work_list_));
   if (work_text_.count > work_text_.capacity) return kNone;
   if (err != 0 && conf.FMTERR) return kNone;

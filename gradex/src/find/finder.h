@@ -169,6 +169,8 @@ class Finder {
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
   ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read);
+  [[gnu::noinline]] ReadOutcome weigh_read(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
+                                           int32_t e, Read& read);
   void fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err, uint16_t flags,
                  const CODESTR& text, const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s,
                  int32_t r) const;
