@@ -168,7 +168,8 @@ class Finder {
   void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
-  ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read);
+  [[gnu::always_inline]] inline ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e,
+                                                     Read& read);
   [[gnu::noinline]] ReadOutcome weigh_read(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
                                            int32_t e, Read& read);
   void fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err, uint16_t flags,
