@@ -57,6 +57,8 @@ bool merges(const ElementRing& r, uint16_t w, uint8_t t) {
 
 namespace ring_detail {
 
+namespace {
+
 // A new pass: nothing of the previous one carries over.
 void begin_pass(ElementRing& r) {
   ++r.rewrites;
@@ -65,6 +67,8 @@ void begin_pass(ElementRing& r) {
   empty_entries(r);
 }
 
+// Takes back the element before a narrow one when smallbar merging applies
+// (true: merged, nothing is to be stored).
 bool merge_narrow(ElementRing& r, uint16_t width, uint8_t type) {
   if (!merges(r, width, type)) return false;
   ++r.rewrites;
@@ -73,6 +77,18 @@ bool merge_narrow(ElementRing& r, uint16_t width, uint8_t type) {
   r.merge_carry = merged_width(uint32_t{r.merge_carry} + width + r.width[r.write]);
   ++r.merge_count;
   return true;
+}
+
+}  // namespace
+
+int32_t push_framing_or_merging(ElementRing& r, uint16_t width, int32_t sample, uint8_t type) {
+  ++r.edits;
+  if (type == ELEM_SCAN_START) {
+    begin_pass(r);
+  } else if (general().smallbar > 0 && merge_narrow(r, width, type)) {
+    return -1;
+  }
+  return store_at_write(r, width, sample, type);
 }
 
 }  // namespace ring_detail

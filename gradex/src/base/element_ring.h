@@ -151,11 +151,6 @@ class EntryStamp {
 };
 
 namespace ring_detail {
-// The out-of-line steps of push_element: emptying the ring for a new pass
-// (with its merge state), and taking back the element before a narrow one
-// when smallbar merging applies (true: merged, nothing is to be stored).
-void begin_pass(ElementRing& r);
-bool merge_narrow(ElementRing& r, uint16_t width, uint8_t type);
 // Widths added up by merging, saturated at the time-out: no element lasts
 // longer than the time-out that would have ended it, and the 16-bit width
 // cannot wrap however large the time-out is set.
@@ -173,7 +168,33 @@ inline void store_entry(ElementRing& r, int32_t pos, uint16_t width, int32_t sam
     r.type[kRingSize + pos] = type;
   }
 }
+// The element stored at the write position, with any carry a merge left,
+// which it absorbs: the step every stored element takes.
+inline int32_t store_at_write(ElementRing& r, uint16_t width, int32_t sample, uint8_t type) {
+  const int32_t pos = r.write;
+  const uint16_t stored =
+      r.merge_carry == 0 ? width : merged_width(uint32_t{width} + r.merge_carry);
+  store_entry(r, pos, stored, sample, type);
+  r.write = ring_pos(pos + 1);
+  ++r.serial;
+  if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
+  r.merge_carry = 0;
+  r.merge_count = 0;
+  return pos;
+}
+// push_element for a scan-start element, which empties the ring for a new
+// pass (with its merge state) first, or for any element while smallbar
+// merging is on, which may take back the element before a narrow one
+// instead of storing it.  Out of line: most elements need neither.
+int32_t push_framing_or_merging(ElementRing& r, uint16_t width, int32_t sample, uint8_t type);
 }  // namespace ring_detail
+
+// Whether push_element stores an element of this type as it comes, at the
+// write position (no pass begins, no merging is on), and so answers that
+// position.
+inline bool plainly_stored(uint8_t type) {
+  return type != ELEM_SCAN_START && general().smallbar <= 0;
+}
 
 // Stores an element; answers the ring position written, or -1 when the
 // element was merged (smallbar) and nothing was stored.
@@ -190,24 +211,11 @@ inline void store_entry(ElementRing& r, int32_t pos, uint16_t width, int32_t sam
 // A scan-start element begins a detection pass: the ring is emptied first
 // (every entry width 0, no sample pointer, type scan start), so that the
 // entries around a pass hold nothing of earlier passes or sweeps.
-// (Inline: every detected element is pushed.)
+// (Inline: every detected element is pushed, and most of them only stored.)
 inline int32_t push_element(ElementRing& r, uint16_t width, int32_t sample, uint8_t type) {
+  if (!plainly_stored(type)) return ring_detail::push_framing_or_merging(r, width, sample, type);
   ++r.edits;
-  if (type == ELEM_SCAN_START) {
-    ring_detail::begin_pass(r);
-  } else if (general().smallbar > 0 && ring_detail::merge_narrow(r, width, type)) {
-    return -1;
-  }
-  const int32_t pos = r.write;
-  const uint16_t stored =
-      r.merge_carry == 0 ? width : ring_detail::merged_width(uint32_t{width} + r.merge_carry);
-  ring_detail::store_entry(r, pos, stored, sample, type);
-  r.write = ring_pos(pos + 1);
-  ++r.serial;
-  if (r.stored_since_empty < kRingSize) ++r.stored_since_empty;
-  r.merge_carry = 0;
-  r.merge_count = 0;
-  return pos;
+  return ring_detail::store_at_write(r, width, sample, type);
 }
 
 // Sum of k widths from pos, wrapping at the ring's end, modulo 65536

@@ -150,8 +150,6 @@ CODESTR stored_text(const TextBuffer& text) {
 
 bool self_framed(const SYMBDESC_T& desc) { return desc.FINDER != nullptr && desc.FINDER->self_framed; }
 
-uint64_t minbars() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
-
 // Two reads of one symbology with the same text.
 bool same_read_text(const Read& a, const Read& b) {
   return a.symb == b.symb && a.text.LEN == b.text.LEN &&
@@ -175,13 +173,6 @@ void Finder::reset() {
   work_list_.dirty = UINT32_MAX;
   work_text_.count = 0;
   work_text_.dirty = UINT32_MAX;
-}
-
-// Elements from the finder position up to the write position, both the
-// finder position and the element just pushed included.
-uint64_t Finder::elements_ahead(const ElementRing& ring) const {
-  const uint64_t now = ring_serial(ring);
-  return now > state_.position_serial ? now - state_.position_serial : 0;
 }
 
 void Finder::move_to(const ElementRing& ring, int32_t pos) {
@@ -415,21 +406,27 @@ void Finder::take_held_read(const ElementRing& ring, Read& read) {
 }
 
 // One symbology's attempt at the symbol from s: a clean read that stands
-// goes into `read`, another one is held.
+// goes into `read`, another one is held.  (Most attempts read nothing: what
+// a read found is weighed out of line.)
 Finder::ReadOutcome Finder::try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read) {
-  const ElementRing& ring = in.ring;
+  work_list_.clear();
+  state_.read_direction = start_result_[c];
+  const int32_t r =
+      ring_pos(desc(c).read(in, work_list_, s, e, &state_.read_direction, symbconf(c).STRUC));
+  if (r == s) return ReadOutcome::kNone;
+  return weigh_read(in.ring, c, s, r, e, read);
+}
+
+// try_read of what symbology c read from s to r (the limit e).
+Finder::ReadOutcome Finder::weigh_read(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
+                                       int32_t e, Read& read) {
   const SYMBCONF_T& conf = symbconf(c);
   const SYMBDESC_T& d = desc(c);
-  work_list_.clear();
-  work_text_.clear();
-  state_.read_direction = start_result_[c];
-
-  const int32_t r = ring_pos(d.read(in, work_list_, s, e, &state_.read_direction, conf.STRUC));
   constexpr ReadOutcome kNone = ReadOutcome::kNone;
-  if (r == s) return kNone;
   if (work_list_.count > work_list_.capacity) return kNone;
   if (work_list_.count < conf.LENGTH[0] || work_list_.count > conf.LENGTH[1]) return kNone;
 
+  work_text_.clear();
   const int32_t err = d.build_text(work_text_, view(work_list_));
   if (work_text_.count > work_text_.capacity) return kNone;
   if (err != 0 && conf.FMTERR) return kNone;
@@ -530,17 +527,21 @@ void TryOrderPlaces::follow(const int32_t (&order)[kSymbologies]) {
 }
 
 // Asks the symbologies of `started` in the try order, each with its start
-// result, to read from s up to e; answers as read_symbol does.
+// result, to read from s up to e; answers as read_symbol does.  The places
+// follow the try order already (follow_try_order).
 int32_t Finder::read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started,
                                   Read& read) {
   const int32_t(&order)[kSymbologies] = persistent().decorder;
-  try_places_.follow(order);
   for (uint32_t places = try_places_.of_set[started]; places != 0; places &= places - 1) {
     const int32_t c = order[std::countr_zero(places)];
     if (try_read(in, c, s, e, read) == ReadOutcome::kClean) return read.sweep_end;
   }
   return s;
 }
+
+// The places in the try order drawn for the reads of a finder call: no
+// start test or read changes a setting, so they hold through the call.
+void Finder::follow_try_order() { try_places_.follow(persistent().decorder); }
 
 // read_symbol right after the start tests at s that found `started`: the
 // symbologies with a start result are those in the set.
@@ -552,10 +553,16 @@ int32_t Finder::run_start_tests(SweepInput in, int32_t q) {
   return std::popcount(enabled_start_tests(in, q));
 }
 
-int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
+// read_symbol within a finder call (the places follow the try order).
+int32_t Finder::read_pending(SweepInput in, int32_t s, int32_t e, Read& read) {
   uint32_t started = 0;
   for (int c = 0; c < kSymbologies; ++c) started |= uint32_t{start_result_[c] > 0} << c;
   return read_in_try_order(in, ring_pos(s), ring_pos(e), started, read);
+}
+
+int32_t Finder::read_symbol(SweepInput in, int32_t s, int32_t e, Read& read) {
+  follow_try_order();
+  return read_pending(in, s, e, read);
 }
 
 SYMB_E Finder::salvage_symbology() const {
@@ -591,9 +598,10 @@ SYMB_E Finder::salvage_symbology() const {
   // Reads change neither the ring nor the settings, so the elements ahead
   // of the finder are counted once and then down as it advances.
   uint64_t ahead = drop_overwritten_position(ring);
-  const uint64_t least = minbars();
+  const uint64_t least = least_elements();
   // (A call at a bar or space ends there with nothing found.)
   if (ahead < least) return at_end ? finish_call(ring, p, type, passes_left, read) : FIND_NOTHING;
+  if (at_end) follow_try_order();
   for (; ahead >= least; --ahead) {
     // A start pending from an earlier call is read with the start results
     // its tests left; else the tests run here and their set says which.
@@ -608,7 +616,7 @@ SYMB_E Finder::salvage_symbology() const {
       if (!at_end) return FIND_PENDING;
       state_.start_pending = false;
       const int32_t r = tested ? read_started(in, state_.position, p, started, read)
-                               : read_symbol(in, state_.position, p, read);
+                               : read_pending(in, state_.position, p, read);
       if (r != state_.position) {
         skip_after_decode(ring, r, p);
         state_.salvage = SalvageRecord{};
@@ -627,11 +635,11 @@ SYMB_E Finder::salvage_symbology() const {
 // first one found, which then waits for a time-out or scan-end element (a
 // start already pending, as through most of a sweep of noise, answers so
 // at once).
-[[gnu::noinline]] int32_t Finder::find_at_edge(SweepInput in, int32_t method_bit) {
+int32_t Finder::find_at_edge(SweepInput in, int32_t method_bit) {
   method_bit_ = method_bit;
   if (state_.locked) return FIND_LOCKED;
   uint64_t ahead = drop_overwritten_position(in.ring);
-  const uint64_t least = minbars();
+  const uint64_t least = least_elements();
   if (ahead < least) return FIND_NOTHING;
   if (state_.start_pending) return FIND_PENDING;
   for (; ahead >= least; --ahead) {
@@ -676,21 +684,6 @@ int32_t Finder::find_symbol(SweepInput in, int32_t p, int32_t passes_left, int32
   if (type != ELEM_DARK && type != ELEM_LIGHT)
     return find_at(in, p, type, passes_left, method_bit, read);
   return find_at_bar_or_space(in, method_bit);
-}
-
-int32_t Finder::find_at_bar_or_space(SweepInput in, int32_t method_bit) {
-  // A bar or space that comes while the finder is locked or a start is
-  // pending (as it is through most of a sweep of noise) changes nothing
-  // (find_at_edge's first answers, taken here without a call), unless the
-  // finder position has been overwritten.
-  if (state_.locked || state_.start_pending) {
-    method_bit_ = method_bit;
-    if (state_.locked) return FIND_LOCKED;
-    const uint64_t ahead = elements_ahead(in.ring);
-    if (ahead <= static_cast<uint64_t>(kRingSize))
-      return ahead >= minbars() ? FIND_PENDING : FIND_NOTHING;
-  }
-  return find_at_edge(in, method_bit);
 }
 
 int32_t Finder::take_salvage(BARCODE_T* bc) {

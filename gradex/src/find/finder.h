@@ -3,9 +3,11 @@
 // to read the symbol once a time-out or scan-end element has arrived.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/element_ring.h"
+#include "base/settings.h"
 #include "find/read.h"
 #include "find/read_choice.h"
 #include "gradex.h"
@@ -90,7 +92,22 @@ class Finder {
                       Read& read);
   // find_symbol at a bar or space, which never reads: the start tests only,
   // up to the first start found.
-  int32_t find_at_bar_or_space(SweepInput in, int32_t method_bit);
+  // (Inline: nearly every element is a bar or space that comes while a
+  // start is pending, and those are answered without a call.)
+  int32_t find_at_bar_or_space(SweepInput in, int32_t method_bit) {
+    // A bar or space that comes while the finder is locked or a start is
+    // pending (as it is through most of a sweep of noise) changes nothing
+    // (find_at_edge's first answers, taken here without a call), unless the
+    // finder position has been overwritten.
+    if (state_.locked || state_.start_pending) {
+      method_bit_ = method_bit;
+      if (state_.locked) return FIND_LOCKED;
+      const uint64_t ahead = elements_ahead(in.ring);
+      if (ahead <= static_cast<uint64_t>(kRingSize))
+        return ahead >= least_elements() ? FIND_PENDING : FIND_NOTHING;
+    }
+    return find_at_edge(in, method_bit);
+  }
 
   // Moves the salvage record into barcode: 0 done, -1 the record is empty.
   int32_t take_salvage(BARCODE_T* barcode);
@@ -122,7 +139,15 @@ class Finder {
   enum class ReadOutcome { kNone, kClean, kRejected };
 
   const SYMBDESC_T& desc(int c) const { return desc_[c]; }
-  uint64_t elements_ahead(const ElementRing& ring) const;
+  // The elements the finder needs ahead of its position (`minbars`, at
+  // least 1) before it tests a start there.
+  static uint64_t least_elements() { return static_cast<uint64_t>(std::max(general().minbars, 1)); }
+  // Elements from the finder position up to the write position, both the
+  // finder position and the element just pushed included.
+  uint64_t elements_ahead(const ElementRing& ring) const {
+    const uint64_t now = ring_serial(ring);
+    return now > state_.position_serial ? now - state_.position_serial : 0;
+  }
   void move_to(const ElementRing& ring, int32_t pos);
   uint64_t drop_overwritten_position(const ElementRing& ring);
   void advance();
@@ -143,7 +168,10 @@ class Finder {
   void save_held_pass(const ElementRing& ring);
   bool held_read_stands(const ElementRing& ring, uint8_t type) const;
   void take_held_read(const ElementRing& ring, Read& read);
-  ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e, Read& read);
+  [[gnu::always_inline]] inline ReadOutcome try_read(SweepInput in, int32_t c, int32_t s, int32_t e,
+                                                     Read& read);
+  [[gnu::noinline]] ReadOutcome weigh_read(const ElementRing& ring, int32_t c, int32_t s, int32_t r,
+                                           int32_t e, Read& read);
   void fill_read(const ElementRing& ring, Read& read, int32_t c, int32_t err, uint16_t flags,
                  const CODESTR& text, const CHKDIGIT_T (&checks)[MAX_CDFUNC], int32_t s,
                  int32_t r) const;
@@ -153,10 +181,12 @@ class Finder {
   uint32_t start_tests_of(SweepInput in, IsCandidate is_candidate, int32_t q);
   uint32_t enabled_start_tests(SweepInput in, int32_t q);
   int32_t read_in_try_order(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
+  void follow_try_order();
   int32_t read_started(SweepInput in, int32_t s, int32_t e, uint32_t started, Read& read);
+  int32_t read_pending(SweepInput in, int32_t s, int32_t e, Read& read);
   int32_t find_at(SweepInput in, int32_t p, uint8_t type, int32_t passes_left, int32_t method_bit,
                   Read& read);
-  int32_t find_at_edge(SweepInput in, int32_t method_bit);
+  [[gnu::noinline]] int32_t find_at_edge(SweepInput in, int32_t method_bit);
   int32_t finish_call(const ElementRing& ring, int32_t p, uint8_t type, int32_t passes_left,
                       Read& read);
 

@@ -137,13 +137,28 @@ void SweepCoordinator::hand_over(int slot, BARCODE_T* bc, const ElementRing& ele
   accept_scan(slot, *reader, psp->SIP[slot], elements);
 }
 
-// The rest of take_element for an element that may end a pass or be read
-// at: the marks, the finder, and what a decode or an incomplete scan sets
-// off.  (Kept out of line: the bars and spaces that make up nearly every
-// element take the short way in take_element.)
-[[gnu::noinline]] int32_t SweepCoordinator::frame_element(PSP psp, int slot, bool has_slot,
-                                                          BARCODE_T* bc, int32_t pos,
-                                                          uint8_t type, const PassRecord& pass) {
+// At a bar or space the finder only tests starts (reads wait for a
+// time-out or scan-end element), so it answers 1, 2 or 7, fills no scan
+// and nothing is left to do: most elements take this way.
+int32_t SweepCoordinator::take_bar_or_space(const PassRecord& pass) {
+  return sweep_.finder.find_at_bar_or_space(sweep_.input(), pass.method_bit);
+}
+
+// take_element for an element that may end a pass or be read at, or one
+// that may merge: the element is stored, then the marks, the finder, and
+// what a decode or an incomplete scan sets off.  (Kept out of line: the
+// bars and spaces that make up nearly every element take the short way in
+// take_element.)
+[[gnu::noinline]] int32_t SweepCoordinator::take_element_otherwise(PSP psp, uint16_t width,
+                                                                   int32_t sample, uint8_t type,
+                                                                   const PassRecord& pass) {
+  const int32_t pos = push_element(sweep_.elements, width, sample, type);
+  if (pos < 0) return 5;
+  if (!core_.input_enabled) return -1;
+  if (type == ELEM_DARK || type == ELEM_LIGHT) return take_bar_or_space(pass);
+  const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
+  const bool has_slot = slot < psp->MAXSCANS;
+  BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : &scratch_.bc;
   RingMarks& marks = sweep_.elements.marks;
   if (type == ELEM_SCAN_START) {
     marks.scan_start = pos;
@@ -207,19 +222,12 @@ int32_t SweepCoordinator::take_element(uint16_t width, int32_t sample, uint8_t t
                                        const PassRecord& pass) {
   PSP psp = core_.current;
   if (psp == nullptr) return -1;
-  const int32_t pos = push_element(sweep_.elements, width, sample, type);
-  if (pos < 0) return 5;
+  const bool bar_or_space = type == ELEM_DARK || type == ELEM_LIGHT;
+  if (!bar_or_space || !plainly_stored(type))
+    return take_element_otherwise(psp, width, sample, type, pass);
+  push_element(sweep_.elements, width, sample, type);
   if (!core_.input_enabled) return -1;
-  // At a bar or space the finder only tests starts (reads wait for a
-  // time-out or scan-end element), so it answers 1, 2 or 7, fills no scan
-  // and nothing is left to do: most elements take this way.
-  if (type == ELEM_DARK || type == ELEM_LIGHT)
-    return sweep_.finder.find_at_bar_or_space(sweep_.input(), pass.method_bit);
-
-  const int slot = psp->SCANUPTO == 1 ? 0 : psp->NUMSCANS;
-  const bool has_slot = slot < psp->MAXSCANS;
-  BARCODE_T* bc = has_slot ? psp->SIP[slot].BCP : &scratch_.bc;
-  return frame_element(psp, slot, has_slot, bc, pos, type, pass);
+  return take_bar_or_space(pass);
 }
 
 }  // namespace gradex

@@ -38,8 +38,9 @@ class SweepCoordinator final : public ElementSink {
                    const ElementRing& elements);
 
  private:
-  int32_t frame_element(PSP psp, int slot, bool has_slot, BARCODE_T* bc, int32_t pos, uint8_t type,
-                        const PassRecord& pass);
+  int32_t take_bar_or_space(const PassRecord& pass);
+  int32_t take_element_otherwise(PSP psp, uint16_t width, int32_t sample, uint8_t type,
+                                 const PassRecord& pass);
   void salvage_pass(PSP psp, int slot, BARCODE_T* bc);
   void hand_over(int slot, BARCODE_T* bc, const ElementRing& elements);
   void empty_marks() { sweep_.elements.marks = RingMarks{}; }
