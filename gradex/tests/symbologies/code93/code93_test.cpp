@@ -7,6 +7,7 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -230,6 +231,44 @@ TEST(Code93Codewords, ValidateAndText) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.count), c.text)
         << ::testing::PrintToString(c.codes);
   }
+}
+
+// Test mode 3 takes a first character only when it is the start/stop
+// character (read forwards) or the stop laid down backwards, as
+// decode_code93_char reads it.  The two frame characters' widths at several
+// module widths (up to sums past 16 bits), each width nudged across the
+// class bounds around it, and widths of no character at all.
+TEST(Code93StartTest, Mode3TakesExactlyTheFramesDecodeReads) {
+  struct Frame {
+    uint16_t modules[6];
+  };
+  // The start/stop character, and the termination bar with the stop laid
+  // down backwards after it.
+  const Frame frames[] = {{{1, 1, 1, 1, 4, 1}}, {{1, 1, 4, 1, 1, 1}}};
+  const uint16_t module_widths[] = {1, 2, 9, 100, 2000, 10000, 16383};
+  const int32_t mode3 = pack_start(0, 3, 0);
+  int found[3] = {0, 0, 0};
+  for (const Frame& f : frames) {
+    for (const uint16_t x : module_widths) {
+      const int32_t nudge[3] = {-x / 2 - 1, 0, x / 2};
+      for (int combo = 0; combo < 729; ++combo) {
+        testing::FreshRing fresh;
+        push_element(*fresh.ring, 30000, 0, ELEM_LIGHT);  // the candidate
+        for (int i = 0, c = combo; i < 6; ++i, c /= 3) {
+          const int32_t w = std::clamp<int32_t>(f.modules[i] * x + nudge[c % 3], 0, UINT16_MAX);
+          push_element(*fresh.ring, static_cast<uint16_t>(w), 0, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+        }
+        const int32_t first = decode_code93_char(*fresh.ring, 1, 1);
+        const int32_t expected = first == 47 ? 1 : first == 48 ? 2 : 0;
+        ASSERT_EQ(code93_test_start(fresh.input(), 0, mode3), expected)
+            << "module " << x << " nudges " << combo;
+        ++found[expected];
+      }
+    }
+  }
+  EXPECT_GT(found[0], 0);
+  EXPECT_GT(found[1], 0);
+  EXPECT_GT(found[2], 0);
 }
 
 using testing::Analysed;
