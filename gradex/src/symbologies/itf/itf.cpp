@@ -148,10 +148,11 @@ template <class W>
   return both(digit_decodes(w, i, s.even_threshold), digit_decodes(w, i + 1, s.odd_threshold));
 }
 
+// The pair from offset i, whose sums are s.
 template <class W>
-[[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, int32_t direction) {
+[[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, const PairSums& s,
+                                                  int32_t direction) {
   const bool backwards = direction == 2;
-  const PairSums s = pair_sums(w, i);
   // Both digits are decoded before either is looked at: on noise each
   // fails about half of the time, so one branch on both is foreseen more
   // often than a branch on each.
@@ -190,18 +191,18 @@ template <class W>
 }
 
 int32_t itf_pattern_first(const ElementRing& ring, int32_t p, int32_t direction) {
-  const RingWidths w(ring, p);
+  const WindowWidths w(ring, p);
   const bool fits = pattern_first_fits(w, direction, pair_sums(w, first_pair_offset(direction)));
   if (!fits) return kBadChar;
   return direction == 1 ? kStart : kStop;
 }
 
-// The pattern from q right after the last pair: the stop read forwards, or
-// the start laid down backwards.
-int32_t itf_pattern_last(const ElementRing& ring, int32_t q, int32_t direction) {
-  const RingWidths w(ring, q - kPair);
-  const PairSums t = pair_sums(w, 0);
-  const int32_t e = kPair;  // the pattern's first element
+// The pattern from offset 0 of w right after the last pair, whose sums are
+// t: the stop read forwards, or the start laid down backwards.
+template <class W>
+[[gnu::always_inline]] inline int32_t itf_pattern_last(const W& w, const PairSums& t,
+                                                       int32_t direction) {
+  const int32_t e = 0;  // the pattern's first element
   if (direction == 1) {
     const bool stop =
         w[e] > t.even_threshold && w[e + 1] < t.odd_threshold && w[e + 2] < t.even_threshold;
@@ -212,34 +213,37 @@ int32_t itf_pattern_last(const ElementRing& ring, int32_t q, int32_t direction) 
   return start ? kStart : kBadChar;
 }
 
-// Quiet zone z beside the pair at z + offset: mode 1 asks for the two
-// elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
-// of the pair's width.  A pair is 14 modules wide at a ratio of 2, so mode
-// 3 asks for about the ten modules of ISO/IEC 16390:2007 (quiet zones);
-// modes 1 and 2 are this decoder's looser tests.
-[[gnu::always_inline]] inline bool itf_quiet_zone(const ElementRing& ring, int32_t z, int32_t offset,
-                                                  int side, int32_t mode) {
+// Quiet zone z beside a pair (its width given by pair(), asked for
+// only by the modes that measure it): mode 1 asks for the two elements
+// next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14 of the
+// pair's width.  A pair is 14 modules wide at a ratio of 2, so mode 3 asks
+// for about the ten modules of ISO/IEC 16390:2007 (quiet zones); modes 1
+// and 2 are this decoder's looser tests.
+template <class PairWidth>
+[[gnu::always_inline]] inline bool itf_quiet_zone(const ElementRing& ring, int32_t z, int side,
+                                                  int32_t mode, PairWidth pair) {
   if (mode == 0 || timed_out(ring, z) || cut_by_sweep_edge(ring, z)) return true;
   const uint32_t qw = element_width(ring, z);
   switch (mode) {
     case 1: return ring_width_sum(ring, side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (pair_width(ring, z + offset) / 14) * 5;
-    case 3: return qw >= (pair_width(ring, z + offset) / 14) * 10;
+    case 2: return qw >= (uint32_t{pair()} / 14) * 5;
+    case 3: return qw >= (uint32_t{pair()} / 14) * 10;
     default: return true;
   }
 }
 
-// Whether the element z after an end pattern, beside the pair at
-// z + offset, can end the symbol.  Trailing modes 2 and 3 measure it as a
-// quiet zone.  Modes 0 and 1 would take any element, and so the start of
-// many valid pairs for a stop; there it must be a time-out or scan-end
-// element, the last element before the limit e, or as wide as mode 2 asks.
-bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t e, int32_t mode) {
+// Whether the element z after an end pattern, beside a pair of width
+// `pair` (modulo 65536), can end the symbol.  Trailing modes 2 and 3
+// measure it as a quiet zone.  Modes 0 and 1 would take any element, and
+// so the start of many valid pairs for a stop; there it must be a time-out
+// or scan-end element, the last element before the limit e, or as wide as
+// mode 2 asks.
+bool can_end_symbol(const ElementRing& ring, int32_t z, uint16_t pair, int32_t e, int32_t mode) {
   if (mode >= 2) return true;
   const uint8_t type = element_type(ring, z);
   if (type == ELEM_TIMEOUT || type == ELEM_SCAN_END) return true;
   if (ring_gap(e, z) <= 1) return true;
-  return itf_quiet_zone(ring, z, offset, kTrailing, 2);
+  return itf_quiet_zone(ring, z, kTrailing, 2, [pair] { return pair; });
 }
 
 // The start test at p of the ring (offset 0 of w) in one direction: the
@@ -371,7 +375,8 @@ template <class W>
                                                                   int32_t p, int32_t start,
                                                                   int32_t direction) {
   const int32_t d = first_pair_offset(direction);
-  if (!itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
+  const auto first_pair_width = [&ring, p, d] { return pair_width(ring, p + d); };
+  if (!itf_quiet_zone(ring, p, kLeading, quiet_zone_mode(start), first_pair_width)) return false;
   const uint16_t h = pattern_width(w, direction);
   for (int32_t i = 0, c = d; i < following_pairs(start); ++i, c += kPair) {
     const PairSums sums = pair_sums(w, c);
@@ -593,7 +598,8 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
-  return decode_pair(RingWidths(ring, p), 0, direction);
+  const WindowWidths w(ring, p);
+  return decode_pair(w, 0, pair_sums(w, 0), direction);
 }
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
@@ -617,14 +623,20 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   int32_t candidate_value = kBadChar;
   uint32_t prev_width = 0;
   uint32_t cur_width = 0;
+  // The sums of the pair read last, before c: the end pattern at c and the
+  // element after it are measured against them.
+  PairSums before{};
   for (;;) {
     const uint32_t n = codes.count;
     if (n >= kMaxItfCodewords) return s;
     const int32_t left = ring_gap(e, c);
+    const WindowWidths w(ring, c);
     int32_t last = kBadChar;
-    if (n >= 2 && left >= d && itf_quiet_zone(ring, c + d, -(d + kPair), kTrailing, trailing_mode) &&
-        can_end_symbol(ring, c + d, -(d + kPair), e, trailing_mode)) {
-      last = itf_pattern_last(ring, c, dir);
+    // From the second codeword on, a pair has been read before c.
+    const auto before_width = [&before] { return before.width(); };
+    if (n >= 2 && left >= d && itf_quiet_zone(ring, c + d, kTrailing, trailing_mode, before_width) &&
+        can_end_symbol(ring, c + d, before.width(), e, trailing_mode)) {
+      last = itf_pattern_last(w, before, dir);
       if (!((struc & kStrucBadCharFails) && candidate_count != 0 && candidate_value != kBadChar)) {
         candidate_count = n + 1;
         candidate_value = last;
@@ -638,12 +650,13 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (left >= d && !codes.push(static_cast<uint32_t>(last))) return s;
       break;
     }
+    const PairSums sums = pair_sums(w, 0);
     prev_width = cur_width;
-    cur_width = ring_width_sum(ring, c, kPair);
+    cur_width = sums.width();
     int32_t u = kBadChar;
     // A pair within 2:1 of the one before it (this decoder's own rule).
     if (n < 2 || (cur_width >= prev_width / 2 && prev_width >= cur_width / 2)) {
-      u = decode_itf_pair(ring, c, dir);
+      u = decode_pair(w, 0, sums, dir);
     }
     if (u == kBadChar) {
       // Back to the end candidate, unless that was no end pattern and
@@ -658,6 +671,7 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (fails) return s;
     }
     if (!codes.push(static_cast<uint32_t>(u))) return s;
+    before = sums;
     c += kPair;
   }
   const int32_t end = as_signed(codes.items[codes.count - 1]);
