@@ -292,10 +292,6 @@ __m128i first_part_thresholds(const uint16_t* w) {
   return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
 }
 
-// SSE2 compares 16-bit lanes signed only: with the top bit flipped on both
-// sides the signed order is the unsigned one (widths reach 65535).
-__m128i in_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
-
 // One bit for each of the 16 lanes of two compare results: lane i of lo
 // in bit i, of hi in bit 8 + i.
 uint32_t lane_bits(__m128i lo, __m128i hi) {
