@@ -347,14 +347,19 @@ uint32_t as_bit(bool b, uint32_t bits) { return static_cast<uint32_t>(b) * bits;
       both(((narrow >> 8) & 0b11u) == 0b11u, (backward_wide & 0b100u) != 0);
   // The conditions as bits of both directions, combined by integer
   // operations: on bools the compiler branches on each of them.
-  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
-  const uint32_t patterns = as_bit(forward_pattern, kForwardsFit) |
-                            as_bit(backward_pattern, kBackwardsFit) |
-                            as_bit(start_pattern_mode(start) != 3, both_directions);
+  const uint32_t patterns =
+      as_bit(forward_pattern, kForwardsFit) | as_bit(backward_pattern, kBackwardsFit);
   const uint32_t pairs = as_bit(pair_decodes_by_mask(forward_wide, 4), kForwardsFit) |
-                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit) |
-                         as_bit(following_pairs(start) == 0, both_directions);
-  return patterns & pairs;
+                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit);
+  // The default setting asks for both, with test mode 3 and following
+  // pairs; a branch on the setting, the same at every candidate, leaves
+  // out what the others let pass.
+  const int32_t mode = start_pattern_mode(start);
+  const int32_t following = following_pairs(start);
+  if (mode == 3 && following != 0) return patterns & pairs;
+  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
+  return (patterns | as_bit(mode != 3, both_directions)) &
+         (pairs | as_bit(following == 0, both_directions));
 }
 
 // The widths 0 .. 16 the first part reads: in place from the window, or
