@@ -96,18 +96,6 @@ static_assert(
     }(),
     "a digit decodes exactly when two of its five elements are wide");
 
-template <class W>
-[[gnu::always_inline]] inline int32_t decode_digit(const W& w, int32_t first, uint32_t t,
-                                                   bool backwards) {
-  uint32_t mask = 0;
-#pragma GCC unroll 5
-  for (int i = 0; i < itf::kDigitElements; ++i) {
-    const int slot = backwards ? itf::kDigitElements - 1 - i : i;
-    mask |= (w[first + 2 * i] > t ? 1u : 0u) << slot;
-  }
-  return kDigitByMask[mask];
-}
-
 // Whether the five elements first, first + 2, ... decode as a digit.
 template <class W>
 [[gnu::always_inline]] inline bool digit_decodes(const W& w, int32_t first, uint32_t t) {
@@ -137,30 +125,10 @@ template <class W>
   return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
 }
 
-// a or b, both evaluated.
-[[gnu::always_inline]] constexpr bool either(bool a, bool b) {
-  return (static_cast<unsigned>(a) | static_cast<unsigned>(b)) != 0;
-}
-
 // Whether both digits of the pair with these sums decode.
 template <class W>
 [[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
   return both(digit_decodes(w, i, s.even_threshold), digit_decodes(w, i + 1, s.odd_threshold));
-}
-
-// The pair from offset i, whose sums are s.
-template <class W>
-[[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, const PairSums& s,
-                                                  int32_t direction) {
-  const bool backwards = direction == 2;
-  // Both digits are decoded before either is looked at: on noise each
-  // fails about half of the time, so one branch on both is foreseen more
-  // often than a branch on each.
-  const int32_t even = decode_digit(w, i, s.even_threshold, backwards);
-  const int32_t odd = decode_digit(w, i + 1, s.odd_threshold, backwards);
-  if (either(even == kBadChar, odd == kBadChar)) return kBadChar;
-  // In a pair laid down backwards the even ring elements are the spaces.
-  return backwards ? odd * 16 + even : even * 16 + odd;
 }
 
 // Whether the pattern right after the candidate element (offset 0) is the
@@ -317,6 +285,64 @@ constexpr std::array<bool, 1024> kPairDecodesByMask = [] {
 
 bool pair_decodes_by_mask(uint32_t wide, int first) {
   return kPairDecodesByMask[(wide >> first) & 1023u];
+}
+
+// By the same mask: the pair read forwards (row 0) and laid down backwards
+// (row 1), kBadChar when either digit has no two wide elements.  Each
+// digit is the digit of its five elements' wide bits, slot s for its
+// element s, the slots running the other way round backwards; in a pair
+// laid down backwards the even ring elements are the spaces, which give
+// the low digit.
+constexpr std::array<std::array<int16_t, 1024>, 2> kPairByMask = [] {
+  std::array<std::array<int16_t, 1024>, 2> t{};
+  for (uint32_t mask = 0; mask < 1024; ++mask) {
+    uint32_t even[2] = {0, 0};
+    uint32_t odd[2] = {0, 0};
+    for (int s = 0; s < itf::kDigitElements; ++s) {
+      const int back = itf::kDigitElements - 1 - s;
+      even[0] |= ((mask >> (2 * s)) & 1u) << s;
+      odd[0] |= ((mask >> (2 * s + 1)) & 1u) << s;
+      even[1] |= ((mask >> (2 * s)) & 1u) << back;
+      odd[1] |= ((mask >> (2 * s + 1)) & 1u) << back;
+    }
+    for (int row = 0; row < 2; ++row) {
+      const int32_t e = kDigitByMask[even[row]];
+      const int32_t o = kDigitByMask[odd[row]];
+      const bool bad = e == kBadChar || o == kBadChar;
+      t[row][mask] = static_cast<int16_t>(bad ? kBadChar : row == 0 ? e * 16 + o : o * 16 + e);
+    }
+  }
+  return t;
+}();
+
+// A pair of ten widths from w, split in SSE2 lanes: its alternate sums and
+// their thresholds, and its wide elements (bit i for element i, above the
+// threshold of its digit).  The sums add lanes 0 and 1 of the widths from
+// w with lanes 2 and 3, then with lanes 4 .. 7 and then with the widths 8
+// and 9, modulo 65536 as alternate_sum; every width is compared with its
+// threshold, those of lanes 0 and 1 repeated in every pair of lanes.
+struct SplitPair {
+  PairSums sums;
+  uint32_t wide;
+};
+[[gnu::always_inline]] inline SplitPair split_pair(const uint16_t* w) {
+  const __m128i first = eight_widths(w);
+  const __m128i last = eight_widths(w + 8);
+  __m128i sums = _mm_add_epi16(first, _mm_srli_si128(first, 4));
+  sums = _mm_add_epi16(_mm_add_epi16(sums, _mm_srli_si128(sums, 8)), last);
+  const __m128i thresholds = _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
+  const __m128i t = in_signed_order(_mm_shuffle_epi32(thresholds, 0));
+  const uint32_t wide = lane_bits(above(in_signed_order(first), t), above(in_signed_order(last), t));
+  const auto both_sums = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+  const auto both_thresholds = static_cast<uint32_t>(_mm_cvtsi128_si32(thresholds));
+  return {{static_cast<uint16_t>(both_sums), static_cast<uint16_t>(both_sums >> 16),
+           both_thresholds & 0xFFFFu, both_thresholds >> 16},
+          wide & 1023u};
+}
+
+// The pair a split gives read in `direction` (2: laid down backwards).
+int32_t pair_of_split(const SplitPair& pair, int32_t direction) {
+  return kPairByMask[direction == 2 ? 1 : 0][pair.wide];
 }
 
 // The directions whose first part fits, as bits.
@@ -599,8 +625,7 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
-  const WindowWidths w(ring, p);
-  return decode_pair(w, 0, pair_sums(w, 0), direction);
+  return pair_of_split(split_pair(ring_widths(ring, p)), direction);
 }
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
@@ -651,13 +676,13 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (left >= d && !codes.push(static_cast<uint32_t>(last))) return s;
       break;
     }
-    const PairSums sums = pair_sums(w, 0);
+    const SplitPair pair = split_pair(w.w);
     prev_width = cur_width;
-    cur_width = sums.width();
+    cur_width = pair.sums.width();
     int32_t u = kBadChar;
     // A pair within 2:1 of the one before it (this decoder's own rule).
     if (n < 2 || (cur_width >= prev_width / 2 && prev_width >= cur_width / 2)) {
-      u = decode_pair(w, 0, sums, dir);
+      u = pair_of_split(pair, dir);
     }
     if (u == kBadChar) {
       // Back to the end candidate, unless that was no end pattern and
@@ -672,7 +697,7 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (fails) return s;
     }
     if (!codes.push(static_cast<uint32_t>(u))) return s;
-    before = sums;
+    before = pair.sums;
     c += kPair;
   }
   const int32_t end = as_signed(codes.items[codes.count - 1]);
