@@ -142,32 +142,40 @@ CharScale char_scale(const uint16_t* width) {
 constexpr int32_t kLo = code93::kLeastClass;
 constexpr int32_t kHi = code93::kGreatestClass;
 
+// The weights of a character's four pair classes in its slot of
+// kValueBySlot, by the lane of each pair (pair_classes): read forwards,
+// pairs 0 .. 3 (elements 1 and 2 first), backwards pairs 4 .. 1.
+constexpr int16_t kRange = static_cast<int16_t>(code93::kClassRange);
+alignas(16) constexpr int16_t kSlotWeights[2][8] = {
+    {kRange * kRange * kRange, kRange * kRange, kRange, 1, 0, 0, 0, 0},
+    {0, 1, kRange, kRange * kRange, kRange * kRange * kRange, 0, 0, 0}};
+// The slot's part that counts the classes from kLo rather than from 0.
+constexpr int32_t kSlotOfLeastClasses =
+    kLo * (kRange * kRange * kRange + kRange * kRange + kRange + 1);
+
 // decode_code93_char; with `lead` above 0 a character whose first class is
-// another is refused at once.
+// another is refused.  About k modules give class k: all five pairs are
+// classed at once in SSE2 lanes (every bound fits: 5 m + h is below 65536
+// for a width below 65536), and the four the direction reads, in their
+// order, weigh into the slot.  No character has a class outside the
+// table's range.
 [[gnu::always_inline]] inline int32_t decode_char(const ElementRing& r, int32_t p,
                                                  int32_t direction, int32_t lead) {
+  static_assert(kLo == 2);
   const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
-  uint32_t slot = 0;
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t a = backwards ? 4 - i : i;
-    const int32_t e = width[a] + width[a + 1];
-    // About k modules give class k.  No character has a class outside the
-    // table's range.
-    int32_t cls = 0;
-    if (i == 0 && lead > 0) {
-      if (!in_module_class<kLo, kHi>(e - h, m, lead)) return kBadChar;
-      cls = lead;
-    } else {
-      cls = module_class<kLo, kHi>(e - h, m);
-      if (cls < 0) return kBadChar;
-    }
-    slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
-  }
-  return code93::kValueBySlot[slot];
+  const PairClasses pairs = pair_classes<kHi>(eight_widths(width), h, m);
+  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
+  if ((pairs.outside & (backwards ? 0x3FCu : 0xFFu)) != 0) return kBadChar;
+  const int32_t first =
+      backwards ? _mm_extract_epi16(pairs.classes, 4) : _mm_extract_epi16(pairs.classes, 0);
+  if (lead > 0 && first != lead) return kBadChar;
+  const __m128i weights =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kSlotWeights[backwards ? 1 : 0]));
+  return code93::kValueBySlot[static_cast<uint32_t>(weighed_sum(pairs.classes, weights) -
+                                                    kSlotOfLeastClasses)];
 }
 
 // The classes of a character's four pairs (elements 1 and 2 first), read
@@ -228,7 +236,9 @@ constexpr FrameLanes frame_lanes() {
 }
 constexpr FrameLanes kFrameLanes = frame_lanes();
 
-__m128i lanes_of(const int16_t (&v)[8]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); }
+__m128i lanes_of(const int16_t (&v)[8]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+}
 
 bool is_frame_char(const ElementRing& r, int32_t p) {
   const __m128i widths = eight_widths(ring_widths(r, p));

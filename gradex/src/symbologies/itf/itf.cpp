@@ -332,7 +332,8 @@ struct SplitPair {
   sums = _mm_add_epi16(_mm_add_epi16(sums, _mm_srli_si128(sums, 8)), last);
   const __m128i thresholds = _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
   const __m128i t = in_signed_order(_mm_shuffle_epi32(thresholds, 0));
-  const uint32_t wide = lane_bits(above(in_signed_order(first), t), above(in_signed_order(last), t));
+  const uint32_t wide =
+      lane_bits(above(in_signed_order(first), t), above(in_signed_order(last), t));
   const auto both_sums = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
   const auto both_thresholds = static_cast<uint32_t>(_mm_cvtsi128_si32(thresholds));
   return {{static_cast<uint16_t>(both_sums), static_cast<uint16_t>(both_sums >> 16),
@@ -660,7 +661,8 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
     int32_t last = kBadChar;
     // From the second codeword on, a pair has been read before c.
     const auto before_width = [&before] { return before.width(); };
-    if (n >= 2 && left >= d && itf_quiet_zone(ring, c + d, kTrailing, trailing_mode, before_width) &&
+    if (n >= 2 && left >= d &&
+        itf_quiet_zone(ring, c + d, kTrailing, trailing_mode, before_width) &&
         can_end_symbol(ring, c + d, before.width(), e, trailing_mode)) {
       last = itf_pattern_last(w, before, dir);
       if (!((struc & kStrucBadCharFails) && candidate_count != 0 && candidate_value != kBadChar)) {

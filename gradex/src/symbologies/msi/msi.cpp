@@ -249,7 +249,9 @@ bool digit_decodes(const uint16_t* w) {
   __m128i narrowest = _mm_min_epi16(bits, halves_swapped);
   widest = _mm_max_epi16(widest, _mm_shuffle_epi32(widest, _MM_SHUFFLE(2, 3, 0, 1)));
   narrowest = _mm_min_epi16(narrowest, _mm_shuffle_epi32(narrowest, _MM_SHUFFLE(2, 3, 0, 1)));
-  const auto lane0 = [](__m128i x) { return (static_cast<uint32_t>(_mm_cvtsi128_si32(x)) & 0xFFFFu) ^ 0x8000u; };
+  const auto lane0 = [](__m128i x) {
+    return (static_cast<uint32_t>(_mm_cvtsi128_si32(x)) & 0xFFFFu) ^ 0x8000u;
+  };
   const uint32_t wide = lane0(widest);
   const uint32_t narrow = std::min(static_cast<uint32_t>(general().timeout), lane0(narrowest));
   if (3 * wide > 4 * narrow) return false;
@@ -260,7 +262,8 @@ bool digit_decodes(const uint16_t* w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i not_below_hi = _mm_cmpeq_epi16(_mm_subs_epu16(hi, widths), zero);
   const __m128i not_above_lo = _mm_cmpeq_epi16(_mm_subs_epu16(widths, lo), zero);
-  const uint32_t outside = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(not_below_hi, not_above_lo)));
+  const uint32_t outside =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(not_below_hi, not_above_lo)));
   const uint32_t below_hi = ~outside & 0xFFu;
   const uint32_t above_lo = (~outside >> 8) & 0xFFu;
   // Bit 2 j for the pair of elements 2 j and 2 j + 1: 0 narrow then wide,

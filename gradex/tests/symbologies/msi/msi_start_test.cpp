@@ -108,7 +108,6 @@ TEST(MsiStartTest, AgreesWithThePlainDefinitionForEverySetting) {
       });
 }
 
-
 // The start test's digit check (test mode 1: the digit after the two
 // pattern elements) answers whether decode_msi_digit reads the digit, in
 // either direction: each digit's widths at several bit widths, every
