@@ -70,12 +70,32 @@ Pair pair_at(const uint16_t* w, int32_t direction) {
   return direction == 2 ? Pair{b, a} : Pair{a, b};
 }
 
+// Whether the pair (first, second) in reading order is narrow then wide,
+// and wide then narrow: each element on its side of the pair's midpoint
+// (first + second) / 2 rounded down.  first < mid holds exactly when second
+// is at least first + 2, and then mid < second holds too: one comparison
+// answers both, without a branch.
+constexpr bool is_narrow_wide(uint32_t first, uint32_t second) { return first + 2 <= second; }
+static_assert(
+    [] {
+      for (uint32_t first = 0; first < 128; ++first) {
+        for (uint32_t second = 0; second < 128; ++second) {
+          const uint32_t mid = (first + second) / 2;
+          if (is_narrow_wide(first, second) != (first < mid && mid < second)) return false;
+        }
+      }
+      return true;
+    }(),
+    "one comparison classes a pair as its midpoint does");
+constexpr bool is_wide_narrow(uint32_t first, uint32_t second) {
+  return is_narrow_wide(second, first);
+}
+
 // 0 narrow then wide, 1 wide then narrow, -1 undecided.
 int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
   const Pair q = pair_at(w, direction);
-  const uint32_t mid = (q.first + q.second) / 2;
-  if (q.first < mid && mid < q.second) return 0;
-  if (q.second < mid && mid < q.first) return 1;
+  if (is_narrow_wide(q.first, q.second)) return 0;
+  if (is_wide_narrow(q.first, q.second)) return 1;
   return kBadChar;
 }
 
@@ -272,14 +292,6 @@ bool digit_decodes(const uint16_t* w) {
   const uint32_t one_bits = above_lo & (below_hi >> 1);
   return ((zero_bits | one_bits) & 0x55u) == 0x55u;
 }
-
-// msi_pair_class of the pair (first, second) in reading order is 0, and
-// is 1, each without a branch.
-bool is_narrow_wide(uint32_t first, uint32_t second) {
-  const uint32_t mid = (first + second) / 2;
-  return (first < mid) & (mid < second);
-}
-bool is_wide_narrow(uint32_t first, uint32_t second) { return is_narrow_wide(second, first); }
 
 // Where the digits begin after the pattern at w + 1 (w[1], w[2], ...), as
 // msi_start_stop(w + 1, 1) finds it: past a start read forwards (offset 3,
