@@ -96,14 +96,6 @@ static_assert(
     }(),
     "a digit decodes exactly when two of its five elements are wide");
 
-// Whether the five elements first, first + 2, ... decode as a digit.
-template <class W>
-[[gnu::always_inline]] inline bool digit_decodes(const W& w, int32_t first, uint32_t t) {
-  const int wide = (w[first] > t) + (w[first + 2] > t) + (w[first + 4] > t) + (w[first + 6] > t) +
-                   (w[first + 8] > t);
-  return wide == 2;
-}
-
 // The alternate sums of the pair from offset i and their thresholds.
 struct PairSums {
   uint16_t even;
@@ -123,12 +115,6 @@ template <class W>
 // a and b, both evaluated: no branch between them.
 [[gnu::always_inline]] constexpr bool both(bool a, bool b) {
   return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
-}
-
-// Whether both digits of the pair with these sums decode.
-template <class W>
-[[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
-  return both(digit_decodes(w, i, s.even_threshold), digit_decodes(w, i + 1, s.odd_threshold));
 }
 
 // Whether the pattern right after the candidate element (offset 0) is the
@@ -389,11 +375,12 @@ uint32_t as_bit(bool b, uint32_t bits) { return static_cast<uint32_t>(b) * bits;
          (pairs | as_bit(following == 0, both_directions));
 }
 
-// The widths 0 .. 16 the first part reads: in place from the window, or
-// copied from the ring.
-const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[17]) { return w.w; }
-const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[17]) {
-  for (int32_t i = 0; i < 17; ++i) copy[i] = static_cast<uint16_t>(w[i]);
+// The 17 widths from offset i that the first part or split_pair reads: in
+// place from the window, or copied from the ring.
+using WidthsCopy = uint16_t[17];
+const uint16_t* widths_at(const WindowWidths& w, int32_t i, WidthsCopy&) { return w.w + i; }
+const uint16_t* widths_at(const RingWidths& w, int32_t i, WidthsCopy& copy) {
+  for (int32_t k = 0; k < 17; ++k) copy[k] = static_cast<uint16_t>(w[i + k]);
   return copy;
 }
 
@@ -407,9 +394,10 @@ template <class W>
   if (!itf_quiet_zone(ring, p, kLeading, quiet_zone_mode(start), first_pair_width)) return false;
   const uint16_t h = pattern_width(w, direction);
   for (int32_t i = 0, c = d; i < following_pairs(start); ++i, c += kPair) {
-    const PairSums sums = pair_sums(w, c);
+    WidthsCopy copy;
+    const SplitPair pair = split_pair(widths_at(w, c, copy));
     // The first pair is known to decode.
-    if (sums.width() < h || (i > 0 && !pair_decodes(w, c, sums))) return false;
+    if (pair.sums.width() < h || (i > 0 && !kPairDecodesByMask[pair.wide])) return false;
   }
   return true;
 }
@@ -443,8 +431,8 @@ template <class W>
 template <class W>
 [[gnu::always_inline]] inline int32_t start_direction(const W& w, const ElementRing& ring,
                                                       int32_t p, int32_t start) {
-  uint16_t copy[17];
-  const uint32_t fit = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
+  WidthsCopy copy;
+  const uint32_t fit = pattern_and_first_pair_fit(widths_at(w, 0, copy), start);
   if (fit & kForwardsFit) return forwards_then_backwards(w, ring, p, start, fit);
   if (fit & kBackwardsFit) return backwards_alone(w, ring, p, start);
   return 0;
