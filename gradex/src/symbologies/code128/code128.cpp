@@ -1,5 +1,7 @@
 #include "symbologies/code128/code128.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code128/code128_tables.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -352,11 +355,20 @@ int32_t six_widths(const uint16_t* w) {
   return ((w[0] + w[1]) + (w[2] + w[3]) + (w[4] + w[5])) & 0xFFFF;
 }
 
+// The weights of a character's four classes in its edge key (three bits
+// each, the first highest), by the lane of each pair (pair_classes): read
+// forwards, pairs 0 .. 3 (elements 1 and 2 first), backwards pairs 4 .. 1.
+alignas(16) constexpr int16_t kKeyWeights[2][8] = {{512, 64, 8, 1, 0, 0, 0, 0},
+                                                   {0, 1, 8, 64, 512, 0, 0, 0}};
+
 // c128_decode_char; with `lead` above 0 a character whose first class is
-// another is refused at once.  As the reference decode algorithm of ISO/IEC
+// another is refused.  As the reference decode algorithm of ISO/IEC
 // 15417:2007: each distance e1 to e4 is classed as 2 to 7 modules, and the
 // character stands when its three bars are within 1.75 modules of the
-// nominal bar modules of the value the classes give.
+// nominal bar modules of the value the classes give.  All five pairs are
+// classed at once in SSE2 lanes (every bound fits: 7 m + h is below
+// 65536 for a width below 65536), and the four the direction reads, in
+// their order, weigh into the key.
 [[gnu::always_inline]] inline int32_t decode_char(const ElementRing& r, int32_t q,
                                                  int32_t direction, int32_t lead) {
   const bool forwards = (direction & 1) != 0;
@@ -366,21 +378,16 @@ int32_t six_widths(const uint16_t* w) {
   const int32_t m = six_widths(w) / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
-  uint32_t key = 0;
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
-    int32_t e = 0;
-    if (i == 0 && lead > 0) {
-      if (!in_module_class<2, 7>(t - h, m, lead)) return kBadChar;
-      e = lead;
-    } else {
-      e = module_class<2, 7>(t - h, m);
-      if (e < 0) return kBadChar;
-    }
-    key = key * 8 + static_cast<uint32_t>(e);
-  }
-  const int32_t value = code128::kValueByEdgeKey[key];
+  const PairClasses pairs = pair_classes<7>(eight_widths(w), h, m);
+  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
+  if ((pairs.outside & (forwards ? 0xFFu : 0x3FCu)) != 0) return kBadChar;
+  const int32_t first =
+      forwards ? _mm_extract_epi16(pairs.classes, 0) : _mm_extract_epi16(pairs.classes, 4);
+  if (lead > 0 && first != lead) return kBadChar;
+  const __m128i weights =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kKeyWeights[forwards ? 0 : 1]));
+  const int32_t value =
+      code128::kValueByEdgeKey[static_cast<uint32_t>(weighed_sum(pairs.classes, weights))];
   if (value < 0) return kBadChar;
   const int32_t bars = forwards ? w[0] + w[2] + w[4] : w[1] + w[3] + w[5];
   const int32_t nominal = code128::kBarModules[value] * m;

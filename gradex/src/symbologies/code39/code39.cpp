@@ -16,6 +16,7 @@
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code39/code39_tables.h"
 #include "symbologies/two_width.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -136,29 +137,32 @@ struct CharShape {
   uint32_t lanes;   // element p + i in bit i, 1 = wide
 };
 
-// The nine widths from p, read from the ring in place, and an eighth of
-// their sum.  The sum is taken exactly and then modulo 65536, as the
-// widths' sums always are (the same as adding them modulo 65536 one by
-// one).
+// The nine widths from p, read from the ring in place, the first eight of
+// them also in the lanes of an SSE2 register (every x86-64 processor has
+// SSE2), and an eighth of their sum.  The sum is taken modulo 65536, as
+// the widths' sums always are: the eight lanes are added in 16 bits, in
+// halves, quarters and pairs, and the ninth width to them.
 struct NineWidths {
   const uint16_t* w;
+  __m128i first_eight;
   uint32_t sum;
   uint32_t eighth;
 };
 
 [[gnu::always_inline]] inline NineWidths nine_widths(const ElementRing& ring, int32_t p) {
   const uint16_t* w = ring_widths(ring, p);
-  const uint32_t total = ((w[0] + w[1]) + (w[2] + w[3])) + ((w[4] + w[5]) + (w[6] + w[7])) + w[8];
-  const uint32_t sum = total & 0xFFFFu;
-  return {w, sum, sum / 8};
+  const __m128i widths = eight_widths(w);
+  __m128i sums = _mm_add_epi16(widths, _mm_srli_si128(widths, 8));
+  sums = _mm_add_epi16(sums, _mm_srli_si128(sums, 4));
+  sums = _mm_add_epi16(sums, _mm_srli_si128(sums, 2));
+  const uint32_t sum = (static_cast<uint32_t>(_mm_cvtsi128_si32(sums)) + w[8]) & 0xFFFFu;
+  return {w, widths, sum, sum / 8};
 }
 
-// Bit i set for each of the widths w[0 .. 7] above t, all eight compared
-// at once (every x86-64 processor has SSE2): a width is above t when its
-// saturated difference from t is not 0, which holds for unsigned widths of
-// any size.
-[[gnu::always_inline]] inline uint32_t wide_bits_of_eight(const uint16_t* w, uint32_t t) {
-  const __m128i widths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+// Bit i set for each of the eight widths in the lanes above t, all
+// compared at once: a width is above t when its saturated difference from
+// t is not 0, which holds for unsigned widths of any size.
+[[gnu::always_inline]] inline uint32_t wide_bits_of_eight(__m128i widths, uint32_t t) {
   const __m128i excess = _mm_subs_epu16(widths, _mm_set1_epi16(static_cast<int16_t>(t)));
   const __m128i narrow = _mm_cmpeq_epi16(excess, _mm_setzero_si128());
   // One byte per width (0 or -1), then one bit per byte.
@@ -171,7 +175,8 @@ struct NineWidths {
 // decision waits on no long chain.
 [[gnu::always_inline]] inline CharShape shape_at(const ElementRing& ring, int32_t p) {
   const NineWidths n = nine_widths(ring, p);
-  const uint32_t lanes = wide_bits_of_eight(n.w, n.eighth) | (n.w[8] > n.eighth ? 1u << 8 : 0u);
+  const uint32_t lanes =
+      wide_bits_of_eight(n.first_eight, n.eighth) | (n.w[8] > n.eighth ? 1u << 8 : 0u);
   return {static_cast<uint16_t>(n.sum), n.eighth != 0, lanes};
 }
 
@@ -258,9 +263,11 @@ int32_t code39_start_score(const ElementRing& ring, int32_t p, int32_t start, in
 namespace {
 
 // The start test past the first character's wide bits: the quiet zone,
-// then the scores.
-[[gnu::noinline]] int32_t scored_start(const ElementRing& ring, int32_t p, int32_t start,
-                                       const CharShape& first) {
+// then the scores.  The first character's shape is formed again here: the
+// test before it, which turns nearly every candidate away, then keeps it
+// in registers alone.
+[[gnu::noinline]] int32_t scored_start(const ElementRing& ring, int32_t p, int32_t start) {
+  const CharShape first = shape_at(ring, p + 1);
   // Quiet-zone modes 0 and 1 pass any leading element.
   const int32_t quiet = quiet_zone_mode(start);
   if (quiet >= 2 && !timed_out(ring, p) &&
@@ -287,7 +294,7 @@ int32_t code39_test_start(SweepInput in, int32_t p, int32_t start) {
   const int32_t mode = start_char_mode(start);
   const CharShape first = shape_at(in.ring, p + 1);
   if (mode >= 2 && !may_open(first, mode)) return 0;
-  return scored_start(in.ring, p, start, first);
+  return scored_start(in.ring, p, start);
 }
 
 int32_t code39_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {

@@ -1,5 +1,7 @@
 #include "symbologies/code93/code93.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 
@@ -10,6 +12,7 @@
 #include "symbologies/check_chars.h"
 #include "symbologies/decoder_rules.h"
 #include "symbologies/code93/code93_tables.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -128,41 +131,51 @@ struct CharScale {
   int32_t m;  // one module
 };
 
+// The scale of a character w timer units wide (w below 65536).
+CharScale scale_of_width(int32_t w) { return {3 * w / 18, w / 9}; }
+
 CharScale char_scale(const uint16_t* width) {
   const int32_t pairs = (width[0] + width[1]) + (width[2] + width[3]) + (width[4] + width[5]);
-  const int32_t w = pairs & 0xFFFF;
-  return {3 * w / 18, w / 9};
+  return scale_of_width(pairs & 0xFFFF);
 }
 
 constexpr int32_t kLo = code93::kLeastClass;
 constexpr int32_t kHi = code93::kGreatestClass;
 
+// The weights of a character's four pair classes in its slot of
+// kValueBySlot, by the lane of each pair (pair_classes): read forwards,
+// pairs 0 .. 3 (elements 1 and 2 first), backwards pairs 4 .. 1.
+constexpr int16_t kRange = static_cast<int16_t>(code93::kClassRange);
+alignas(16) constexpr int16_t kSlotWeights[2][8] = {
+    {kRange * kRange * kRange, kRange * kRange, kRange, 1, 0, 0, 0, 0},
+    {0, 1, kRange, kRange * kRange, kRange * kRange * kRange, 0, 0, 0}};
+// The slot's part that counts the classes from kLo rather than from 0.
+constexpr int32_t kSlotOfLeastClasses =
+    kLo * (kRange * kRange * kRange + kRange * kRange + kRange + 1);
+
 // decode_code93_char; with `lead` above 0 a character whose first class is
-// another is refused at once.
+// another is refused.  About k modules give class k: all five pairs are
+// classed at once in SSE2 lanes (every bound fits: 5 m + h is below 65536
+// for a width below 65536), and the four the direction reads, in their
+// order, weigh into the slot.  No character has a class outside the
+// table's range.
 [[gnu::always_inline]] inline int32_t decode_char(const ElementRing& r, int32_t p,
                                                  int32_t direction, int32_t lead) {
+  static_assert(kLo == 2);
   const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
   if (m == 0) return kBadChar;
   const bool backwards = direction == 2;
-  uint32_t slot = 0;
-#pragma GCC unroll 8
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t a = backwards ? 4 - i : i;
-    const int32_t e = width[a] + width[a + 1];
-    // About k modules give class k.  No character has a class outside the
-    // table's range.
-    int32_t cls = 0;
-    if (i == 0 && lead > 0) {
-      if (!in_module_class<kLo, kHi>(e - h, m, lead)) return kBadChar;
-      cls = lead;
-    } else {
-      cls = module_class<kLo, kHi>(e - h, m);
-      if (cls < 0) return kBadChar;
-    }
-    slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
-  }
-  return code93::kValueBySlot[slot];
+  const PairClasses pairs = pair_classes<kHi>(eight_widths(width), h, m);
+  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
+  if ((pairs.outside & (backwards ? 0x3FCu : 0xFFu)) != 0) return kBadChar;
+  const int32_t first =
+      backwards ? _mm_extract_epi16(pairs.classes, 4) : _mm_extract_epi16(pairs.classes, 0);
+  if (lead > 0 && first != lead) return kBadChar;
+  const __m128i weights =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kSlotWeights[backwards ? 1 : 0]));
+  return code93::kValueBySlot[static_cast<uint32_t>(weighed_sum(pairs.classes, weights) -
+                                                    kSlotOfLeastClasses)];
 }
 
 // The classes of a character's four pairs (elements 1 and 2 first), read
@@ -185,19 +198,71 @@ static_assert(kStopClasses[0] == kFrameLeadClass);
 // test mode 3 takes, as decode_char reads them.  Every pair is classed
 // against both without a branch: nearly every element fails, while a test
 // of one class at a time passes about half of the random widths it sees.
-// (With m = 0 no character decodes.)
-bool is_frame_char(const ElementRing& r, int32_t p) {
-  const uint16_t* width = ring_widths(r, p);
-  const auto [h, m] = char_scale(width);
-  bool start = m != 0;
-  bool stop = m != 0;
-#pragma GCC unroll 4
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t d = width[i] + width[i + 1] - h;
-    start &= in_class_of_module<kLo, kHi>(d, m, kStartClasses[i]);
-    stop &= in_class_of_module<kLo, kHi>(d, m, kStopClasses[i]);
+//
+// The four pairs are classed in the 16-bit lanes of an SSE2 register, lanes
+// 0 .. 3 for the start/stop character, 4 .. 7 for the stop laid down
+// backwards.  Class c holds a pair sum e when d = e - h lies in
+// [(c - 2) m, (c - 1) m), class 2 reaching down to -m + 1 (in_module_class):
+// when e - low, taken unsigned, is below the class's range, with low =
+// h + (c - 2) m and range m, or for class 2 low = h - m + 1 and range
+// 2 m - 1.  Every bound lies in 0 .. 40046 (h and m come from a width
+// below 65536), so the 16-bit lanes hold them exactly; a pair sum is
+// saturated at 65535, which is above every class as the exact sum is, and
+// a saturated or smaller sum less low wraps to at least 25489, past every
+// range.  With m = 0 every class above 2 has no range, and each of the two
+// characters has such a class: neither is taken, as no character decodes.
+static_assert(*std::max_element(kStartClasses.begin(), kStartClasses.end()) > 2 &&
+              *std::max_element(kStopClasses.begin(), kStopClasses.end()) > 2);
+
+// For every lane, low = h + low_m x m + low_1 and range = range_m x m +
+// range_1.
+struct alignas(16) FrameLanes {
+  int16_t low_m[8];
+  int16_t low_1[8];
+  int16_t range_m[8];
+  int16_t range_1[8];
+};
+
+constexpr FrameLanes frame_lanes() {
+  FrameLanes lanes{};
+  for (size_t i = 0; i < 8; ++i) {
+    const int32_t c = i < 4 ? kStartClasses[i] : kStopClasses[i - 4];
+    lanes.low_m[i] = static_cast<int16_t>(c == 2 ? -1 : c - 2);
+    lanes.low_1[i] = static_cast<int16_t>(c == 2 ? 1 : 0);
+    lanes.range_m[i] = static_cast<int16_t>(c == 2 ? 2 : 1);
+    lanes.range_1[i] = static_cast<int16_t>(c == 2 ? -1 : 0);
   }
-  return start | stop;
+  return lanes;
+}
+constexpr FrameLanes kFrameLanes = frame_lanes();
+
+__m128i lanes_of(const int16_t (&v)[8]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(v));
+}
+
+bool is_frame_char(const ElementRing& r, int32_t p) {
+  const __m128i widths = eight_widths(ring_widths(r, p));
+  const __m128i next = _mm_srli_si128(widths, 2);
+  // The character's width, modulo 65536 as char_scale takes it: the sums
+  // of pairs 0, 2 and 4.
+  const __m128i pairs = _mm_add_epi16(widths, next);
+  const __m128i width =
+      _mm_add_epi16(_mm_add_epi16(pairs, _mm_srli_si128(pairs, 4)), _mm_srli_si128(pairs, 8));
+  const auto [h, m] = scale_of_width(_mm_cvtsi128_si32(width) & 0xFFFF);
+  const __m128i m_lanes = _mm_set1_epi16(static_cast<int16_t>(m));
+  const __m128i low =
+      _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(h)),
+                    _mm_add_epi16(_mm_mullo_epi16(m_lanes, lanes_of(kFrameLanes.low_m)),
+                                  lanes_of(kFrameLanes.low_1)));
+  const __m128i range = _mm_add_epi16(_mm_mullo_epi16(m_lanes, lanes_of(kFrameLanes.range_m)),
+                                      lanes_of(kFrameLanes.range_1));
+  // Pairs 0 .. 3, exact or saturated, in both halves.
+  const __m128i sums = _mm_shuffle_epi32(_mm_adds_epu16(widths, next), _MM_SHUFFLE(1, 0, 1, 0));
+  // A lane is outside its class when its range is at most e - low.
+  const __m128i outside =
+      _mm_cmpeq_epi16(_mm_subs_epu16(range, _mm_sub_epi16(sums, low)), _mm_setzero_si128());
+  const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(outside));
+  return ((bits & 0x00FFu) == 0) | ((bits & 0xFF00u) == 0);
 }
 
 }  // namespace

@@ -96,26 +96,6 @@ static_assert(
     }(),
     "a digit decodes exactly when two of its five elements are wide");
 
-template <class W>
-[[gnu::always_inline]] inline int32_t decode_digit(const W& w, int32_t first, uint32_t t,
-                                                   bool backwards) {
-  uint32_t mask = 0;
-#pragma GCC unroll 5
-  for (int i = 0; i < itf::kDigitElements; ++i) {
-    const int slot = backwards ? itf::kDigitElements - 1 - i : i;
-    mask |= (w[first + 2 * i] > t ? 1u : 0u) << slot;
-  }
-  return kDigitByMask[mask];
-}
-
-// Whether the five elements first, first + 2, ... decode as a digit.
-template <class W>
-[[gnu::always_inline]] inline bool digit_decodes(const W& w, int32_t first, uint32_t t) {
-  const int wide = (w[first] > t) + (w[first + 2] > t) + (w[first + 4] > t) + (w[first + 6] > t) +
-                   (w[first + 8] > t);
-  return wide == 2;
-}
-
 // The alternate sums of the pair from offset i and their thresholds.
 struct PairSums {
   uint16_t even;
@@ -135,31 +115,6 @@ template <class W>
 // a and b, both evaluated: no branch between them.
 [[gnu::always_inline]] constexpr bool both(bool a, bool b) {
   return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
-}
-
-// a or b, both evaluated.
-[[gnu::always_inline]] constexpr bool either(bool a, bool b) {
-  return (static_cast<unsigned>(a) | static_cast<unsigned>(b)) != 0;
-}
-
-// Whether both digits of the pair with these sums decode.
-template <class W>
-[[gnu::always_inline]] inline bool pair_decodes(const W& w, int32_t i, const PairSums& s) {
-  return both(digit_decodes(w, i, s.even_threshold), digit_decodes(w, i + 1, s.odd_threshold));
-}
-
-template <class W>
-[[gnu::always_inline]] inline int32_t decode_pair(const W& w, int32_t i, int32_t direction) {
-  const bool backwards = direction == 2;
-  const PairSums s = pair_sums(w, i);
-  // Both digits are decoded before either is looked at: on noise each
-  // fails about half of the time, so one branch on both is foreseen more
-  // often than a branch on each.
-  const int32_t even = decode_digit(w, i, s.even_threshold, backwards);
-  const int32_t odd = decode_digit(w, i + 1, s.odd_threshold, backwards);
-  if (either(even == kBadChar, odd == kBadChar)) return kBadChar;
-  // In a pair laid down backwards the even ring elements are the spaces.
-  return backwards ? odd * 16 + even : even * 16 + odd;
 }
 
 // Whether the pattern right after the candidate element (offset 0) is the
@@ -190,18 +145,18 @@ template <class W>
 }
 
 int32_t itf_pattern_first(const ElementRing& ring, int32_t p, int32_t direction) {
-  const RingWidths w(ring, p);
+  const WindowWidths w(ring, p);
   const bool fits = pattern_first_fits(w, direction, pair_sums(w, first_pair_offset(direction)));
   if (!fits) return kBadChar;
   return direction == 1 ? kStart : kStop;
 }
 
-// The pattern from q right after the last pair: the stop read forwards, or
-// the start laid down backwards.
-int32_t itf_pattern_last(const ElementRing& ring, int32_t q, int32_t direction) {
-  const RingWidths w(ring, q - kPair);
-  const PairSums t = pair_sums(w, 0);
-  const int32_t e = kPair;  // the pattern's first element
+// The pattern from offset 0 of w right after the last pair, whose sums are
+// t: the stop read forwards, or the start laid down backwards.
+template <class W>
+[[gnu::always_inline]] inline int32_t itf_pattern_last(const W& w, const PairSums& t,
+                                                       int32_t direction) {
+  const int32_t e = 0;  // the pattern's first element
   if (direction == 1) {
     const bool stop =
         w[e] > t.even_threshold && w[e + 1] < t.odd_threshold && w[e + 2] < t.even_threshold;
@@ -212,34 +167,37 @@ int32_t itf_pattern_last(const ElementRing& ring, int32_t q, int32_t direction) 
   return start ? kStart : kBadChar;
 }
 
-// Quiet zone z beside the pair at z + offset: mode 1 asks for the two
-// elements next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14
-// of the pair's width.  A pair is 14 modules wide at a ratio of 2, so mode
-// 3 asks for about the ten modules of ISO/IEC 16390:2007 (quiet zones);
-// modes 1 and 2 are this decoder's looser tests.
-[[gnu::always_inline]] inline bool itf_quiet_zone(const ElementRing& ring, int32_t z, int32_t offset,
-                                                  int side, int32_t mode) {
+// Quiet zone z beside a pair (its width given by pair(), asked for
+// only by the modes that measure it): mode 1 asks for the two elements
+// next to it on the symbol side, modes 2 and 3 for 5/14 and 10/14 of the
+// pair's width.  A pair is 14 modules wide at a ratio of 2, so mode 3 asks
+// for about the ten modules of ISO/IEC 16390:2007 (quiet zones); modes 1
+// and 2 are this decoder's looser tests.
+template <class PairWidth>
+[[gnu::always_inline]] inline bool itf_quiet_zone(const ElementRing& ring, int32_t z, int side,
+                                                  int32_t mode, PairWidth pair) {
   if (mode == 0 || timed_out(ring, z) || cut_by_sweep_edge(ring, z)) return true;
   const uint32_t qw = element_width(ring, z);
   switch (mode) {
     case 1: return ring_width_sum(ring, side == kLeading ? z + 1 : z - 2, 2) <= qw;
-    case 2: return qw >= (pair_width(ring, z + offset) / 14) * 5;
-    case 3: return qw >= (pair_width(ring, z + offset) / 14) * 10;
+    case 2: return qw >= (uint32_t{pair()} / 14) * 5;
+    case 3: return qw >= (uint32_t{pair()} / 14) * 10;
     default: return true;
   }
 }
 
-// Whether the element z after an end pattern, beside the pair at
-// z + offset, can end the symbol.  Trailing modes 2 and 3 measure it as a
-// quiet zone.  Modes 0 and 1 would take any element, and so the start of
-// many valid pairs for a stop; there it must be a time-out or scan-end
-// element, the last element before the limit e, or as wide as mode 2 asks.
-bool can_end_symbol(const ElementRing& ring, int32_t z, int32_t offset, int32_t e, int32_t mode) {
+// Whether the element z after an end pattern, beside a pair of width
+// `pair` (modulo 65536), can end the symbol.  Trailing modes 2 and 3
+// measure it as a quiet zone.  Modes 0 and 1 would take any element, and
+// so the start of many valid pairs for a stop; there it must be a time-out
+// or scan-end element, the last element before the limit e, or as wide as
+// mode 2 asks.
+bool can_end_symbol(const ElementRing& ring, int32_t z, uint16_t pair, int32_t e, int32_t mode) {
   if (mode >= 2) return true;
   const uint8_t type = element_type(ring, z);
   if (type == ELEM_TIMEOUT || type == ELEM_SCAN_END) return true;
   if (ring_gap(e, z) <= 1) return true;
-  return itf_quiet_zone(ring, z, offset, kTrailing, 2);
+  return itf_quiet_zone(ring, z, kTrailing, 2, [pair] { return pair; });
 }
 
 // The start test at p of the ring (offset 0 of w) in one direction: the
@@ -288,10 +246,6 @@ __m128i first_part_thresholds(const uint16_t* w) {
   return _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
 }
 
-// SSE2 compares 16-bit lanes signed only: with the top bit flipped on both
-// sides the signed order is the unsigned one (widths reach 65535).
-__m128i in_signed_order(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi16(INT16_MIN)); }
-
 // One bit for each of the 16 lanes of two compare results: lane i of lo
 // in bit i, of hi in bit 8 + i.
 uint32_t lane_bits(__m128i lo, __m128i hi) {
@@ -317,6 +271,65 @@ constexpr std::array<bool, 1024> kPairDecodesByMask = [] {
 
 bool pair_decodes_by_mask(uint32_t wide, int first) {
   return kPairDecodesByMask[(wide >> first) & 1023u];
+}
+
+// By the same mask: the pair read forwards (row 0) and laid down backwards
+// (row 1), kBadChar when either digit has no two wide elements.  Each
+// digit is the digit of its five elements' wide bits, slot s for its
+// element s, the slots running the other way round backwards; in a pair
+// laid down backwards the even ring elements are the spaces, which give
+// the low digit.
+constexpr std::array<std::array<int16_t, 1024>, 2> kPairByMask = [] {
+  std::array<std::array<int16_t, 1024>, 2> t{};
+  for (uint32_t mask = 0; mask < 1024; ++mask) {
+    uint32_t even[2] = {0, 0};
+    uint32_t odd[2] = {0, 0};
+    for (int s = 0; s < itf::kDigitElements; ++s) {
+      const int back = itf::kDigitElements - 1 - s;
+      even[0] |= ((mask >> (2 * s)) & 1u) << s;
+      odd[0] |= ((mask >> (2 * s + 1)) & 1u) << s;
+      even[1] |= ((mask >> (2 * s)) & 1u) << back;
+      odd[1] |= ((mask >> (2 * s + 1)) & 1u) << back;
+    }
+    for (int row = 0; row < 2; ++row) {
+      const int32_t e = kDigitByMask[even[row]];
+      const int32_t o = kDigitByMask[odd[row]];
+      const bool bad = e == kBadChar || o == kBadChar;
+      t[row][mask] = static_cast<int16_t>(bad ? kBadChar : row == 0 ? e * 16 + o : o * 16 + e);
+    }
+  }
+  return t;
+}();
+
+// A pair of ten widths from w, split in SSE2 lanes: its alternate sums and
+// their thresholds, and its wide elements (bit i for element i, above the
+// threshold of its digit).  The sums add lanes 0 and 1 of the widths from
+// w with lanes 2 and 3, then with lanes 4 .. 7 and then with the widths 8
+// and 9, modulo 65536 as alternate_sum; every width is compared with its
+// threshold, those of lanes 0 and 1 repeated in every pair of lanes.
+struct SplitPair {
+  PairSums sums;
+  uint32_t wide;
+};
+[[gnu::always_inline]] inline SplitPair split_pair(const uint16_t* w) {
+  const __m128i first = eight_widths(w);
+  const __m128i last = eight_widths(w + 8);
+  __m128i sums = _mm_add_epi16(first, _mm_srli_si128(first, 4));
+  sums = _mm_add_epi16(_mm_add_epi16(sums, _mm_srli_si128(sums, 8)), last);
+  const __m128i thresholds = _mm_mulhi_epu16(sums, _mm_set1_epi16(kThresholdFactor));
+  const __m128i t = in_signed_order(_mm_shuffle_epi32(thresholds, 0));
+  const uint32_t wide =
+      lane_bits(above(in_signed_order(first), t), above(in_signed_order(last), t));
+  const auto both_sums = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+  const auto both_thresholds = static_cast<uint32_t>(_mm_cvtsi128_si32(thresholds));
+  return {{static_cast<uint16_t>(both_sums), static_cast<uint16_t>(both_sums >> 16),
+           both_thresholds & 0xFFFFu, both_thresholds >> 16},
+          wide & 1023u};
+}
+
+// The pair a split gives read in `direction` (2: laid down backwards).
+int32_t pair_of_split(const SplitPair& pair, int32_t direction) {
+  return kPairByMask[direction == 2 ? 1 : 0][pair.wide];
 }
 
 // The directions whose first part fits, as bits.
@@ -347,21 +360,27 @@ uint32_t as_bit(bool b, uint32_t bits) { return static_cast<uint32_t>(b) * bits;
       both(((narrow >> 8) & 0b11u) == 0b11u, (backward_wide & 0b100u) != 0);
   // The conditions as bits of both directions, combined by integer
   // operations: on bools the compiler branches on each of them.
-  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
-  const uint32_t patterns = as_bit(forward_pattern, kForwardsFit) |
-                            as_bit(backward_pattern, kBackwardsFit) |
-                            as_bit(start_pattern_mode(start) != 3, both_directions);
+  const uint32_t patterns =
+      as_bit(forward_pattern, kForwardsFit) | as_bit(backward_pattern, kBackwardsFit);
   const uint32_t pairs = as_bit(pair_decodes_by_mask(forward_wide, 4), kForwardsFit) |
-                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit) |
-                         as_bit(following_pairs(start) == 0, both_directions);
-  return patterns & pairs;
+                         as_bit(pair_decodes_by_mask(backward_wide, 3), kBackwardsFit);
+  // The default setting asks for both, with test mode 3 and following
+  // pairs; a branch on the setting, the same at every candidate, leaves
+  // out what the others let pass.
+  const int32_t mode = start_pattern_mode(start);
+  const int32_t following = following_pairs(start);
+  if (mode == 3 && following != 0) return patterns & pairs;
+  const uint32_t both_directions = kForwardsFit | kBackwardsFit;
+  return (patterns | as_bit(mode != 3, both_directions)) &
+         (pairs | as_bit(following == 0, both_directions));
 }
 
-// The widths 0 .. 16 the first part reads: in place from the window, or
-// copied from the ring.
-const uint16_t* first_part_widths(const WindowWidths& w, uint16_t (&)[17]) { return w.w; }
-const uint16_t* first_part_widths(const RingWidths& w, uint16_t (&copy)[17]) {
-  for (int32_t i = 0; i < 17; ++i) copy[i] = static_cast<uint16_t>(w[i]);
+// The 17 widths from offset i that the first part or split_pair reads: in
+// place from the window, or copied from the ring.
+using WidthsCopy = uint16_t[17];
+const uint16_t* widths_at(const WindowWidths& w, int32_t i, WidthsCopy&) { return w.w + i; }
+const uint16_t* widths_at(const RingWidths& w, int32_t i, WidthsCopy& copy) {
+  for (int32_t k = 0; k < 17; ++k) copy[k] = static_cast<uint16_t>(w[i + k]);
   return copy;
 }
 
@@ -371,12 +390,14 @@ template <class W>
                                                                   int32_t p, int32_t start,
                                                                   int32_t direction) {
   const int32_t d = first_pair_offset(direction);
-  if (!itf_quiet_zone(ring, p, d, kLeading, quiet_zone_mode(start))) return false;
+  const auto first_pair_width = [&ring, p, d] { return pair_width(ring, p + d); };
+  if (!itf_quiet_zone(ring, p, kLeading, quiet_zone_mode(start), first_pair_width)) return false;
   const uint16_t h = pattern_width(w, direction);
   for (int32_t i = 0, c = d; i < following_pairs(start); ++i, c += kPair) {
-    const PairSums sums = pair_sums(w, c);
+    WidthsCopy copy;
+    const SplitPair pair = split_pair(widths_at(w, c, copy));
     // The first pair is known to decode.
-    if (sums.width() < h || (i > 0 && !pair_decodes(w, c, sums))) return false;
+    if (pair.sums.width() < h || (i > 0 && !kPairDecodesByMask[pair.wide])) return false;
   }
   return true;
 }
@@ -410,8 +431,8 @@ template <class W>
 template <class W>
 [[gnu::always_inline]] inline int32_t start_direction(const W& w, const ElementRing& ring,
                                                       int32_t p, int32_t start) {
-  uint16_t copy[17];
-  const uint32_t fit = pattern_and_first_pair_fit(first_part_widths(w, copy), start);
+  WidthsCopy copy;
+  const uint32_t fit = pattern_and_first_pair_fit(widths_at(w, 0, copy), start);
   if (fit & kForwardsFit) return forwards_then_backwards(w, ring, p, start, fit);
   if (fit & kBackwardsFit) return backwards_alone(w, ring, p, start);
   return 0;
@@ -593,7 +614,7 @@ int32_t general_analysis(ANSISCAN_T* asp, ANSIINFO_T* aip) {
 }  // namespace
 
 int32_t decode_itf_pair(const ElementRing& ring, int32_t p, int32_t direction) {
-  return decode_pair(RingWidths(ring, p), 0, direction);
+  return pair_of_split(split_pair(ring_widths(ring, p)), direction);
 }
 
 int32_t itf_test_start(SweepInput in, int32_t p, int32_t start) {
@@ -617,14 +638,21 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   int32_t candidate_value = kBadChar;
   uint32_t prev_width = 0;
   uint32_t cur_width = 0;
+  // The sums of the pair read last, before c: the end pattern at c and the
+  // element after it are measured against them.
+  PairSums before{};
   for (;;) {
     const uint32_t n = codes.count;
     if (n >= kMaxItfCodewords) return s;
     const int32_t left = ring_gap(e, c);
+    const WindowWidths w(ring, c);
     int32_t last = kBadChar;
-    if (n >= 2 && left >= d && itf_quiet_zone(ring, c + d, -(d + kPair), kTrailing, trailing_mode) &&
-        can_end_symbol(ring, c + d, -(d + kPair), e, trailing_mode)) {
-      last = itf_pattern_last(ring, c, dir);
+    // From the second codeword on, a pair has been read before c.
+    const auto before_width = [&before] { return before.width(); };
+    if (n >= 2 && left >= d &&
+        itf_quiet_zone(ring, c + d, kTrailing, trailing_mode, before_width) &&
+        can_end_symbol(ring, c + d, before.width(), e, trailing_mode)) {
+      last = itf_pattern_last(w, before, dir);
       if (!((struc & kStrucBadCharFails) && candidate_count != 0 && candidate_value != kBadChar)) {
         candidate_count = n + 1;
         candidate_value = last;
@@ -638,12 +666,13 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (left >= d && !codes.push(static_cast<uint32_t>(last))) return s;
       break;
     }
+    const SplitPair pair = split_pair(w.w);
     prev_width = cur_width;
-    cur_width = ring_width_sum(ring, c, kPair);
+    cur_width = pair.sums.width();
     int32_t u = kBadChar;
     // A pair within 2:1 of the one before it (this decoder's own rule).
     if (n < 2 || (cur_width >= prev_width / 2 && prev_width >= cur_width / 2)) {
-      u = decode_itf_pair(ring, c, dir);
+      u = pair_of_split(pair, dir);
     }
     if (u == kBadChar) {
       // Back to the end candidate, unless that was no end pattern and
@@ -658,6 +687,7 @@ int32_t itf_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
       if (fails) return s;
     }
     if (!codes.push(static_cast<uint32_t>(u))) return s;
+    before = pair.sums;
     c += kPair;
   }
   const int32_t end = as_signed(codes.items[codes.count - 1]);

@@ -1,5 +1,7 @@
 #include "symbologies/msi/msi.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -11,6 +13,7 @@
 #include "symbologies/decoder_rules.h"
 #include "symbologies/msi/msi_memo.h"
 #include "symbologies/two_width.h"
+#include "symbologies/width_lanes.h"
 
 namespace gradex {
 
@@ -67,12 +70,32 @@ Pair pair_at(const uint16_t* w, int32_t direction) {
   return direction == 2 ? Pair{b, a} : Pair{a, b};
 }
 
+// Whether the pair (first, second) in reading order is narrow then wide,
+// and wide then narrow: each element on its side of the pair's midpoint
+// (first + second) / 2 rounded down.  first < mid holds exactly when second
+// is at least first + 2, and then mid < second holds too: one comparison
+// answers both, without a branch.
+constexpr bool is_narrow_wide(uint32_t first, uint32_t second) { return first + 2 <= second; }
+static_assert(
+    [] {
+      for (uint32_t first = 0; first < 128; ++first) {
+        for (uint32_t second = 0; second < 128; ++second) {
+          const uint32_t mid = (first + second) / 2;
+          if (is_narrow_wide(first, second) != (first < mid && mid < second)) return false;
+        }
+      }
+      return true;
+    }(),
+    "one comparison classes a pair as its midpoint does");
+constexpr bool is_wide_narrow(uint32_t first, uint32_t second) {
+  return is_narrow_wide(second, first);
+}
+
 // 0 narrow then wide, 1 wide then narrow, -1 undecided.
 int32_t msi_pair_class(const uint16_t* w, int32_t direction) {
   const Pair q = pair_at(w, direction);
-  const uint32_t mid = (q.first + q.second) / 2;
-  if (q.first < mid && mid < q.second) return 0;
-  if (q.second < mid && mid < q.first) return 1;
+  if (is_narrow_wide(q.first, q.second)) return 0;
+  if (is_wide_narrow(q.first, q.second)) return 1;
   return kBadChar;
 }
 
@@ -226,19 +249,49 @@ namespace {
   return decoded ? value : kBadChar;
 }
 
-// Whether the eight widths from w form a digit.  Swapping a pair's two
-// elements swaps the two ways it can be a bit, so a digit that decodes one
-// way decodes the other way too: a start test, which only asks whether its
-// digits decode, reads them forwards whatever its direction.
-bool digit_decodes(const uint16_t* w) { return decode_digit(w, 1) != kBadChar; }
-
-// msi_pair_class of the pair (first, second) in reading order is 0, and
-// is 1, each without a branch.
-bool is_narrow_wide(uint32_t first, uint32_t second) {
-  const uint32_t mid = (first + second) / 2;
-  return (first < mid) & (mid < second);
+// Whether the eight widths from w form a digit, as decode_digit finds it.
+// Swapping a pair's two elements swaps the two ways it can be a bit, so a
+// digit that decodes one way decodes the other way too: a start test, which
+// only asks whether its digits decode, reads them forwards whatever its
+// direction.
+//
+// Worked out in the 16-bit lanes of SSE2 registers, for the start test that
+// runs at nearly every light element: the bits' widths (lanes 0, 2, 4, 6,
+// modulo 65536 as decode_digit adds them), their widest and narrowest by
+// swapping the register's halves and then its pairs of lanes, and every
+// element against both bounds at once.  Nearly every digit on noise fails
+// the bits' tolerance, which is the one branch.
+bool digit_decodes(const uint16_t* w) {
+  const __m128i widths = eight_widths(w);
+  const __m128i bits = in_signed_order(_mm_add_epi16(widths, _mm_srli_si128(widths, 2)));
+  const __m128i halves_swapped = _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 0, 3, 2));
+  __m128i widest = _mm_max_epi16(bits, halves_swapped);
+  __m128i narrowest = _mm_min_epi16(bits, halves_swapped);
+  widest = _mm_max_epi16(widest, _mm_shuffle_epi32(widest, _MM_SHUFFLE(2, 3, 0, 1)));
+  narrowest = _mm_min_epi16(narrowest, _mm_shuffle_epi32(narrowest, _MM_SHUFFLE(2, 3, 0, 1)));
+  const auto lane0 = [](__m128i x) {
+    return (static_cast<uint32_t>(_mm_cvtsi128_si32(x)) & 0xFFFFu) ^ 0x8000u;
+  };
+  const uint32_t wide = lane0(widest);
+  const uint32_t narrow = std::min(static_cast<uint32_t>(general().timeout), lane0(narrowest));
+  if (3 * wide > 4 * narrow) return false;
+  const __m128i lo = _mm_set1_epi16(static_cast<int16_t>(narrow / 2));
+  const __m128i hi = _mm_set1_epi16(static_cast<int16_t>(wide / 2));
+  // Elements not below hi and not above lo (a saturated difference of 0),
+  // one bit each: element i in bit i, and in bit 8 + i.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i not_below_hi = _mm_cmpeq_epi16(_mm_subs_epu16(hi, widths), zero);
+  const __m128i not_above_lo = _mm_cmpeq_epi16(_mm_subs_epu16(widths, lo), zero);
+  const uint32_t outside =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(not_below_hi, not_above_lo)));
+  const uint32_t below_hi = ~outside & 0xFFu;
+  const uint32_t above_lo = (~outside >> 8) & 0xFFu;
+  // Bit 2 j for the pair of elements 2 j and 2 j + 1: 0 narrow then wide,
+  // 1 wide then narrow; every pair must be one of them.
+  const uint32_t zero_bits = below_hi & (above_lo >> 1);
+  const uint32_t one_bits = above_lo & (below_hi >> 1);
+  return ((zero_bits | one_bits) & 0x55u) == 0x55u;
 }
-bool is_wide_narrow(uint32_t first, uint32_t second) { return is_narrow_wide(second, first); }
 
 // Where the digits begin after the pattern at w + 1 (w[1], w[2], ...), as
 // msi_start_stop(w + 1, 1) finds it: past a start read forwards (offset 3,

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +28,9 @@
 #include "support/mock_symbology.h"
 #include "support/process_state.h"
 #include "support/width_pass.h"
+#include "symbologies/char_decode.h"
 #include "symbologies/code128/code128.h"
+#include "symbologies/code128/code128_tables.h"
 
 namespace gradex {
 namespace {
@@ -110,6 +114,61 @@ void PrintTo(const DecodeCase& c, std::ostream* os) {
 }
 
 class Code128DecodeTest : public Code128Test, public ::testing::WithParamInterface<DecodeCase> {};
+
+// c128_decode_char against the reference decode algorithm of ISO/IEC
+// 15417:2007 as this decoder takes it: each of the four distances read in
+// the direction classed by module_class against h and m of the
+// character's width, the classes looked up, the bars within 1.75 modules of
+// the value's.  At every position of rings of widths of up to four modules
+// of several sizes, each jittered across the class bounds, slivers among
+// them, and of widths of any size, whose pair sums pass 16 bits.
+TEST(Code128Decode, ClassesEveryPairAsTheReferenceDecode) {
+  const auto reference = [](const uint16_t* w, int32_t direction) {
+    const bool forwards = direction == 1;
+    const int32_t m = ((w[0] + w[1] + w[2] + w[3] + w[4] + w[5]) & 0xFFFF) / code128::kCharModules;
+    if (m == 0) return -1;
+    const int32_t h = m + m / 2;
+    uint32_t key = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t t = forwards ? w[i] + w[i + 1] : w[4 - i] + w[5 - i];
+      const int32_t e = module_class<2, 7>(t - h, m);
+      if (e < 0) return -1;
+      key = key * 8 + static_cast<uint32_t>(e);
+    }
+    const int32_t value = code128::kValueByEdgeKey[key];
+    if (value < 0) return -1;
+    const int32_t bars = forwards ? w[0] + w[2] + w[4] : w[1] + w[3] + w[5];
+    const int32_t nominal = code128::kBarModules[value] * m;
+    const int32_t tolerance = 7 * m / 4;
+    return bars < nominal - tolerance || bars > nominal + tolerance ? -1 : value;
+  };
+  std::mt19937 rng(128);
+  int decoded = 0;
+  for (const int32_t x : {1, 3, 40, 5000, 0}) {  // 0: widths of any size
+    testing::FreshRing fresh;
+    // 0 modules: a sliver, which puts a pair below every class.
+    std::uniform_int_distribution<int32_t> modules(0, 4);
+    std::uniform_int_distribution<int32_t> jitter(-x / 2, x / 2);
+    std::uniform_int_distribution<int32_t> any(0, 65535);
+    for (int32_t i = 0; i < kRingSize; ++i) {
+      const int32_t k = modules(rng);
+      const int32_t sliver = std::abs(jitter(rng)) / 4;
+      const int32_t w = x == 0   ? any(rng)
+                        : k == 0 ? sliver
+                                 : std::clamp(k * x + jitter(rng), 0, 65535);
+      push_element(*fresh.ring, static_cast<uint16_t>(w), 0, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    }
+    for (int32_t p = 0; p < kRingSize; ++p) {
+      for (const int32_t direction : {1, 2}) {
+        const int32_t expected = reference(ring_widths(*fresh.ring, p), direction);
+        ASSERT_EQ(c128_decode_char(*fresh.ring, p, direction), expected)
+            << "module " << x << " position " << p << " direction " << direction;
+        decoded += expected >= 0;
+      }
+    }
+  }
+  EXPECT_GT(decoded, 100);
+}
 
 TEST_P(Code128DecodeTest, ReadsZintsSymbol) {
   const DecodeCase& c = GetParam();

@@ -7,7 +7,10 @@
 
 #include <synth/synth.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #include "support/decoder_test_support.h"
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
+#include "symbologies/char_decode.h"
 #include "symbologies/code93/code93.h"
+#include "symbologies/code93/code93_tables.h"
 
 namespace gradex {
 namespace {
@@ -230,6 +235,96 @@ TEST(Code93Codewords, ValidateAndText) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), t.count), c.text)
         << ::testing::PrintToString(c.codes);
   }
+}
+
+// Test mode 3 takes a first character only when it is the start/stop
+// character (read forwards) or the stop laid down backwards, as
+// decode_code93_char reads it.  The two frame characters' widths at several
+// module widths (up to sums past 16 bits), each width nudged across the
+// class bounds around it, and widths of no character at all.
+TEST(Code93StartTest, Mode3TakesExactlyTheFramesDecodeReads) {
+  struct Frame {
+    uint16_t modules[6];
+  };
+  // The start/stop character, and the termination bar with the stop laid
+  // down backwards after it.
+  const Frame frames[] = {{{1, 1, 1, 1, 4, 1}}, {{1, 1, 4, 1, 1, 1}}};
+  const uint16_t module_widths[] = {1, 2, 9, 100, 2000, 10000, 16383};
+  const int32_t mode3 = pack_start(0, 3, 0);
+  int found[3] = {0, 0, 0};
+  for (const Frame& f : frames) {
+    for (const uint16_t x : module_widths) {
+      const int32_t nudge[3] = {-x / 2 - 1, 0, x / 2};
+      for (int combo = 0; combo < 729; ++combo) {
+        testing::FreshRing fresh;
+        push_element(*fresh.ring, 30000, 0, ELEM_LIGHT);  // the candidate
+        for (int i = 0, c = combo; i < 6; ++i, c /= 3) {
+          const int32_t w = std::clamp<int32_t>(f.modules[i] * x + nudge[c % 3], 0, UINT16_MAX);
+          push_element(*fresh.ring, static_cast<uint16_t>(w), 0,
+                       i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+        }
+        const int32_t first = decode_code93_char(*fresh.ring, 1, 1);
+        const int32_t expected = first == 47 ? 1 : first == 48 ? 2 : 0;
+        ASSERT_EQ(code93_test_start(fresh.input(), 0, mode3), expected)
+            << "module " << x << " nudges " << combo;
+        ++found[expected];
+      }
+    }
+  }
+  EXPECT_GT(found[0], 0);
+  EXPECT_GT(found[1], 0);
+  EXPECT_GT(found[2], 0);
+}
+
+// decode_code93_char against its plain definition (ANSI/AIM BC5-1995,
+// reference decode algorithm, with this decoder's class bounds): each of
+// the four pairs read in the direction classed by module_class against h
+// and m of the character's width, the classes looked up.  At every
+// position of rings of widths of up to four modules of several sizes,
+// each jittered across the class bounds, slivers among them, and of widths
+// of any size, whose pair sums pass 16 bits.
+TEST(Code93Decode, ClassesEveryPairAsThePlainDefinition) {
+  const auto plain = [](const uint16_t* w, int32_t direction) {
+    const int32_t width = (w[0] + w[1] + w[2] + w[3] + w[4] + w[5]) & 0xFFFF;
+    const int32_t h = 3 * width / 18;
+    const int32_t m = width / 9;
+    if (m == 0) return -1;
+    uint32_t slot = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t a = direction == 2 ? 4 - i : i;
+      const int32_t cls =
+          module_class<code93::kLeastClass, code93::kGreatestClass>(w[a] + w[a + 1] - h, m);
+      if (cls < 0) return -1;
+      slot = slot * code93::kClassRange + static_cast<uint32_t>(cls - code93::kLeastClass);
+    }
+    return static_cast<int32_t>(code93::kValueBySlot[slot]);
+  };
+  std::mt19937 rng(93);
+  int decoded = 0;
+  for (const int32_t x : {1, 3, 40, 7000, 0}) {  // 0: widths of any size
+    testing::FreshRing fresh;
+    // 0 modules: a sliver, which puts a pair below every class.
+    std::uniform_int_distribution<int32_t> modules(0, 4);
+    std::uniform_int_distribution<int32_t> jitter(-x / 2, x / 2);
+    std::uniform_int_distribution<int32_t> any(0, 65535);
+    for (int32_t i = 0; i < kRingSize; ++i) {
+      const int32_t k = modules(rng);
+      const int32_t sliver = std::abs(jitter(rng)) / 4;
+      const int32_t w = x == 0   ? any(rng)
+                        : k == 0 ? sliver
+                                 : std::clamp(k * x + jitter(rng), 0, 65535);
+      push_element(*fresh.ring, static_cast<uint16_t>(w), 0, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
+    }
+    for (int32_t p = 0; p < kRingSize; ++p) {
+      for (const int32_t direction : {1, 2}) {
+        const int32_t expected = plain(ring_widths(*fresh.ring, p), direction);
+        ASSERT_EQ(decode_code93_char(*fresh.ring, p, direction), expected)
+            << "module " << x << " position " << p << " direction " << direction;
+        decoded += expected >= 0;
+      }
+    }
+  }
+  EXPECT_GT(decoded, 100);
 }
 
 using testing::Analysed;

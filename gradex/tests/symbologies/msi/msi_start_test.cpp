@@ -1,6 +1,8 @@
 // The MSI start test and digit decoding against their plain definitions,
 // element by element, on rings of random two-width elements that wrap past
-// the ring's end: every start setting, both directions, time-outs.
+// the ring's end: every start setting, both directions, time-outs; and the
+// start test's digit check against the digit decoding at the bounds of its
+// bits, widths whose sums pass 16 bits included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,15 @@
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "support/process_state.h"
+#include "support/width_pass.h"
 #include "symbologies/msi/msi.h"
 #include "symbologies/start_test_rings.h"
 
 namespace gradex {
 namespace {
+
+constexpr int kDigitElements = 8;
 
 // 0 narrow then wide, 1 wide then narrow, -1 undecided.
 int32_t pair_class(uint32_t a, uint32_t b) {
@@ -100,6 +106,46 @@ TEST(MsiStartTest, AgreesWithThePlainDefinitionForEverySetting) {
               << "position " << p;
         }
       });
+}
+
+// The start test's digit check (test mode 1: the digit after the two
+// pattern elements) answers whether decode_msi_digit reads the digit, in
+// either direction: each digit's widths at several bit widths, every
+// element nudged across the bounds around it, up to widths whose bits'
+// sums wrap at 16 bits, under the default time-out, one narrower than the
+// bits and one above every width (which alone lets bits past 16 bits
+// through the tolerance: the wrapped sums must fail them there).
+TEST(MsiStartTest, ADigitPassesTheStartTestExactlyWhenItDecodes) {
+  testing::SettingsScope settings;
+  const int32_t one_digit = pack_start(0, 1, 1);
+  int found[2] = {0, 0};
+  for (const int32_t timeout : {8192, 40, 100000}) {
+    general().timeout = timeout;
+    for (const uint32_t digit : {0u, 6u, 9u, 15u}) {
+      for (const int32_t x : {2, 30, 21000}) {
+        for (int combo = 0; combo < 6561; ++combo) {
+          uint16_t widths[kDigitElements];
+          for (int i = 0, c = combo; i < kDigitElements; ++i, c /= 3) {
+            const bool one = ((digit >> (3 - i / 2)) & 1u) != 0;
+            const bool wide = (i % 2 == 0) == one;  // a 1 is wide, then narrow
+            const int32_t nudge[3] = {-x / 2, 0, x / 2 + 1};
+            widths[i] = static_cast<uint16_t>(std::min((wide ? 2 * x : x) + nudge[c % 3], 65535));
+          }
+          testing::FreshRing fresh;
+          for (const uint16_t w : {uint16_t{900}, uint16_t{9}, uint16_t{9}})
+            push_element(*fresh.ring, w, 0, ELEM_LIGHT);
+          for (const uint16_t w : widths) push_element(*fresh.ring, w, 0, ELEM_DARK);
+          const bool decodes = decode_msi_digit(*fresh.ring, 3, 1) >= 0;
+          ASSERT_EQ(decode_msi_digit(*fresh.ring, 3, 2) >= 0, decodes) << "combo " << combo;
+          ASSERT_EQ(msi_test_start(fresh.input(), 0, one_digit), decodes ? 1 : 0)
+              << "time-out " << timeout << " digit " << digit << " bit " << x << " combo " << combo;
+          ++found[decodes];
+        }
+      }
+    }
+  }
+  EXPECT_GT(found[0], 0);
+  EXPECT_GT(found[1], 0);
 }
 
 }  // namespace
