@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/decoder_memos.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_tables.h"
 #include "symbologies/width_lanes.h"
@@ -247,19 +249,56 @@ template <class A>
 
 // --- Guards ------------------------------------------------------------------
 
+// For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <= floor(8m / 3),
+// and for any module estimate (at most 65535 / 7) both bounds are below
+// 2^15: the bounds of each 16-bit lane's pair.
+struct TwoModuleBounds {
+  __m128i low;
+  __m128i high;
+};
+
+TwoModuleBounds two_module_bounds(int32_t m) {
+  return {_mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3)),
+          _mm_set1_epi16(static_cast<int16_t>(8 * m / 3))};
+}
+
+// The same bounds of each lane's own module estimate m: (4m + 2) / 3 as
+// t * 43691 / 2^17 for t = 4m + 2, and 8m / 3 as m * 43691 / 2^14 (the
+// product's high half shifted up, its low half down), both exact for every
+// module estimate, as the check below confirms.
+constexpr uint32_t kThirds = 43691;  // 2^17 / 3 rounded up
+TwoModuleBounds two_module_bounds(__m128i m) {
+  const __m128i thirds = _mm_set1_epi16(static_cast<int16_t>(kThirds));
+  const __m128i t = _mm_add_epi16(_mm_slli_epi16(m, 2), _mm_set1_epi16(2));
+  const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(t, thirds), 1);
+  const __m128i high = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(m, thirds), 2),
+                                    _mm_srli_epi16(_mm_mullo_epi16(m, thirds), 14));
+  return {low, high};
+}
+constexpr bool lane_bounds_exact() {
+  for (uint32_t m = 0; m <= 0xffff / 7; ++m) {
+    const uint32_t t = 4 * m + 2, product = m * kThirds;
+    const uint32_t high = (product >> 16 << 2 & 0xffff) | (product & 0xffff) >> 14;
+    if (t * kThirds >> 17 != t / 3 || high != 8 * m / 3) return false;
+  }
+  return true;
+}
+static_assert(lane_bounds_exact());
+
+// Each lane of `pairs` within its bounds: all ones, else 0.  Unsigned: a
+// pair within them leaves both saturated differences 0.
+__m128i pairs_within(__m128i pairs, const TwoModuleBounds& b) {
+  const __m128i outside = _mm_or_si128(_mm_subs_epu16(b.low, pairs), _mm_subs_epu16(pairs, b.high));
+  return _mm_cmpeq_epi16(outside, _mm_setzero_si128());
+}
+
 // Whether the n pairs (n at most 8) from x on, P(x) to P(x + n - 1), all
 // fit two modules of m, compared at once in 16-bit lanes without a branch
-// on each.  For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <=
-// floor(8m / 3), and for any module estimate (at most 65535 / 7) both
-// bounds are below 2^15.
+// on each.
 bool pairs_fit(const uint16_t* x, int32_t n, int32_t m) {
   const __m128i pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
-  const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
-  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
-  // Unsigned: a pair within the bounds leaves both saturated differences 0.
-  const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
-  const __m128i within = _mm_cmpeq_epi16(outside, _mm_setzero_si128());
-  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(within));
+  const uint32_t inside =
+      static_cast<uint32_t>(_mm_movemask_epi8(pairs_within(pairs, two_module_bounds(m))));
   const uint32_t first_n = (1u << (2 * n)) - 1;  // two mask bits a lane
   return (inside & first_n) == first_n;
 }
@@ -662,61 +701,103 @@ struct StartSettings {
 // ending at 38), within the window ring_widths(ring, p) gives.  They only
 // ask whether digits decode and, forwards, their parity.
 
-// What the checks before any digit read: the pair sums P(i) and module
-// estimates M(i) of the window's first eight positions, lane i each, with
-// the same 16-bit sums as P and M.
-struct FirstSums {
-  const uint16_t* x;  // the window
-  __m128i pairs;
-  __m128i modules;
-  explicit FirstSums(const uint16_t* window) : x(window) {
-    pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
-    const __m128i next_pairs = _mm_add_epi16(eight_widths(x + 2), eight_widths(x + 3));
-    modules = lane_sevenths(_mm_add_epi16(pairs, next_pairs));
-  }
-  template <int I>
-  int32_t P() const { return _mm_extract_epi16(pairs, I); }
-  template <int I>
-  int32_t M() const { return _mm_extract_epi16(modules, I); }
-
+// The checks before any digit at the eight positions from x, lane i for
+// position x + i, with the same 16-bit sums as P and M and the answers
+// fits, addon_delimiter and pairs_fit give, in the bits of
+// EanFirstChecksMemo::answers.  Each lane reads the widths at offsets
+// 1 .. 10 from its position.
+uint32_t first_check_answers(const uint16_t* x) {
+  const auto pair = [x](int32_t k) {
+    return _mm_add_epi16(eight_widths(x + k), eight_widths(x + k + 1));
+  };
+  const __m128i p1 = pair(1), p2 = pair(2), p3 = pair(3), p4 = pair(4), p5 = pair(5);
+  const __m128i m1 = lane_sevenths(_mm_add_epi16(p1, p3));
+  const __m128i m4 = lane_sevenths(_mm_add_epi16(p4, pair(6)));
+  const __m128i m7 = lane_sevenths(_mm_add_epi16(pair(7), pair(9)));
   // start_guard(a, 0, 1): the pair after the position fits the digit after it.
-  bool start_guard_fits() const { return fits(P<1>(), M<4>()); }
-  // bad(addon_delimiter(a, 5)) is false.
-  bool first_delimiter_fits() const {
-    const int32_t t = 2 * P<5>(), after = M<7>(), before = M<1>();
-    return (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
-  }
+  const __m128i start_guard = pairs_within(p1, two_module_bounds(m4));
   // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after them.
-  bool reversed_upce_guard_fits() const { return pairs_fit(x + 1, 5, M<7>()); }
-};
+  const TwoModuleBounds b7 = two_module_bounds(m7);
+  const __m128i upce_guard =
+      _mm_and_si128(_mm_and_si128(_mm_and_si128(pairs_within(p1, b7), pairs_within(p2, b7)),
+                                  _mm_and_si128(pairs_within(p3, b7), pairs_within(p4, b7))),
+                    pairs_within(p5, b7));
+  // bad(addon_delimiter(a, 5)) is false: 3M < 2P(5) < 5M for the modules M
+  // of the digits on either side, that is floor(3M / 2) < P(5) < ceil(5M / 2)
+  // (both bounds below 2^15, so signed lanes take the larger and smaller).
+  const auto above = [](__m128i m) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, m), m), 1);
+  };
+  const auto below = [](__m128i m) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(m, 2), m), _mm_set1_epi16(1)),
+                          1);
+  };
+  const __m128i least = _mm_max_epi16(above(m1), above(m7));
+  const __m128i most = _mm_min_epi16(below(m1), below(m7));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i misfit = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(p5, least), zero),
+                                      _mm_cmpeq_epi16(_mm_subs_epu16(most, p5), zero));
+  const auto lane_bits = [](__m128i a, __m128i b) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+  };
+  return (lane_bits(start_guard, misfit) ^ 0xFF00u) | lane_bits(upce_guard, zero) << 16;
+}
+
+// Whether the widths at offsets 1 .. 10 from x are those kept from `kept`.
+bool same_check_widths(const uint16_t* kept, const uint16_t* x) {
+  const __m128i first = _mm_cmpeq_epi16(eight_widths(kept), eight_widths(x));
+  const __m128i next = _mm_cmpeq_epi16(eight_widths(kept + 8), eight_widths(x + 8));
+  const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(first)) |
+                        static_cast<uint32_t>(_mm_movemask_epi8(next)) << 16;
+  constexpr uint32_t kOffsets1To10 = 0x003FFFFCu;  // two mask bits a width
+  return (same & kOffsets1To10) == kOffsets1To10;
+}
+
+// The answers at ring position pos (window x) and the seven positions
+// after it, worked out and kept.
+uint32_t remember_first_checks(EanFirstChecksMemo& memo, const uint16_t* x, int32_t pos) {
+  memo.base = static_cast<uint32_t>(pos);
+  std::memcpy(memo.widths, x, sizeof memo.widths);
+  memo.answers = first_check_answers(x);
+  return memo.answers;
+}
 
 // The checks each test makes before any digit: a test whose checks fail
 // answers 0.  They are pure functions of the window, so making them all,
 // and in another order than the tests once did, changes no answer.  The
 // reversed UPC-E test's quiet zone, which costs the most and is needed the
 // least, is left to that test.
-struct FirstChecks {
-  bool forward;     // the start guard, and the quiet zone before it
-  bool addon;       // the first add-on delimiter, and the quiet zone before it
-  bool upce_guard;  // the UPC-E end guard swept from its end
-  FirstChecks(WindowAt a, const StartSettings& st) {
-    const FirstSums sums(a.from);
-    // The guards and the delimiter without a branch on any of them: on
-    // noise the start guard passes at about three positions in ten, at
-    // random, and the one branch on all three together is all that is left
-    // to mispredict.  A missing first delimiter ends the add-on test as a
-    // missing first digit does; it is the cheaper of the two to check.
-    forward = st.guard_mode < 2 || sums.start_guard_fits();
-    addon = st.digits == 0 || sums.first_delimiter_fits();
-    upce_guard = st.guard_mode < 2 || sums.reversed_upce_guard_fits();
-    // The quiet zones only where a mode asks for them (the default asks
-    // for none).
-    if (st.quiet_mode != 0) {
-      forward = forward && quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode);
-      addon = addon && quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode);
-    }
+class FirstChecks {
+ public:
+  // The memo's answers as the start setting takes them.  The guards and
+  // the delimiter come without a branch on any of them: on noise the start
+  // guard passes at about three positions in ten, at random, and the one
+  // branch on all three together is all that is left to mispredict.  A
+  // missing first delimiter ends the add-on test as a missing first digit
+  // does; it is the cheaper of the two to check.
+  FirstChecks(uint32_t answers, const StartSettings& st) {
+    const uint32_t untested =
+        (st.guard_mode < 2 ? kForward | kUpceGuard : 0) | (st.digits == 0 ? kAddon : 0);
+    bits_ = (answers | untested) & (kForward | kAddon | kUpceGuard);
   }
-  bool any() const { return forward | addon | upce_guard; }
+  // The quiet zones before the forward and add-on tests, where a mode asks
+  // for them (the default asks for none).
+  void take_quiet_zones(WindowAt a, const StartSettings& st) {
+    if (forward() && !quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode)) bits_ &= ~kForward;
+    if (addon() && !quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode)) bits_ &= ~kAddon;
+  }
+  // The start guard, and the quiet zone before it.
+  bool forward() const { return (bits_ & kForward) != 0; }
+  // The first add-on delimiter, and the quiet zone before it.
+  bool addon() const { return (bits_ & kAddon) != 0; }
+  // The UPC-E end guard swept from its end.
+  bool upce_guard() const { return (bits_ & kUpceGuard) != 0; }
+  bool any() const { return bits_ != 0; }
+
+ private:
+  // The bits of the memo's answers.
+  static constexpr uint32_t kForward = 1, kAddon = 1u << 8, kUpceGuard = 1u << 16;
+  uint32_t bits_;
 };
 
 // The tests' digits, once their checks before them have passed.
@@ -783,10 +864,38 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
                                               FirstChecks checks) {
   const StartSettings st(start);
   const WindowAt a{ring, ring_widths(ring, pos), pos};
-  int32_t r = checks.forward ? forward_digits_test(a, st) : 0;
-  if (checks.addon) r |= addon_digits_test(a, st);
-  if (checks.upce_guard) r |= reversed_upce_digits_test(a, st);
+  int32_t r = checks.forward() ? forward_digits_test(a, st) : 0;
+  if (checks.addon()) r |= addon_digits_test(a, st);
+  if (checks.upce_guard()) r |= reversed_upce_digits_test(a, st);
   return r;
+}
+
+// The tests at ring position pos under a start setting that asks for quiet
+// zones: out of line, as the default asks for none.
+[[gnu::noinline]] int32_t tests_behind_quiet_zones(const ElementRing& ring, int32_t pos,
+                                                   int32_t start, FirstChecks checks) {
+  checks.take_quiet_zones(WindowAt{ring, ring_widths(ring, pos), pos}, StartSettings(start));
+  return checks.any() ? tests_behind_checks(ring, pos, start, checks) : 0;
+}
+
+// The start test at ring position pos, given the answers of its checks
+// before any digit (in the memo's bits 0, 8 and 16).
+[[gnu::always_inline]] inline int32_t start_test_after_checks(const ElementRing& ring, int32_t pos,
+                                                              int32_t start, uint32_t answers) {
+  const StartSettings st(start);
+  const FirstChecks checks(answers, st);
+  if (st.quiet_mode != 0) return tests_behind_quiet_zones(ring, pos, start, checks);
+  return checks.any() ? tests_behind_checks(ring, pos, start, checks) : 0;
+}
+
+// The start test at ring position pos when the memo does not hold the
+// answers there: they are worked out for pos and the seven positions after
+// it.  Out of line, as the finder's next seven tests, at the positions
+// after pos, take their answers from the memo.
+[[gnu::noinline]] int32_t start_test_remembering(const ElementRing& ring, EanFirstChecksMemo& memo,
+                                                 int32_t pos, int32_t start) {
+  const uint32_t answers = remember_first_checks(memo, ring_widths(ring, pos), pos);
+  return start_test_after_checks(ring, pos, start, answers);
 }
 
 }  // namespace
@@ -842,11 +951,14 @@ uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, 
 // --- Descriptor operations ------------------------------------------------------------
 
 int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
-  const StartSettings st(start);
   const int32_t pos = ring_pos(p);
-  const WindowAt a{in.ring, ring_widths(in.ring, pos), pos};
-  const FirstChecks checks(a, st);
-  return checks.any() ? tests_behind_checks(in.ring, pos, start, checks) : 0;
+  // The memo's answers, when it holds them for the widths at pos.
+  EanFirstChecksMemo& memo = in.memos.ean.first_checks;
+  const uint32_t d = static_cast<uint32_t>(pos) - memo.base;
+  if (d < EanFirstChecksMemo::kPositions &&
+      same_check_widths(memo.widths + d, ring_widths(in.ring, pos)))
+    return start_test_after_checks(in.ring, pos, start, memo.answers >> d);
+  return start_test_remembering(in.ring, memo, pos, start);
 }
 
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
