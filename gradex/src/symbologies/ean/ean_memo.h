@@ -15,16 +15,16 @@ namespace gradex {
 // and whichever ring it came from.  (Filled and read in ean_read.cpp.)
 struct EanFirstChecksMemo {
   static constexpr int32_t kPositions = 8;
-  // Widths kept from base on: enough for the widths of each position's
-  // checks (offsets 1 .. 10 from it) to be compared sixteen at a time.
-  static constexpr int32_t kWidths = 24;
+  // Widths kept from base on: those the checks at each of the positions
+  // read (offsets 1 .. 10 from it).
+  static constexpr int32_t kWidths = kPositions + 10;
   static constexpr uint32_t kNoBase = 1u << 31;  // no ring position: a fresh memo holds nothing
 
   uint32_t base = kNoBase;
   // Bit i: the start guard fits at base + i; bit 8 + i the first add-on
   // delimiter, bit 16 + i the reversed UPC-E end guard.
   uint32_t answers = 0;
-  alignas(16) uint16_t widths[kWidths] = {};
+  uint16_t widths[kWidths] = {};
 };
 
 struct EanMemo {

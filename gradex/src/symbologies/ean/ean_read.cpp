@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -743,14 +744,14 @@ uint32_t first_check_answers(const uint16_t* x) {
   return (lane_bits(start_guard, misfit) ^ 0xFF00u) | lane_bits(upce_guard, zero) << 16;
 }
 
-// Whether the widths at offsets 1 .. 10 from x are those kept from `kept`.
+// Whether the widths at offsets 1 .. 10 from x are those kept from `kept`:
+// the first eight compared in lanes, the last two as one 32-bit word.
 bool same_check_widths(const uint16_t* kept, const uint16_t* x) {
-  const __m128i first = _mm_cmpeq_epi16(eight_widths(kept), eight_widths(x));
-  const __m128i next = _mm_cmpeq_epi16(eight_widths(kept + 8), eight_widths(x + 8));
-  const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(first)) |
-                        static_cast<uint32_t>(_mm_movemask_epi8(next)) << 16;
-  constexpr uint32_t kOffsets1To10 = 0x003FFFFCu;  // two mask bits a width
-  return (same & kOffsets1To10) == kOffsets1To10;
+  const __m128i first = _mm_cmpeq_epi16(eight_widths(kept + 1), eight_widths(x + 1));
+  uint32_t kept_last, x_last;
+  std::memcpy(&kept_last, kept + 9, sizeof kept_last);
+  std::memcpy(&x_last, x + 9, sizeof x_last);
+  return (_mm_movemask_epi8(first) == 0xFFFF) & (kept_last == x_last);
 }
 
 // The answers at ring position pos (window x) and the seven positions
@@ -760,6 +761,30 @@ uint32_t remember_first_checks(EanFirstChecksMemo& memo, const uint16_t* x, int3
   std::memcpy(memo.widths, x, sizeof memo.widths);
   memo.answers = first_check_answers(x);
   return memo.answers;
+}
+
+// The answer bits of the checks (in bit 0, 8 and 16 of the memo's answers
+// at a position once they are shifted down to it).
+constexpr uint32_t kStartGuardFits = 1, kFirstDelimiterFits = 1u << 8,
+                   kReversedUpceGuardFits = 1u << 16;
+constexpr uint32_t kAllFirstChecks = kStartGuardFits | kFirstDelimiterFits | kReversedUpceGuardFits;
+
+// The checks a start setting leaves out, which pass as if they held: the
+// guards below guard mode 2, the first delimiter for no digits.  Looked up
+// by the setting's bits 2-6 (its guard mode and digits), which costs less
+// than working it out.
+constexpr std::array<uint32_t, 32> kUntestedChecks = [] {
+  std::array<uint32_t, 32> untested{};
+  for (int32_t options = 0; options < 32; ++options) {
+    const StartValues v = unpack_start(options << 2);
+    untested[static_cast<size_t>(options)] =
+        (v.second < 2 ? kStartGuardFits | kReversedUpceGuardFits : 0) |
+        (v.third == 0 ? kFirstDelimiterFits : 0);
+  }
+  return untested;
+}();
+uint32_t untested_checks(int32_t start) {
+  return kUntestedChecks[static_cast<size_t>(start >> 2 & 31)];
 }
 
 // The checks each test makes before any digit: a test whose checks fail
@@ -775,28 +800,25 @@ class FirstChecks {
   // branch on all three together is all that is left to mispredict.  A
   // missing first delimiter ends the add-on test as a missing first digit
   // does; it is the cheaper of the two to check.
-  FirstChecks(uint32_t answers, const StartSettings& st) {
-    const uint32_t untested =
-        (st.guard_mode < 2 ? kForward | kUpceGuard : 0) | (st.digits == 0 ? kAddon : 0);
-    bits_ = (answers | untested) & (kForward | kAddon | kUpceGuard);
-  }
+  FirstChecks(uint32_t answers, int32_t start)
+      : bits_((answers | untested_checks(start)) & kAllFirstChecks) {}
   // The quiet zones before the forward and add-on tests, where a mode asks
   // for them (the default asks for none).
   void take_quiet_zones(WindowAt a, const StartSettings& st) {
-    if (forward() && !quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode)) bits_ &= ~kForward;
-    if (addon() && !quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode)) bits_ &= ~kAddon;
+    if (forward() && !quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode))
+      bits_ &= ~kStartGuardFits;
+    if (addon() && !quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode))
+      bits_ &= ~kFirstDelimiterFits;
   }
   // The start guard, and the quiet zone before it.
-  bool forward() const { return (bits_ & kForward) != 0; }
+  bool forward() const { return (bits_ & kStartGuardFits) != 0; }
   // The first add-on delimiter, and the quiet zone before it.
-  bool addon() const { return (bits_ & kAddon) != 0; }
+  bool addon() const { return (bits_ & kFirstDelimiterFits) != 0; }
   // The UPC-E end guard swept from its end.
-  bool upce_guard() const { return (bits_ & kUpceGuard) != 0; }
+  bool upce_guard() const { return (bits_ & kReversedUpceGuardFits) != 0; }
   bool any() const { return bits_ != 0; }
 
  private:
-  // The bits of the memo's answers.
-  static constexpr uint32_t kForward = 1, kAddon = 1u << 8, kUpceGuard = 1u << 16;
   uint32_t bits_;
 };
 
@@ -882,9 +904,9 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
 // before any digit (in the memo's bits 0, 8 and 16).
 [[gnu::always_inline]] inline int32_t start_test_after_checks(const ElementRing& ring, int32_t pos,
                                                               int32_t start, uint32_t answers) {
-  const StartSettings st(start);
-  const FirstChecks checks(answers, st);
-  if (st.quiet_mode != 0) return tests_behind_quiet_zones(ring, pos, start, checks);
+  const FirstChecks checks(answers, start);
+  if (StartSettings(start).quiet_mode != 0)
+    return tests_behind_quiet_zones(ring, pos, start, checks);
   return checks.any() ? tests_behind_checks(ring, pos, start, checks) : 0;
 }
 
@@ -917,7 +939,10 @@ bool ean_quiet_zone(const ElementRing& ring, int32_t q, int32_t o, QuietSide sid
 namespace {
 
 // The variants worth trying from s, each one's far guard checked when
-// need_far_guard asks for it (see ean_candidates).
+// need_far_guard asks for it (see ean_candidates).  The checks are pure,
+// so their order cannot change the answer: the far guard, a pair against
+// the digit before it that noise mostly fails, goes ahead of the centre
+// guard, four pairs against two digits.
 uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, bool need_far_guard) {
   const int32_t c = ring_gap(e, s);
   if (c <= 32) return 0;
@@ -925,18 +950,18 @@ uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s,
   auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(a, s + at, 1)); };
   auto centre = [&](int32_t at) { return !bad(centre_guard(a, s + at)); };
   uint32_t set = 0;
-  if ((start_bits & 0x03) && c >= 43 && centre(20) && far_guard(41)) set |= 1u << 0;
-  if ((start_bits & 0x07) && c >= 59 && centre(28) && far_guard(57)) set |= 1u << 1;
+  if ((start_bits & 0x03) && c >= 43 && far_guard(41) && centre(20)) set |= 1u << 0;
+  if ((start_bits & 0x07) && c >= 59 && far_guard(57) && centre(28)) set |= 1u << 1;
   if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(a, s + 28, 1)))) set |= 1u << 8;
   if ((start_bits & EAN_START_UPCE_REVERSED) && far_guard(31)) set |= 1u << 9;
   if (start_bits & EAN_START_ADDON5) {
     if (c >= 65 && far_guard(63)) set |= 1u << 3;
-    if (c >= 75 && centre(52) && far_guard(73)) set |= 1u << 5;
-    if (c >= 91 && centre(60) && far_guard(89)) set |= 1u << 7;
+    if (c >= 75 && far_guard(73) && centre(52)) set |= 1u << 5;
+    if (c >= 91 && far_guard(89) && centre(60)) set |= 1u << 7;
   }
   if (start_bits & EAN_START_ADDON2) {
-    if (c >= 57 && centre(34) && far_guard(55)) set |= 1u << 4;
-    if (c >= 73 && centre(42) && far_guard(71)) set |= 1u << 6;
+    if (c >= 57 && far_guard(55) && centre(34)) set |= 1u << 4;
+    if (c >= 73 && far_guard(71) && centre(42)) set |= 1u << 6;
   }
   if ((start_bits & EAN_START_UPCE_ADDON2) && c >= 47 && far_guard(45)) set |= 1u << 2;
   return set;
