@@ -824,23 +824,35 @@ class FirstChecks {
 
 // The tests' digits, once their checks before them have passed.
 
+// The forward test's answer for k digits (1 .. 7) that all decode, by
+// their parities (bit i: digit i odd): the other digits all of the first
+// digit's parity 15 (from four digits on, 3), otherwise an odd first digit
+// 12, an even one 8.
+constexpr int32_t forward_answer(int32_t k, uint32_t odd) {
+  const uint32_t all = (1u << k) - 1;
+  if (odd == 0 || odd == all) return k >= 4 ? 3 : EAN_START_FORWARD;
+  return (odd & 1) != 0 ? 12 : 8;
+}
+
+// The same answers looked up by k and the parities, which costs less than
+// working them out without a branch (the parities being as random as the
+// widths on noise, a branch on them would often be mispredicted).
+constexpr auto kForwardAnswers = [] {
+  std::array<std::array<int8_t, 128>, 8> answers{};
+  for (int32_t k = 1; k < 8; ++k)
+    for (uint32_t odd = 0; odd < (1u << k); ++odd)
+      answers[static_cast<size_t>(k)][odd] = static_cast<int8_t>(forward_answer(k, odd));
+  return answers;
+}();
+
 int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   const int32_t k = st.digits;
   if (k == 0) return EAN_START_FORWARD;
   // Read forwards with no correction, the parity bit of the codeword is the
   // parity of the window.
   const ForwardDigits d = forward_digits(a.at(st.guard_mode != 0 ? 4 : 0), k);
-  // The other digits all of the first digit's parity: 15 (from four digits
-  // on, 3).  Otherwise an odd first digit 12, an even one 8.  Worked out
-  // without a branch, the parities being as random as the widths on noise.
-  const uint32_t all = (1u << k) - 1;
-  const bool alike = (d.odd == 0) | (d.odd == all);
-  const int32_t alike_answer = k >= 4 ? 3 : EAN_START_FORWARD;
-  const int32_t mixed_answer = 8 | static_cast<int32_t>((d.odd & 1) << 2);  // 12 when odd
-  // Chosen by masks: compilers tend to branch on these conditions here.
-  const int32_t take_alike = -static_cast<int32_t>(alike);
-  const int32_t r = (alike_answer & take_alike) | (mixed_answer & ~take_alike);
-  return r & -static_cast<int32_t>(d.decodes == all);
+  const int32_t r = kForwardAnswers[static_cast<size_t>(k)][d.odd];
+  return r & -static_cast<int32_t>(d.decodes == (1u << k) - 1);
 }
 
 int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
@@ -967,6 +979,24 @@ uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s,
   return set;
 }
 
+// The candidates' reads from s, in table order, lowest bit first, up to
+// the first that reads a symbol: out of line, as on noise most reads have
+// no candidate.
+[[gnu::noinline]] int32_t read_candidates(const ElementRing& ring, CodewordList& codes, int32_t s,
+                                          int32_t e, int32_t* direction, int32_t struc,
+                                          uint32_t candidates) {
+  *direction = 1;
+  Read rd{RingAt{ring}, codes, s, e, ReadSettings(struc), direction};
+  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
+  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(left));
+    codes.resize(0);
+    const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
+    if (r != s) return r;
+  }
+  return s;
+}
+
 }  // namespace
 
 uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
@@ -998,17 +1028,7 @@ int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   const uint32_t candidates =
       variants_to_try(in.ring, *direction, s, e, settings.far_guard || settings.strict);
   if (candidates == 0) return s;
-  *direction = 1;
-  Read rd{RingAt{in.ring}, codes, s, e, settings, direction};
-  // The candidates in table order, lowest bit first.
-  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
-  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
-    const size_t i = static_cast<size_t>(std::countr_zero(left));
-    codes.resize(0);
-    const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
-    if (r != s) return r;
-  }
-  return s;
+  return read_candidates(in.ring, codes, s, e, direction, struc, candidates);
 }
 
 }  // namespace gradex
