@@ -179,7 +179,7 @@ __m128i times(__m128i m) {
 
 // DigitWidths' answers for the four digits of the sixteen widths from x, in
 // the four 32-bit lanes: the same sums and comparisons, all four at once.
-ForwardDigits four_forward_digits(const uint16_t* x) {
+[[gnu::always_inline]] inline ForwardDigits four_forward_digits(const uint16_t* x) {
   const __m128i lo = eight_widths(x);      // digits 0 and 1
   const __m128i hi = eight_widths(x + 8);  // digits 2 and 3
   // Transposed: lanes 0-3 of w01 hold width 0 of each digit, lanes 4-7
@@ -214,7 +214,7 @@ ForwardDigits four_forward_digits(const uint16_t* x) {
 }
 
 // The k digits (at most eight) from x, four elements apart.
-ForwardDigits forward_digits(const uint16_t* x, int32_t k) {
+[[gnu::always_inline]] inline ForwardDigits forward_digits(const uint16_t* x, int32_t k) {
   ForwardDigits d = four_forward_digits(x);
   if (k > 4) {
     const ForwardDigits more = four_forward_digits(x + 16);
@@ -890,6 +890,19 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
   return d.decodes == (1u << k) - 1 ? EAN_START_UPCE_REVERSED : 0;
 }
 
+// The add-on and reversed UPC-E tests behind their checks at ring position
+// pos, out of line: they are asked at fewer positions than the forward
+// test, which is left without a call or a register to save.
+[[gnu::noinline]] int32_t addon_and_upce_tests(const ElementRing& ring, int32_t pos, int32_t start,
+                                               FirstChecks checks) {
+  const StartSettings st(start);
+  const WindowAt a{ring, ring_widths(ring, pos), pos};
+  int32_t r = 0;
+  if (checks.addon()) r |= addon_digits_test(a, st);
+  if (checks.upce_guard()) r |= reversed_upce_digits_test(a, st);
+  return r;
+}
+
 // The three tests behind their checks at ring position pos, out of line:
 // most positions never get here.  It takes what it needs in registers and
 // makes its own view of the window, so that the positions that do not get
@@ -898,9 +911,9 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
                                               FirstChecks checks) {
   const StartSettings st(start);
   const WindowAt a{ring, ring_widths(ring, pos), pos};
-  int32_t r = checks.forward() ? forward_digits_test(a, st) : 0;
-  if (checks.addon()) r |= addon_digits_test(a, st);
-  if (checks.upce_guard()) r |= reversed_upce_digits_test(a, st);
+  const int32_t r = checks.forward() ? forward_digits_test(a, st) : 0;
+  if (checks.addon() | checks.upce_guard())
+    return r | addon_and_upce_tests(ring, pos, start, checks);
   return r;
 }
 
