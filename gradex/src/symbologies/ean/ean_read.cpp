@@ -964,10 +964,7 @@ bool ean_quiet_zone(const ElementRing& ring, int32_t q, int32_t o, QuietSide sid
 namespace {
 
 // The variants worth trying from s, each one's far guard checked when
-// need_far_guard asks for it (see ean_candidates).  The checks are pure,
-// so their order cannot change the answer: the far guard, a pair against
-// the digit before it that noise mostly fails, goes ahead of the centre
-// guard, four pairs against two digits.
+// need_far_guard asks for it (see ean_candidates).
 uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, bool need_far_guard) {
   const int32_t c = ring_gap(e, s);
   if (c <= 32) return 0;
@@ -975,18 +972,18 @@ uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s,
   auto far_guard = [&](int32_t at) { return !need_far_guard || !bad(end_guard(a, s + at, 1)); };
   auto centre = [&](int32_t at) { return !bad(centre_guard(a, s + at)); };
   uint32_t set = 0;
-  if ((start_bits & 0x03) && c >= 43 && far_guard(41) && centre(20)) set |= 1u << 0;
-  if ((start_bits & 0x07) && c >= 59 && far_guard(57) && centre(28)) set |= 1u << 1;
+  if ((start_bits & 0x03) && c >= 43 && centre(20) && far_guard(41)) set |= 1u << 0;
+  if ((start_bits & 0x07) && c >= 59 && centre(28) && far_guard(57)) set |= 1u << 1;
   if ((start_bits & 0x08) && (!need_far_guard || !bad(upce_end_guard(a, s + 28, 1)))) set |= 1u << 8;
   if ((start_bits & EAN_START_UPCE_REVERSED) && far_guard(31)) set |= 1u << 9;
   if (start_bits & EAN_START_ADDON5) {
     if (c >= 65 && far_guard(63)) set |= 1u << 3;
-    if (c >= 75 && far_guard(73) && centre(52)) set |= 1u << 5;
-    if (c >= 91 && far_guard(89) && centre(60)) set |= 1u << 7;
+    if (c >= 75 && centre(52) && far_guard(73)) set |= 1u << 5;
+    if (c >= 91 && centre(60) && far_guard(89)) set |= 1u << 7;
   }
   if (start_bits & EAN_START_ADDON2) {
-    if (c >= 57 && far_guard(55) && centre(34)) set |= 1u << 4;
-    if (c >= 73 && far_guard(71) && centre(42)) set |= 1u << 6;
+    if (c >= 57 && centre(34) && far_guard(55)) set |= 1u << 4;
+    if (c >= 73 && centre(42) && far_guard(71)) set |= 1u << 6;
   }
   if ((start_bits & EAN_START_UPCE_ADDON2) && c >= 47 && far_guard(45)) set |= 1u << 2;
   return set;
