@@ -795,11 +795,12 @@ uint32_t untested_checks(int32_t start) {
 class FirstChecks {
  public:
   // The memo's answers as the start setting takes them.  The guards and
-  // the delimiter come without a branch on any of them: on noise the start
-  // guard passes at about three positions in ten, at random, and the one
-  // branch on all three together is all that is left to mispredict.  A
-  // missing first delimiter ends the add-on test as a missing first digit
-  // does; it is the cheaper of the two to check.
+  // the delimiter are worked out in lanes (first_check_answers) without a
+  // branch on any of them: on noise the start guard passes at about three
+  // positions in ten, at random, and the one branch on all three together
+  // is all that is left to mispredict.  A missing first delimiter ends the
+  // add-on test as a missing first digit does; it is the cheaper of the
+  // two to check.
   FirstChecks(uint32_t answers, int32_t start)
       : bits_((answers | untested_checks(start)) & kAllFirstChecks) {}
   // The quiet zones before the forward and add-on tests, where a mode asks
