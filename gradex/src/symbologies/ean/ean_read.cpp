@@ -856,31 +856,39 @@ int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   return r & -static_cast<int32_t>(d.decodes == (1u << k) - 1);
 }
 
+// The add-on test's digits from 1, six elements apart (a digit and the
+// delimiter after it), as a sweep from an add-on's end meets them: a
+// two-digit add-on before UPC-E or before EAN-8 / EAN-13, or a five-digit
+// one before any.  The checks are pure, so they are made one after the
+// other without a loop over the digits, each only while a test still asks
+// for it.
 int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
-  int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
-  int32_t q = 1;
-  for (int32_t i = 0; i < st.digits; ++i) {
-    if (r & EAN_START_ADDON5) {
-      if (!digit_decodes(a, q, false)) {
-        if (i < 2) return 0;
-        r &= ~EAN_START_ADDON5;
-      }
-      if (i > 0 && i < 3 && bad(addon_delimiter(a, q + 4))) r &= ~EAN_START_ADDON5;
+  constexpr int32_t kTwoDigits = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2;
+  const int32_t k = st.digits;
+  // The first two digits, as many as asked for: a missing one ends the test.
+  if (k >= 1 && !digit_decodes(a, 1, false)) return 0;
+  if (k >= 2 && !digit_decodes(a, 7, false)) return 0;
+  // Five digits: every digit asked for, and the delimiters after the
+  // second and the third.
+  bool five = k < 2 || !bad(addon_delimiter(a, 11));
+  if (k >= 3) five = five && digit_decodes(a, 13, false) && !bad(addon_delimiter(a, 17));
+  for (int32_t i = 3; i < k; ++i) five = five && digit_decodes(a, 1 + 6 * i, false);
+  // Two digits: the add-on guard after the second, then the main symbol's
+  // end guard after it and the digit that follows.
+  int32_t two = kTwoDigits;
+  if (k >= 3) {
+    if (bad(addon_guard_before(a, 11))) {
+      two = 0;
+    } else {
+      if (bad(upce_end_guard(a, 14, 2))) two &= ~EAN_START_UPCE_ADDON2;
+      if (bad(end_guard(a, 14, 2))) two &= ~EAN_START_ADDON2;
     }
-    if (i == 2) {
-      if (bad(addon_guard_before(a, q - 2))) {
-        r &= ~(EAN_START_UPCE_ADDON2 | EAN_START_ADDON2);
-      } else {
-        if (bad(upce_end_guard(a, q + 1, 2))) r &= ~EAN_START_UPCE_ADDON2;
-        if (bad(end_guard(a, q + 1, 2))) r &= ~EAN_START_ADDON2;
-      }
-    } else if (i == 3) {
-      if ((r & EAN_START_UPCE_ADDON2) && !digit_decodes(a, q + 2, true)) r &= ~EAN_START_UPCE_ADDON2;
-      if ((r & EAN_START_ADDON2) && !digit_decodes(a, q - 1, true)) r &= ~EAN_START_ADDON2;
-    }
-    q += 6;
   }
-  return r;
+  if (k >= 4) {
+    if ((two & EAN_START_UPCE_ADDON2) && !digit_decodes(a, 21, true)) two &= ~EAN_START_UPCE_ADDON2;
+    if ((two & EAN_START_ADDON2) && !digit_decodes(a, 18, true)) two &= ~EAN_START_ADDON2;
+  }
+  return two | (five ? EAN_START_ADDON5 : 0);
 }
 
 int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
