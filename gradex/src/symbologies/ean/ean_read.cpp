@@ -771,20 +771,19 @@ constexpr uint32_t kAllFirstChecks = kStartGuardFits | kFirstDelimiterFits | kRe
 
 // The checks a start setting leaves out, which pass as if they held: the
 // guards below guard mode 2, the first delimiter for no digits.  Looked up
-// by the setting's bits 2-6 (its guard mode and digits), which costs less
-// than working it out.
-constexpr std::array<uint32_t, 32> kUntestedChecks = [] {
-  std::array<uint32_t, 32> untested{};
-  for (int32_t options = 0; options < 32; ++options) {
-    const StartValues v = unpack_start(options << 2);
-    untested[static_cast<size_t>(options)] =
+// by the setting's seven bits, which costs less than working it out.
+constexpr std::array<uint32_t, 128> kUntestedChecks = [] {
+  std::array<uint32_t, 128> untested{};
+  for (int32_t start = 0; start < 128; ++start) {
+    const StartValues v = unpack_start(start);
+    untested[static_cast<size_t>(start)] =
         (v.second < 2 ? kStartGuardFits | kReversedUpceGuardFits : 0) |
         (v.third == 0 ? kFirstDelimiterFits : 0);
   }
   return untested;
 }();
 uint32_t untested_checks(int32_t start) {
-  return kUntestedChecks[static_cast<size_t>(start >> 2 & 31)];
+  return kUntestedChecks[static_cast<size_t>(start & 127)];
 }
 
 // The checks each test makes before any digit: a test whose checks fail
@@ -938,10 +937,13 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
 // before any digit (in the memo's bits 0, 8 and 16).
 [[gnu::always_inline]] inline int32_t start_test_after_checks(const ElementRing& ring, int32_t pos,
                                                               int32_t start, uint32_t answers) {
+  // No check passed: no test can pass, whatever quiet zones the setting
+  // asks for.
   const FirstChecks checks(answers, start);
+  if (!checks.any()) return 0;
   if (StartSettings(start).quiet_mode != 0)
     return tests_behind_quiet_zones(ring, pos, start, checks);
-  return checks.any() ? tests_behind_checks(ring, pos, start, checks) : 0;
+  return tests_behind_checks(ring, pos, start, checks);
 }
 
 // The start test at ring position pos when the memo does not hold the
