@@ -286,11 +286,14 @@ constexpr bool lane_bounds_exact() {
 }
 static_assert(lane_bounds_exact());
 
-// Each lane of `pairs` within its bounds: all ones, else 0.  Unsigned: a
+// Each lane of `pairs` outside its bounds: not 0, else 0.  Unsigned: a
 // pair within them leaves both saturated differences 0.
+__m128i pairs_outside(__m128i pairs, const TwoModuleBounds& b) {
+  return _mm_or_si128(_mm_subs_epu16(b.low, pairs), _mm_subs_epu16(pairs, b.high));
+}
+// Each lane of `pairs` within its bounds: all ones, else 0.
 __m128i pairs_within(__m128i pairs, const TwoModuleBounds& b) {
-  const __m128i outside = _mm_or_si128(_mm_subs_epu16(b.low, pairs), _mm_subs_epu16(pairs, b.high));
-  return _mm_cmpeq_epi16(outside, _mm_setzero_si128());
+  return _mm_cmpeq_epi16(pairs_outside(pairs, b), _mm_setzero_si128());
 }
 
 // Whether the n pairs (n at most 8) from x on, P(x) to P(x + n - 1), all
@@ -719,10 +722,11 @@ uint32_t first_check_answers(const uint16_t* x) {
   const __m128i start_guard = pairs_within(p1, two_module_bounds(m4));
   // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after them.
   const TwoModuleBounds b7 = two_module_bounds(m7);
-  const __m128i upce_guard =
-      _mm_and_si128(_mm_and_si128(_mm_and_si128(pairs_within(p1, b7), pairs_within(p2, b7)),
-                                  _mm_and_si128(pairs_within(p3, b7), pairs_within(p4, b7))),
-                    pairs_within(p5, b7));
+  const __m128i upce_outside =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(pairs_outside(p1, b7), pairs_outside(p2, b7)),
+                                _mm_or_si128(pairs_outside(p3, b7), pairs_outside(p4, b7))),
+                   pairs_outside(p5, b7));
+  const __m128i upce_guard = _mm_cmpeq_epi16(upce_outside, _mm_setzero_si128());
   // bad(addon_delimiter(a, 5)) is false: 3M < 2P(5) < 5M for the modules M
   // of the digits on either side, that is floor(3M / 2) < P(5) < ceil(5M / 2)
   // (both bounds below 2^15, so signed lanes take the larger and smaller).
@@ -735,13 +739,13 @@ uint32_t first_check_answers(const uint16_t* x) {
   };
   const __m128i least = _mm_max_epi16(above(m1), above(m7));
   const __m128i most = _mm_min_epi16(below(m1), below(m7));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i misfit = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(p5, least), zero),
-                                      _mm_cmpeq_epi16(_mm_subs_epu16(most, p5), zero));
+  // Signed lanes compare a pair from 2^15 on as below 0: it fails the
+  // lower bound, as it fails the upper one unsigned.
+  const __m128i delimiter = _mm_and_si128(_mm_cmpgt_epi16(p5, least), _mm_cmpgt_epi16(most, p5));
   const auto lane_bits = [](__m128i a, __m128i b) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
   };
-  return (lane_bits(start_guard, misfit) ^ 0xFF00u) | lane_bits(upce_guard, zero) << 16;
+  return lane_bits(start_guard, delimiter) | lane_bits(upce_guard, _mm_setzero_si128()) << 16;
 }
 
 // Whether the widths at offsets 1 .. 10 from x are those kept from `kept`:
