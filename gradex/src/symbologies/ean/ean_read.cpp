@@ -165,20 +165,23 @@ constexpr bool lane_sevenths_exact() {
 }
 static_assert(lane_sevenths_exact());
 
-// Each 32-bit lane times k (SSE2 has no 32-bit multiplication).
-template <int K>
-__m128i times(__m128i m) {
-  static_assert(K == 3 || K == 5 || K == 7 || K == 9 || K == 11);
-  const __m128i m8 = _mm_slli_epi32(m, 3);
-  if constexpr (K == 3) return _mm_add_epi32(_mm_add_epi32(m, m), m);
-  if constexpr (K == 5) return _mm_add_epi32(_mm_slli_epi32(m, 2), m);
-  if constexpr (K == 7) return _mm_sub_epi32(m8, m);
-  if constexpr (K == 9) return _mm_add_epi32(m8, m);
-  return _mm_add_epi32(m8, _mm_add_epi32(_mm_add_epi32(m, m), m));
+// DigitWidths' comparisons 2x >= Km (K = 3, 5, 7, 9, 11) for a whole x are
+// x >= ceil(Km / 2), that is x >= (K - 1) / 2 * m + ceil(m / 2): bounds
+// below 2^16 for every module estimate (at most 65535 / 7), so that they
+// and x, taken up to 65535 (beyond, x reaches every bound either way), fit
+// 16-bit lanes, as the check below confirms.
+constexpr bool half_module_bounds_exact() {
+  for (uint32_t m = 0; m <= 0xffff / 7; ++m)
+    for (uint32_t k = 3; k <= 11; k += 2)
+      if ((k - 1) / 2 * m + (m + 1) / 2 != (k * m + 1) / 2 || (k * m + 1) / 2 > 0xffff)
+        return false;
+  return true;
 }
+static_assert(half_module_bounds_exact());
 
-// DigitWidths' answers for the four digits of the sixteen widths from x, in
-// the four 32-bit lanes: the same sums and comparisons, all four at once.
+// DigitWidths' answers for the four digits of the sixteen widths from x,
+// with T1's pair sums in lanes 0-3 and T2's in lanes 4-7 of one register:
+// the same sums and comparisons, all eight at once.
 [[gnu::always_inline]] inline ForwardDigits four_forward_digits(const uint16_t* x) {
   const __m128i lo = eight_widths(x);      // digits 0 and 1
   const __m128i hi = eight_widths(x + 8);  // digits 2 and 3
@@ -186,31 +189,33 @@ __m128i times(__m128i m) {
   // width 1; w23 widths 2 and 3.
   const __m128i a = _mm_unpacklo_epi16(lo, hi), b = _mm_unpackhi_epi16(lo, hi);
   const __m128i w01 = _mm_unpacklo_epi16(a, b), w23 = _mm_unpackhi_epi16(a, b);
-  // The four-width sums wrap at 16 bits, as DigitWidths takes them.
+  // The four-width sums wrap at 16 bits, as DigitWidths takes them; each
+  // digit's module estimate in lanes i and i + 4.
   const __m128i halves = _mm_add_epi16(w01, w23);
-  const __m128i sums = _mm_add_epi16(halves, _mm_srli_si128(halves, 8));
+  const __m128i sums = _mm_add_epi16(halves, _mm_shuffle_epi32(halves, 0x4E));
+  const __m128i m = lane_sevenths(sums);
+  // Widths 2 and 1 beside widths 3 and 2: their sums T1's and T2's pairs.
+  const __m128i w2w1 = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(w01), _mm_castsi128_pd(w23)));
+  const __m128i w3w2 = _mm_shuffle_epi32(w23, 0x4E);
+  const __m128i pairs = _mm_adds_epu16(w2w1, w3w2);
+  const __m128i half_m = _mm_srli_epi16(_mm_add_epi16(m, _mm_set1_epi16(1)), 1);
+  const __m128i b3 = _mm_add_epi16(m, half_m), b5 = _mm_add_epi16(b3, m);
+  const __m128i b7 = _mm_add_epi16(b5, m), b9 = _mm_add_epi16(b7, m);
+  const __m128i b11 = _mm_add_epi16(b9, m);
   const __m128i zero = _mm_setzero_si128();
-  const __m128i m = _mm_unpacklo_epi16(lane_sevenths(sums), zero);
-  const __m128i w1 = _mm_unpackhi_epi16(w01, zero);
-  const __m128i w2 = _mm_unpacklo_epi16(w23, zero);
-  const __m128i w3 = _mm_unpackhi_epi16(w23, zero);
-  const __m128i t1 = _mm_slli_epi32(_mm_add_epi32(w2, w3), 1);  // 2x of T1
-  const __m128i t2 = _mm_slli_epi32(_mm_add_epi32(w1, w2), 1);  // 2x of T2
-  const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m);
-  const __m128i m9 = times<9>(m), m11 = times<11>(m);
-  const auto below = [](__m128i t, __m128i km) { return _mm_cmplt_epi32(t, km); };
+  const auto reaches = [&](__m128i bound) {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(bound, pairs), zero);
+  };
   // In range: 3m <= 2x < 11m, which no x is for m = 0 (DigitWidths asks
-  // for m != 0 as well).
-  const auto in_range = [&](__m128i t) { return _mm_andnot_si128(below(t, m3), below(t, m11)); };
-  const __m128i decodes = _mm_and_si128(in_range(t1), in_range(t2));
+  // for m != 0 as well); a digit decodes when both its pairs are.
+  const __m128i in_range = _mm_andnot_si128(reaches(b11), reaches(b3));
+  const __m128i decodes = _mm_and_si128(in_range, _mm_shuffle_epi32(in_range, 0x4E));
   // T1 + T2 is 4 plus the bounds 5m, 7m and 9m that the two reach: its
   // parity is that of the six comparisons.
-  const auto bounds = [&](__m128i t) {
-    return _mm_xor_si128(_mm_xor_si128(below(t, m5), below(t, m7)), below(t, m9));
-  };
-  const __m128i odd = _mm_xor_si128(bounds(t1), bounds(t2));
-  return {static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(decodes))),
-          static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(odd)))};
+  const __m128i reached = _mm_xor_si128(_mm_xor_si128(reaches(b5), reaches(b7)), reaches(b9));
+  const __m128i odd = _mm_xor_si128(reached, _mm_shuffle_epi32(reached, 0x4E));
+  const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(decodes, odd)));
+  return {bits & 0xF, bits >> 8 & 0xF};
 }
 
 // The k digits (at most eight) from x, four elements apart.
