@@ -825,6 +825,10 @@ class FirstChecks {
   bool addon() const { return (bits_ & kFirstDelimiterFits) != 0; }
   // The UPC-E end guard swept from its end.
   bool upce_guard() const { return (bits_ & kReversedUpceGuardFits) != 0; }
+  // Either of the last two.
+  bool addon_or_upce_guard() const {
+    return (bits_ & (kFirstDelimiterFits | kReversedUpceGuardFits)) != 0;
+  }
   bool any() const { return bits_ != 0; }
 
  private:
@@ -929,7 +933,7 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
   const StartSettings st(start);
   const WindowAt a{ring, ring_widths(ring, pos), pos};
   const int32_t r = checks.forward() ? forward_digits_test(a, st) : 0;
-  if (checks.addon() | checks.upce_guard())
+  if (checks.addon_or_upce_guard())
     return r | addon_and_upce_tests(ring, pos, start, checks);
   return r;
 }
