@@ -205,7 +205,7 @@ TEST(EanStartMemoTest, KeptAnswersAreTakenOnlyForTheWidthsTheyCameFrom) {
     std::vector<uint16_t> widths(kAsked + 64);
     for (uint16_t& w : widths) w = static_cast<uint16_t>(12 * modules(gen));
     const auto ring = ring_of(widths);
-    for (int32_t later = 0; later < 8; ++later) {
+    for (int32_t later = 0; later < EanFirstChecksMemo::kPositions; ++later) {
       const int32_t p = kAsked + later;
       const int32_t before = expected_start(*ring, p, start);
       for (int32_t k = 0; k < kOffsets; ++k) {
