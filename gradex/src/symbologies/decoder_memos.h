@@ -6,11 +6,13 @@
 #pragma once
 
 #include "symbologies/databar/rss_memo.h"
+#include "symbologies/ean/ean_memo.h"
 #include "symbologies/msi/msi_memo.h"
 
 namespace gradex {
 
 struct DecoderMemos {
+  EanMemo ean;
   MsiMemo msi;
   RssMemo rss;
 };

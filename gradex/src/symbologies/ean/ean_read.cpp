@@ -11,10 +11,13 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/decoder_memos.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_tables.h"
 #include "symbologies/width_lanes.h"
@@ -162,56 +165,61 @@ constexpr bool lane_sevenths_exact() {
 }
 static_assert(lane_sevenths_exact());
 
-// Each 32-bit lane times k (SSE2 has no 32-bit multiplication).
-template <int K>
-__m128i times(__m128i m) {
-  static_assert(K == 3 || K == 5 || K == 7 || K == 9 || K == 11);
-  const __m128i m8 = _mm_slli_epi32(m, 3);
-  if constexpr (K == 3) return _mm_add_epi32(_mm_add_epi32(m, m), m);
-  if constexpr (K == 5) return _mm_add_epi32(_mm_slli_epi32(m, 2), m);
-  if constexpr (K == 7) return _mm_sub_epi32(m8, m);
-  if constexpr (K == 9) return _mm_add_epi32(m8, m);
-  return _mm_add_epi32(m8, _mm_add_epi32(_mm_add_epi32(m, m), m));
+// DigitWidths' comparisons 2x >= Km (K = 3, 5, 7, 9, 11) for a whole x are
+// x >= ceil(Km / 2), that is x >= (K - 1) / 2 * m + ceil(m / 2): bounds
+// below 2^16 for every module estimate (at most 65535 / 7), so that they
+// and x, taken up to 65535 (beyond, x reaches every bound either way), fit
+// 16-bit lanes, as the check below confirms.
+constexpr bool half_module_bounds_exact() {
+  for (uint32_t m = 0; m <= 0xffff / 7; ++m)
+    for (uint32_t k = 3; k <= 11; k += 2)
+      if ((k - 1) / 2 * m + (m + 1) / 2 != (k * m + 1) / 2 || (k * m + 1) / 2 > 0xffff)
+        return false;
+  return true;
 }
+static_assert(half_module_bounds_exact());
 
-// DigitWidths' answers for the four digits of the sixteen widths from x, in
-// the four 32-bit lanes: the same sums and comparisons, all four at once.
-ForwardDigits four_forward_digits(const uint16_t* x) {
+// DigitWidths' answers for the four digits of the sixteen widths from x,
+// with T1's pair sums in lanes 0-3 and T2's in lanes 4-7 of one register:
+// the same sums and comparisons, all eight at once.
+[[gnu::always_inline]] inline ForwardDigits four_forward_digits(const uint16_t* x) {
   const __m128i lo = eight_widths(x);      // digits 0 and 1
   const __m128i hi = eight_widths(x + 8);  // digits 2 and 3
   // Transposed: lanes 0-3 of w01 hold width 0 of each digit, lanes 4-7
   // width 1; w23 widths 2 and 3.
   const __m128i a = _mm_unpacklo_epi16(lo, hi), b = _mm_unpackhi_epi16(lo, hi);
   const __m128i w01 = _mm_unpacklo_epi16(a, b), w23 = _mm_unpackhi_epi16(a, b);
-  // The four-width sums wrap at 16 bits, as DigitWidths takes them.
+  // The four-width sums wrap at 16 bits, as DigitWidths takes them; each
+  // digit's module estimate in lanes i and i + 4.
   const __m128i halves = _mm_add_epi16(w01, w23);
-  const __m128i sums = _mm_add_epi16(halves, _mm_srli_si128(halves, 8));
+  const __m128i sums = _mm_add_epi16(halves, _mm_shuffle_epi32(halves, 0x4E));
+  const __m128i m = lane_sevenths(sums);
+  // Widths 2 and 1 beside widths 3 and 2: their sums T1's and T2's pairs.
+  const __m128i w2w1 = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(w01), _mm_castsi128_pd(w23)));
+  const __m128i w3w2 = _mm_shuffle_epi32(w23, 0x4E);
+  const __m128i pairs = _mm_adds_epu16(w2w1, w3w2);
+  const __m128i half_m = _mm_srli_epi16(_mm_add_epi16(m, _mm_set1_epi16(1)), 1);
+  const __m128i b3 = _mm_add_epi16(m, half_m), b5 = _mm_add_epi16(b3, m);
+  const __m128i b7 = _mm_add_epi16(b5, m), b9 = _mm_add_epi16(b7, m);
+  const __m128i b11 = _mm_add_epi16(b9, m);
   const __m128i zero = _mm_setzero_si128();
-  const __m128i m = _mm_unpacklo_epi16(lane_sevenths(sums), zero);
-  const __m128i w1 = _mm_unpackhi_epi16(w01, zero);
-  const __m128i w2 = _mm_unpacklo_epi16(w23, zero);
-  const __m128i w3 = _mm_unpackhi_epi16(w23, zero);
-  const __m128i t1 = _mm_slli_epi32(_mm_add_epi32(w2, w3), 1);  // 2x of T1
-  const __m128i t2 = _mm_slli_epi32(_mm_add_epi32(w1, w2), 1);  // 2x of T2
-  const __m128i m3 = times<3>(m), m5 = times<5>(m), m7 = times<7>(m);
-  const __m128i m9 = times<9>(m), m11 = times<11>(m);
-  const auto below = [](__m128i t, __m128i km) { return _mm_cmplt_epi32(t, km); };
+  const auto reaches = [&](__m128i bound) {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(bound, pairs), zero);
+  };
   // In range: 3m <= 2x < 11m, which no x is for m = 0 (DigitWidths asks
-  // for m != 0 as well).
-  const auto in_range = [&](__m128i t) { return _mm_andnot_si128(below(t, m3), below(t, m11)); };
-  const __m128i decodes = _mm_and_si128(in_range(t1), in_range(t2));
+  // for m != 0 as well); a digit decodes when both its pairs are.
+  const __m128i in_range = _mm_andnot_si128(reaches(b11), reaches(b3));
+  const __m128i decodes = _mm_and_si128(in_range, _mm_shuffle_epi32(in_range, 0x4E));
   // T1 + T2 is 4 plus the bounds 5m, 7m and 9m that the two reach: its
   // parity is that of the six comparisons.
-  const auto bounds = [&](__m128i t) {
-    return _mm_xor_si128(_mm_xor_si128(below(t, m5), below(t, m7)), below(t, m9));
-  };
-  const __m128i odd = _mm_xor_si128(bounds(t1), bounds(t2));
-  return {static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(decodes))),
-          static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(odd)))};
+  const __m128i reached = _mm_xor_si128(_mm_xor_si128(reaches(b5), reaches(b7)), reaches(b9));
+  const __m128i odd = _mm_xor_si128(reached, _mm_shuffle_epi32(reached, 0x4E));
+  const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(decodes, odd)));
+  return {bits & 0xF, bits >> 8 & 0xF};
 }
 
 // The k digits (at most eight) from x, four elements apart.
-ForwardDigits forward_digits(const uint16_t* x, int32_t k) {
+[[gnu::always_inline]] inline ForwardDigits forward_digits(const uint16_t* x, int32_t k) {
   ForwardDigits d = four_forward_digits(x);
   if (k > 4) {
     const ForwardDigits more = four_forward_digits(x + 16);
@@ -247,19 +255,59 @@ template <class A>
 
 // --- Guards ------------------------------------------------------------------
 
+// For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <= floor(8m / 3),
+// and for any module estimate (at most 65535 / 7) both bounds are below
+// 2^15: the bounds of each 16-bit lane's pair.
+struct TwoModuleBounds {
+  __m128i low;
+  __m128i high;
+};
+
+TwoModuleBounds two_module_bounds(int32_t m) {
+  return {_mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3)),
+          _mm_set1_epi16(static_cast<int16_t>(8 * m / 3))};
+}
+
+// The same bounds of each lane's own module estimate m: (4m + 2) / 3 as
+// t * 43691 / 2^17 for t = 4m + 2, and 8m / 3 as m * 43691 / 2^14 (the
+// product's high half shifted up, its low half down), both exact for every
+// module estimate, as the check below confirms.
+constexpr uint32_t kThirds = 43691;  // 2^17 / 3 rounded up
+TwoModuleBounds two_module_bounds(__m128i m) {
+  const __m128i thirds = _mm_set1_epi16(static_cast<int16_t>(kThirds));
+  const __m128i t = _mm_add_epi16(_mm_slli_epi16(m, 2), _mm_set1_epi16(2));
+  const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(t, thirds), 1);
+  const __m128i high = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(m, thirds), 2),
+                                    _mm_srli_epi16(_mm_mullo_epi16(m, thirds), 14));
+  return {low, high};
+}
+constexpr bool lane_bounds_exact() {
+  for (uint32_t m = 0; m <= 0xffff / 7; ++m) {
+    const uint32_t t = 4 * m + 2, product = m * kThirds;
+    const uint32_t high = (product >> 16 << 2 & 0xffff) | (product & 0xffff) >> 14;
+    if (t * kThirds >> 17 != t / 3 || high != 8 * m / 3) return false;
+  }
+  return true;
+}
+static_assert(lane_bounds_exact());
+
+// Each lane of `pairs` outside its bounds: not 0, else 0.  Unsigned: a
+// pair within them leaves both saturated differences 0.
+__m128i pairs_outside(__m128i pairs, const TwoModuleBounds& b) {
+  return _mm_or_si128(_mm_subs_epu16(b.low, pairs), _mm_subs_epu16(pairs, b.high));
+}
+// Each lane of `pairs` within its bounds: all ones, else 0.
+__m128i pairs_within(__m128i pairs, const TwoModuleBounds& b) {
+  return _mm_cmpeq_epi16(pairs_outside(pairs, b), _mm_setzero_si128());
+}
+
 // Whether the n pairs (n at most 8) from x on, P(x) to P(x + n - 1), all
 // fit two modules of m, compared at once in 16-bit lanes without a branch
-// on each.  For whole numbers fits(pair, m) is ceil(4m / 3) <= pair <=
-// floor(8m / 3), and for any module estimate (at most 65535 / 7) both
-// bounds are below 2^15.
+// on each.
 bool pairs_fit(const uint16_t* x, int32_t n, int32_t m) {
   const __m128i pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
-  const __m128i low = _mm_set1_epi16(static_cast<int16_t>((4 * m + 2) / 3));
-  const __m128i high = _mm_set1_epi16(static_cast<int16_t>(8 * m / 3));
-  // Unsigned: a pair within the bounds leaves both saturated differences 0.
-  const __m128i outside = _mm_or_si128(_mm_subs_epu16(low, pairs), _mm_subs_epu16(pairs, high));
-  const __m128i within = _mm_cmpeq_epi16(outside, _mm_setzero_si128());
-  const uint32_t inside = static_cast<uint32_t>(_mm_movemask_epi8(within));
+  const uint32_t inside =
+      static_cast<uint32_t>(_mm_movemask_epi8(pairs_within(pairs, two_module_bounds(m))));
   const uint32_t first_n = (1u << (2 * n)) - 1;  // two mask bits a lane
   return (inside & first_n) == first_n;
 }
@@ -662,64 +710,153 @@ struct StartSettings {
 // ending at 38), within the window ring_widths(ring, p) gives.  They only
 // ask whether digits decode and, forwards, their parity.
 
-// What the checks before any digit read: the pair sums P(i) and module
-// estimates M(i) of the window's first eight positions, lane i each, with
-// the same 16-bit sums as P and M.
-struct FirstSums {
-  const uint16_t* x;  // the window
-  __m128i pairs;
-  __m128i modules;
-  explicit FirstSums(const uint16_t* window) : x(window) {
-    pairs = _mm_add_epi16(eight_widths(x), eight_widths(x + 1));
-    const __m128i next_pairs = _mm_add_epi16(eight_widths(x + 2), eight_widths(x + 3));
-    modules = lane_sevenths(_mm_add_epi16(pairs, next_pairs));
-  }
-  template <int I>
-  int32_t P() const { return _mm_extract_epi16(pairs, I); }
-  template <int I>
-  int32_t M() const { return _mm_extract_epi16(modules, I); }
-
+// The checks before any digit at the eight positions from x, lane i for
+// position x + i, with the same 16-bit sums as P and M and the answers
+// fits, addon_delimiter and pairs_fit give, in the bits of
+// EanFirstChecksMemo::answers.  Each lane reads the widths at offsets
+// 1 .. 10 from its position.
+uint32_t first_check_answers(const uint16_t* x) {
+  const auto pair = [x](int32_t k) {
+    return _mm_add_epi16(eight_widths(x + k), eight_widths(x + k + 1));
+  };
+  const __m128i p1 = pair(1), p2 = pair(2), p3 = pair(3), p4 = pair(4), p5 = pair(5);
+  const __m128i m1 = lane_sevenths(_mm_add_epi16(p1, p3));
+  const __m128i m4 = lane_sevenths(_mm_add_epi16(p4, pair(6)));
+  const __m128i m7 = lane_sevenths(_mm_add_epi16(pair(7), pair(9)));
   // start_guard(a, 0, 1): the pair after the position fits the digit after it.
-  bool start_guard_fits() const { return fits(P<1>(), M<4>()); }
-  // bad(addon_delimiter(a, 5)) is false.
-  bool first_delimiter_fits() const {
-    const int32_t t = 2 * P<5>(), after = M<7>(), before = M<1>();
-    return (3 * after < t) & (t < 5 * after) & (3 * before < t) & (t < 5 * before);
-  }
+  const __m128i start_guard = pairs_within(p1, two_module_bounds(m4));
   // upce_end_guard(a, 0, 2): the five pairs from 1 fit the digit after them.
-  bool reversed_upce_guard_fits() const { return pairs_fit(x + 1, 5, M<7>()); }
-};
+  const TwoModuleBounds b7 = two_module_bounds(m7);
+  const __m128i upce_outside =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(pairs_outside(p1, b7), pairs_outside(p2, b7)),
+                                _mm_or_si128(pairs_outside(p3, b7), pairs_outside(p4, b7))),
+                   pairs_outside(p5, b7));
+  const __m128i upce_guard = _mm_cmpeq_epi16(upce_outside, _mm_setzero_si128());
+  // bad(addon_delimiter(a, 5)) is false: 3M < 2P(5) < 5M for the modules M
+  // of the digits on either side, that is floor(3M / 2) < P(5) < ceil(5M / 2)
+  // (both bounds below 2^15, so signed lanes take the larger and smaller).
+  const auto above = [](__m128i m) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, m), m), 1);
+  };
+  const auto below = [](__m128i m) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(m, 2), m), _mm_set1_epi16(1)),
+                          1);
+  };
+  const __m128i least = _mm_max_epi16(above(m1), above(m7));
+  const __m128i most = _mm_min_epi16(below(m1), below(m7));
+  // Signed lanes compare a pair from 2^15 on as below 0: it fails the
+  // lower bound, as it fails the upper one unsigned.
+  const __m128i delimiter = _mm_and_si128(_mm_cmpgt_epi16(p5, least), _mm_cmpgt_epi16(most, p5));
+  const auto lane_bits = [](__m128i a, __m128i b) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+  };
+  return lane_bits(start_guard, delimiter) | lane_bits(upce_guard, _mm_setzero_si128()) << 16;
+}
+
+// Whether the widths at offsets 1 .. 10 from x are those kept from `kept`:
+// the first eight compared in lanes, the last two as one 32-bit word.
+bool same_check_widths(const uint16_t* kept, const uint16_t* x) {
+  const __m128i first = _mm_cmpeq_epi16(eight_widths(kept + 1), eight_widths(x + 1));
+  uint32_t kept_last, x_last;
+  std::memcpy(&kept_last, kept + 9, sizeof kept_last);
+  std::memcpy(&x_last, x + 9, sizeof x_last);
+  return (_mm_movemask_epi8(first) == 0xFFFF) & (kept_last == x_last);
+}
+
+// The answers at ring position pos (window x) and the seven positions
+// after it, worked out and kept.
+uint32_t remember_first_checks(EanFirstChecksMemo& memo, const uint16_t* x, int32_t pos) {
+  memo.base = static_cast<uint32_t>(pos);
+  std::memcpy(memo.widths, x, sizeof memo.widths);
+  memo.answers = first_check_answers(x);
+  return memo.answers;
+}
+
+// The answer bits of the checks (in bit 0, 8 and 16 of the memo's answers
+// at a position once they are shifted down to it).
+constexpr uint32_t kStartGuardFits = 1, kFirstDelimiterFits = 1u << 8,
+                   kReversedUpceGuardFits = 1u << 16;
+constexpr uint32_t kAllFirstChecks = kStartGuardFits | kFirstDelimiterFits | kReversedUpceGuardFits;
+
+// The checks a start setting leaves out, which pass as if they held: the
+// guards below guard mode 2, the first delimiter for no digits.  Looked up
+// by the setting's seven bits, which costs less than working it out.
+constexpr std::array<uint32_t, 128> kUntestedChecks = [] {
+  std::array<uint32_t, 128> untested{};
+  for (int32_t start = 0; start < 128; ++start) {
+    const StartValues v = unpack_start(start);
+    untested[static_cast<size_t>(start)] =
+        (v.second < 2 ? kStartGuardFits | kReversedUpceGuardFits : 0) |
+        (v.third == 0 ? kFirstDelimiterFits : 0);
+  }
+  return untested;
+}();
+uint32_t untested_checks(int32_t start) {
+  return kUntestedChecks[static_cast<size_t>(start & 127)];
+}
 
 // The checks each test makes before any digit: a test whose checks fail
 // answers 0.  They are pure functions of the window, so making them all,
 // and in another order than the tests once did, changes no answer.  The
 // reversed UPC-E test's quiet zone, which costs the most and is needed the
 // least, is left to that test.
-struct FirstChecks {
-  bool forward;     // the start guard, and the quiet zone before it
-  bool addon;       // the first add-on delimiter, and the quiet zone before it
-  bool upce_guard;  // the UPC-E end guard swept from its end
-  FirstChecks(WindowAt a, const StartSettings& st) {
-    const FirstSums sums(a.from);
-    // The guards and the delimiter without a branch on any of them: on
-    // noise the start guard passes at about three positions in ten, at
-    // random, and the one branch on all three together is all that is left
-    // to mispredict.  A missing first delimiter ends the add-on test as a
-    // missing first digit does; it is the cheaper of the two to check.
-    forward = st.guard_mode < 2 || sums.start_guard_fits();
-    addon = st.digits == 0 || sums.first_delimiter_fits();
-    upce_guard = st.guard_mode < 2 || sums.reversed_upce_guard_fits();
-    // The quiet zones only where a mode asks for them (the default asks
-    // for none).
-    if (st.quiet_mode != 0) {
-      forward = forward && quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode);
-      addon = addon && quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode);
-    }
+class FirstChecks {
+ public:
+  // The memo's answers as the start setting takes them.  The guards and
+  // the delimiter are worked out in lanes (first_check_answers) without a
+  // branch on any of them: on noise the start guard passes at about three
+  // positions in ten, at random, and the one branch on all three together
+  // is all that is left to mispredict.  A missing first delimiter ends the
+  // add-on test as a missing first digit does; it is the cheaper of the
+  // two to check.
+  FirstChecks(uint32_t answers, int32_t start)
+      : bits_((answers | untested_checks(start)) & kAllFirstChecks) {}
+  // The quiet zones before the forward and add-on tests, where a mode asks
+  // for them (the default asks for none).
+  void take_quiet_zones(WindowAt a, const StartSettings& st) {
+    if (forward() && !quiet_zone(a, 0, 4, QuietSide::kAfter, 7, st.quiet_mode))
+      bits_ &= ~kStartGuardFits;
+    if (addon() && !quiet_zone(a, 0, 1, QuietSide::kAfter, 5, st.quiet_mode))
+      bits_ &= ~kFirstDelimiterFits;
   }
-  bool any() const { return forward | addon | upce_guard; }
+  // The start guard, and the quiet zone before it.
+  bool forward() const { return (bits_ & kStartGuardFits) != 0; }
+  // The first add-on delimiter, and the quiet zone before it.
+  bool addon() const { return (bits_ & kFirstDelimiterFits) != 0; }
+  // The UPC-E end guard swept from its end.
+  bool upce_guard() const { return (bits_ & kReversedUpceGuardFits) != 0; }
+  // Either of the last two.
+  bool addon_or_upce_guard() const {
+    return (bits_ & (kFirstDelimiterFits | kReversedUpceGuardFits)) != 0;
+  }
+  bool any() const { return bits_ != 0; }
+
+ private:
+  uint32_t bits_;
 };
 
 // The tests' digits, once their checks before them have passed.
+
+// The forward test's answer for k digits (1 .. 7) that all decode, by
+// their parities (bit i: digit i odd): the other digits all of the first
+// digit's parity 15 (from four digits on, 3), otherwise an odd first digit
+// 12, an even one 8.
+constexpr int32_t forward_answer(int32_t k, uint32_t odd) {
+  const uint32_t all = (1u << k) - 1;
+  if (odd == 0 || odd == all) return k >= 4 ? 3 : EAN_START_FORWARD;
+  return (odd & 1) != 0 ? 12 : 8;
+}
+
+// The same answers looked up by k and the parities, which costs less than
+// working them out without a branch (the parities being as random as the
+// widths on noise, a branch on them would often be mispredicted).
+constexpr auto kForwardAnswers = [] {
+  std::array<std::array<int8_t, 128>, 8> answers{};
+  for (int32_t k = 1; k < 8; ++k)
+    for (uint32_t odd = 0; odd < (1u << k); ++odd)
+      answers[static_cast<size_t>(k)][odd] = static_cast<int8_t>(forward_answer(k, odd));
+  return answers;
+}();
 
 int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   const int32_t k = st.digits;
@@ -727,44 +864,43 @@ int32_t forward_digits_test(WindowAt a, const StartSettings& st) {
   // Read forwards with no correction, the parity bit of the codeword is the
   // parity of the window.
   const ForwardDigits d = forward_digits(a.at(st.guard_mode != 0 ? 4 : 0), k);
-  // The other digits all of the first digit's parity: 15 (from four digits
-  // on, 3).  Otherwise an odd first digit 12, an even one 8.  Worked out
-  // without a branch, the parities being as random as the widths on noise.
-  const uint32_t all = (1u << k) - 1;
-  const bool alike = (d.odd == 0) | (d.odd == all);
-  const int32_t alike_answer = k >= 4 ? 3 : EAN_START_FORWARD;
-  const int32_t mixed_answer = 8 | static_cast<int32_t>((d.odd & 1) << 2);  // 12 when odd
-  // Chosen by masks: compilers tend to branch on these conditions here.
-  const int32_t take_alike = -static_cast<int32_t>(alike);
-  const int32_t r = (alike_answer & take_alike) | (mixed_answer & ~take_alike);
-  return r & -static_cast<int32_t>(d.decodes == all);
+  const int32_t r = kForwardAnswers[static_cast<size_t>(k)][d.odd];
+  return r & -static_cast<int32_t>(d.decodes == (1u << k) - 1);
 }
 
+// The add-on test's digits from 1, six elements apart (a digit and the
+// delimiter after it), as a sweep from an add-on's end meets them: a
+// two-digit add-on before UPC-E or before EAN-8 / EAN-13, or a five-digit
+// one before any.  The checks are pure, so they are made one after the
+// other without a loop over the digits, each only while a test still asks
+// for it.
 int32_t addon_digits_test(WindowAt a, const StartSettings& st) {
-  int32_t r = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2 | EAN_START_ADDON5;
-  int32_t q = 1;
-  for (int32_t i = 0; i < st.digits; ++i) {
-    if (r & EAN_START_ADDON5) {
-      if (!digit_decodes(a, q, false)) {
-        if (i < 2) return 0;
-        r &= ~EAN_START_ADDON5;
-      }
-      if (i > 0 && i < 3 && bad(addon_delimiter(a, q + 4))) r &= ~EAN_START_ADDON5;
+  constexpr int32_t kTwoDigits = EAN_START_UPCE_ADDON2 | EAN_START_ADDON2;
+  const int32_t k = st.digits;
+  // The first two digits, as many as asked for: a missing one ends the test.
+  if (k >= 1 && !digit_decodes(a, 1, false)) return 0;
+  if (k >= 2 && !digit_decodes(a, 7, false)) return 0;
+  // Five digits: every digit asked for, and the delimiters after the
+  // second and the third.
+  bool five = k < 2 || !bad(addon_delimiter(a, 11));
+  if (k >= 3) five = five && digit_decodes(a, 13, false) && !bad(addon_delimiter(a, 17));
+  for (int32_t i = 3; i < k; ++i) five = five && digit_decodes(a, 1 + 6 * i, false);
+  // Two digits: the add-on guard after the second, then the main symbol's
+  // end guard after it and the digit that follows.
+  int32_t two = kTwoDigits;
+  if (k >= 3) {
+    if (bad(addon_guard_before(a, 11))) {
+      two = 0;
+    } else {
+      if (bad(upce_end_guard(a, 14, 2))) two &= ~EAN_START_UPCE_ADDON2;
+      if (bad(end_guard(a, 14, 2))) two &= ~EAN_START_ADDON2;
     }
-    if (i == 2) {
-      if (bad(addon_guard_before(a, q - 2))) {
-        r &= ~(EAN_START_UPCE_ADDON2 | EAN_START_ADDON2);
-      } else {
-        if (bad(upce_end_guard(a, q + 1, 2))) r &= ~EAN_START_UPCE_ADDON2;
-        if (bad(end_guard(a, q + 1, 2))) r &= ~EAN_START_ADDON2;
-      }
-    } else if (i == 3) {
-      if ((r & EAN_START_UPCE_ADDON2) && !digit_decodes(a, q + 2, true)) r &= ~EAN_START_UPCE_ADDON2;
-      if ((r & EAN_START_ADDON2) && !digit_decodes(a, q - 1, true)) r &= ~EAN_START_ADDON2;
-    }
-    q += 6;
   }
-  return r;
+  if (k >= 4) {
+    if ((two & EAN_START_UPCE_ADDON2) && !digit_decodes(a, 21, true)) two &= ~EAN_START_UPCE_ADDON2;
+    if ((two & EAN_START_ADDON2) && !digit_decodes(a, 18, true)) two &= ~EAN_START_ADDON2;
+  }
+  return two | (five ? EAN_START_ADDON5 : 0);
 }
 
 int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
@@ -775,6 +911,19 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
   return d.decodes == (1u << k) - 1 ? EAN_START_UPCE_REVERSED : 0;
 }
 
+// The add-on and reversed UPC-E tests behind their checks at ring position
+// pos, out of line: they are asked at fewer positions than the forward
+// test, which is left without a call or a register to save.
+[[gnu::noinline]] int32_t addon_and_upce_tests(const ElementRing& ring, int32_t pos, int32_t start,
+                                               FirstChecks checks) {
+  const StartSettings st(start);
+  const WindowAt a{ring, ring_widths(ring, pos), pos};
+  int32_t r = 0;
+  if (checks.addon()) r |= addon_digits_test(a, st);
+  if (checks.upce_guard()) r |= reversed_upce_digits_test(a, st);
+  return r;
+}
+
 // The three tests behind their checks at ring position pos, out of line:
 // most positions never get here.  It takes what it needs in registers and
 // makes its own view of the window, so that the positions that do not get
@@ -783,10 +932,41 @@ int32_t reversed_upce_digits_test(WindowAt a, const StartSettings& st) {
                                               FirstChecks checks) {
   const StartSettings st(start);
   const WindowAt a{ring, ring_widths(ring, pos), pos};
-  int32_t r = checks.forward ? forward_digits_test(a, st) : 0;
-  if (checks.addon) r |= addon_digits_test(a, st);
-  if (checks.upce_guard) r |= reversed_upce_digits_test(a, st);
+  const int32_t r = checks.forward() ? forward_digits_test(a, st) : 0;
+  if (checks.addon_or_upce_guard())
+    return r | addon_and_upce_tests(ring, pos, start, checks);
   return r;
+}
+
+// The tests at ring position pos under a start setting that asks for quiet
+// zones: out of line, as the default asks for none.
+[[gnu::noinline]] int32_t tests_behind_quiet_zones(const ElementRing& ring, int32_t pos,
+                                                   int32_t start, FirstChecks checks) {
+  checks.take_quiet_zones(WindowAt{ring, ring_widths(ring, pos), pos}, StartSettings(start));
+  return checks.any() ? tests_behind_checks(ring, pos, start, checks) : 0;
+}
+
+// The start test at ring position pos, given the answers of its checks
+// before any digit (in the memo's bits 0, 8 and 16).
+[[gnu::always_inline]] inline int32_t start_test_after_checks(const ElementRing& ring, int32_t pos,
+                                                              int32_t start, uint32_t answers) {
+  // No check passed: no test can pass, whatever quiet zones the setting
+  // asks for.
+  const FirstChecks checks(answers, start);
+  if (!checks.any()) return 0;
+  if (StartSettings(start).quiet_mode != 0)
+    return tests_behind_quiet_zones(ring, pos, start, checks);
+  return tests_behind_checks(ring, pos, start, checks);
+}
+
+// The start test at ring position pos when the memo does not hold the
+// answers there: they are worked out for pos and the seven positions after
+// it.  Out of line, as the finder's next seven tests, at the positions
+// after pos, take their answers from the memo.
+[[gnu::noinline]] int32_t start_test_remembering(const ElementRing& ring, EanFirstChecksMemo& memo,
+                                                 int32_t pos, int32_t start) {
+  const uint32_t answers = remember_first_checks(memo, ring_widths(ring, pos), pos);
+  return start_test_after_checks(ring, pos, start, answers);
 }
 
 }  // namespace
@@ -833,6 +1013,24 @@ uint32_t variants_to_try(const ElementRing& ring, int32_t start_bits, int32_t s,
   return set;
 }
 
+// The candidates' reads from s, in table order, lowest bit first, up to
+// the first that reads a symbol: out of line, as on noise most reads have
+// no candidate.
+[[gnu::noinline]] int32_t read_candidates(const ElementRing& ring, CodewordList& codes, int32_t s,
+                                          int32_t e, int32_t* direction, int32_t struc,
+                                          uint32_t candidates) {
+  *direction = 1;
+  Read rd{RingAt{ring}, codes, s, e, ReadSettings(struc), direction};
+  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
+  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(left));
+    codes.resize(0);
+    const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
+    if (r != s) return r;
+  }
+  return s;
+}
+
 }  // namespace
 
 uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, int32_t e, int32_t struc) {
@@ -842,11 +1040,14 @@ uint32_t ean_candidates(const ElementRing& ring, int32_t start_bits, int32_t s, 
 // --- Descriptor operations ------------------------------------------------------------
 
 int32_t ean_test_start(SweepInput in, int32_t p, int32_t start) {
-  const StartSettings st(start);
   const int32_t pos = ring_pos(p);
-  const WindowAt a{in.ring, ring_widths(in.ring, pos), pos};
-  const FirstChecks checks(a, st);
-  return checks.any() ? tests_behind_checks(in.ring, pos, start, checks) : 0;
+  // The memo's answers, when it holds them for the widths at pos.
+  EanFirstChecksMemo& memo = in.memos.ean.first_checks;
+  const uint32_t d = static_cast<uint32_t>(pos) - memo.base;
+  if (d < EanFirstChecksMemo::kPositions &&
+      same_check_widths(memo.widths + d, ring_widths(in.ring, pos)))
+    return start_test_after_checks(in.ring, pos, start, memo.answers >> d);
+  return start_test_remembering(in.ring, memo, pos, start);
 }
 
 int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction, int32_t struc) {
@@ -861,17 +1062,7 @@ int32_t ean_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
   const uint32_t candidates =
       variants_to_try(in.ring, *direction, s, e, settings.far_guard || settings.strict);
   if (candidates == 0) return s;
-  *direction = 1;
-  Read rd{RingAt{in.ring}, codes, s, e, settings, direction};
-  // The candidates in table order, lowest bit first.
-  constexpr uint32_t kAllVariants = (1u << ean_variant_table.size()) - 1;
-  for (uint32_t left = candidates & kAllVariants; left != 0; left &= left - 1) {
-    const size_t i = static_cast<size_t>(std::countr_zero(left));
-    codes.resize(0);
-    const int32_t r = ring_pos(read_variant(rd, ean_variant_table[i]));
-    if (r != s) return r;
-  }
-  return s;
+  return read_candidates(in.ring, codes, s, e, direction, struc, candidates);
 }
 
 }  // namespace gradex

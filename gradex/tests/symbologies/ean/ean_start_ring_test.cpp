@@ -16,6 +16,7 @@
 
 #include "base/element_ring.h"
 #include "base/settings.h"
+#include "symbologies/decoder_memos.h"
 #include "symbologies/ean/ean.h"
 #include "symbologies/ean/ean_start_definition.h"
 #include "symbologies/wrapped_ring.h"
@@ -176,6 +177,53 @@ TEST_F(EanStartRingTest, EveryWidthOfEachElementAgreesWithThePlainDefinition) {
     }
     EXPECT_EQ(seen & c.found, c.found);
   }
+}
+
+// The start test keeps what its checks before any digit found for the
+// positions after the one it was asked at, with the widths they read, in
+// the sweep's memos.  A kept answer must be taken only for those very
+// widths: each width around a later position (offsets 0 to 11, one past
+// each end of the widths the checks read) takes other values in turn, in a
+// ring laid down afresh beside the same memos, and the test there must
+// agree with the plain definition.  Each of the offsets the checks read
+// must change some answer, or the widths prove little.
+TEST(EanStartMemoTest, KeptAnswersAreTakenOnlyForTheWidthsTheyCameFrom) {
+  constexpr int32_t kAsked = 100;  // the position asked first
+  constexpr int32_t kOffsets = 12;
+  const int32_t start = pack_start(0, 3, 4);
+  const auto ring_of = [](const std::vector<uint16_t>& widths) {
+    auto ring = std::make_unique<ElementRing>();
+    for (size_t k = 0; k < widths.size(); ++k)
+      push_element(*ring, widths[k], 0, k % 2 == 0 ? ELEM_LIGHT : ELEM_DARK);
+    return ring;
+  };
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> modules(1, 4);
+  DecoderMemos memos;
+  bool changed_an_answer[kOffsets] = {};
+  for (int32_t round = 0; round < (kSmallSample ? 4 : 24); ++round) {
+    std::vector<uint16_t> widths(kAsked + 64);
+    for (uint16_t& w : widths) w = static_cast<uint16_t>(12 * modules(gen));
+    const auto ring = ring_of(widths);
+    for (int32_t later = 0; later < EanFirstChecksMemo::kPositions; ++later) {
+      const int32_t p = kAsked + later;
+      const int32_t before = expected_start(*ring, p, start);
+      for (int32_t k = 0; k < kOffsets; ++k) {
+        for (const uint16_t w : {0, 12, 24, 36, 60, 240}) {
+          std::vector<uint16_t> changed = widths;
+          changed[static_cast<size_t>(p + k)] = w;
+          const auto other = ring_of(changed);
+          ASSERT_EQ(ean_test_start(SweepInput{*ring, memos}, kAsked, start),
+                    expected_start(*ring, kAsked, start));
+          const int32_t want = expected_start(*other, p, start);
+          ASSERT_EQ(ean_test_start(SweepInput{*other, memos}, p, start), want)
+              << "round " << round << " position " << p << " offset " << k << " width " << w;
+          if (want != before) changed_an_answer[k] = true;
+        }
+      }
+    }
+  }
+  for (int32_t k = 1; k <= 10; ++k) EXPECT_TRUE(changed_an_answer[k]) << "offset " << k;
 }
 
 }  // namespace
