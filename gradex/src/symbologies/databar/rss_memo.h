@@ -12,24 +12,20 @@
 
 namespace gradex {
 
-// Start results of one position: its finder start bits and its Limited
-// forward test.
-struct RssStartsAt {
-  int32_t finder_bits = 0;
-  bool limited_forward = false;
-};
-
-// The start results that the start test at some position formed for the
-// next one (see rss.cpp), over the entries the stamp names, with the
-// time-out the Limited test took.
-struct RssNextStartMemo {
+// The start test's answers at kRssStartAnswers positions from `first`,
+// which one test forms together (see rss.cpp), over the entries the stamp
+// names, with the time-out they took (answers[kRssStartAnswers] and after
+// are no answers).
+inline constexpr int32_t kRssStartAnswers = 7;
+struct RssStartAnswers {
   EntryStamp stamp;
-  RssStartsAt starts;
+  int32_t first = 0;
   int32_t timeout = 0;
+  uint8_t answers[8] = {};
 };
 
 struct RssMemo {
-  RssNextStartMemo next_start;
+  RssStartAnswers starts;
 };
 
 }  // namespace gradex

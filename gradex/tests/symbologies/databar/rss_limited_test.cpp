@@ -247,6 +247,113 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   testing::use_default_settings();
 }
 
+// The whole start answer at p against the rules it stands for: the finder
+// start bits by the finder test of the reads (rss_detect_finder), the row
+// that begins after a bar, and the Limited rule above. The start test forms
+// the answers of several positions in the lanes of registers; the rules
+// take each position on its own, over widths of the whole 16-bit range
+// (sums that wrap, widths above 32767 and of 0) and elements of every type
+// a pass holds.
+int32_t finder_start_rule(const ElementRing& ring, int32_t p) {
+  const auto T = [&](int32_t x) { return element_type(ring, x); };
+  const int32_t f = rss_detect_finder(ring, p + 10), first = rss_detect_finder(ring, p + 2);
+  int32_t r = 0;
+  if (f & 1) r = T(p + 10) == ELEM_DARK ? 10 : 5;
+  if (f & 2) r |= T(p + 10) == ELEM_LIGHT ? 10 : 5;
+  const bool finder_first =
+      ((first & 1) && T(p + 2) == ELEM_DARK) || ((first & 2) && T(p + 2) == ELEM_LIGHT);
+  if (f == 0 && finder_first) r |= rss::kStartExpandedFinderFirst;
+  return r;
+}
+
+int32_t start_rule(const ElementRing& ring, int32_t p, int32_t timeout) {
+  const bool after_bar = element_type(ring, p) != ELEM_DARK &&
+                         element_type(ring, p + 1) == ELEM_DARK &&
+                         finder_start_rule(ring, p + 1) != 0;
+  return finder_start_rule(ring, p) | (after_bar ? rss::kStartAfterBar : 0) |
+         limited_start_rule(ring, p, timeout);
+}
+
+TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
+  struct Case {
+    int lo, hi;  // width range
+    int32_t timeout;
+  };
+  const Case cases[] = {{0, 65535, 8192}, {0, 65535, 65535}, {30000, 65535, 65534},
+                        {1, 12, 8192},    {1, 12, -1},       {0, 6, 4}, {0, 2, 8192}};
+  const uint8_t kTypes[] = {ELEM_DARK, ELEM_LIGHT, ELEM_DARK, ELEM_LIGHT, ELEM_TIMEOUT,
+                            ELEM_SCAN_END};
+  testing::use_default_settings();
+  std::array<int32_t, 8> seen{};  // answers with each of the bits 0 .. 7
+  for (const Case& c : cases) {
+    const auto ring = std::make_unique<ElementRing>();
+    DecoderMemos memos;
+    std::mt19937 rng(static_cast<uint32_t>(c.lo + c.hi));
+    std::uniform_int_distribution<int> width(c.lo, c.hi), type(0, 5), narrow(0, 3);
+    for (int32_t i = 0; i < 3000; ++i) {
+      // Stretches of any widths and types; of narrow widths, where Limited
+      // starts pass (sums near 52 meet the verdict's bounds exactly); and of
+      // wide pairs between narrow ones, where finders do (and meet theirs).
+      const int stretch = (i / 100) % 3;
+      const int w = stretch == 0 ? width(rng)
+                    : stretch == 1 ? 2 + narrow(rng)
+                    : i % 4 < 2    ? 9 + narrow(rng) + narrow(rng) / 2
+                                   : 1 + narrow(rng) % 3;
+      const uint8_t t = stretch == 0 ? kTypes[type(rng)] : i % 2 ? uint8_t{ELEM_DARK} : uint8_t{ELEM_LIGHT};
+      push_element(*ring, static_cast<uint16_t>(w), i, t);
+    }
+    general().timeout = c.timeout;
+    for (int32_t p = 0; p < 2980; ++p) {
+      const int32_t answer = rss_test_start(SweepInput{*ring, memos}, p, 0);
+      ASSERT_EQ(answer, start_rule(*ring, p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
+      for (int b = 0; b < 8; ++b) seen[b] += (answer >> b) & 1;
+    }
+  }
+  for (int b = 0; b < 8; ++b) EXPECT_GT(seen[b], 10) << b;
+  testing::use_default_settings();
+}
+
+// Limited windows of the widest widths, which random widths hardly form:
+// a guard and 15 widths (the character and the element after it) of 60000,
+// whose pair sums wrap to one below the least the verdict lets pass; and
+// one width of 65535 among widths of 20000, which passes at a time-out of
+// 65535 (and above), not at one below.
+TEST(RssStart, AnswersAsItsRulesOnWindowsOfTheWidestWidths) {
+  struct Case {
+    std::vector<uint16_t> window;  // guard, then the 15 widths after it
+    int32_t timeout;
+    bool forward;  // the Limited forward test passes at the guard
+  };
+  const std::vector<uint16_t> wrapping = {30000, 60000, 60000, 60000, 60000, 60000, 60000,
+                                          60000, 60000, 60000, 60000, 60000, 60000, 60000,
+                                          60000, 60000};
+  const std::vector<uint16_t> widest = {10000, 20000, 20000, 20000, 65535, 20000, 20000,
+                                        20000, 20000, 20000, 20000, 20000, 20000, 20000,
+                                        20000, 20000};
+  const Case cases[] = {{wrapping, 65535, false}, {wrapping, 70000, false},
+                        {widest, 65534, false},   {widest, 65535, true},
+                        {widest, 70000, true}};
+  testing::use_default_settings();
+  for (const Case& c : cases) {
+    const auto ring = std::make_unique<ElementRing>();
+    for (int32_t i = 0; i < 40; ++i) {
+      const size_t k = static_cast<size_t>(i - 10);
+      const uint16_t w = i >= 10 && k < c.window.size() ? c.window[k] : 5;
+      push_element(*ring, w, i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+    }
+    general().timeout = c.timeout;
+    DecoderMemos memos;
+    for (int32_t p = 0; p < 20; ++p) {
+      const int32_t answer = rss_test_start(SweepInput{*ring, memos}, p, 0);
+      ASSERT_EQ(answer, start_rule(*ring, p, c.timeout)) << c.timeout << " " << p;
+      if (p == 9) {
+        EXPECT_EQ((answer & rss::kStartLimitedForward) != 0, c.forward) << c.timeout;
+      }
+    }
+  }
+  testing::use_default_settings();
+}
+
 // Start tests that run one per push, as a pass streams in, carry finder
 // bits (and the Limited forward test) from one push to the next. Each
 // answer must be the one the test gives on its own (after a test
