@@ -465,11 +465,6 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
 // after a bar), from lane k + 1; lane 7 has no lane after it and is no
 // answer.
 
-// Unsigned lanes (see rss_lanes.h) are compared as signed ones with their
-// top bit flipped, which keeps their order; a flipped lane holds its value
-// less 32768.
-__m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000))); }
-
 __m128i lanes_equal(__m128i v, int16_t x) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(x)); }
 
 // The types T(p + o + k) in 16-bit lanes (the load reaches t[o + 7]).
@@ -529,12 +524,7 @@ __m128i finder_start_lanes(const uint16_t* w, const uint8_t* t) {
                                        _mm_set1_epi16(kStartExpandedFinderFirst)));
 }
 
-// 52 x for the unsigned lanes x, in the 32-bit lanes of two registers
-// (lanes 0 .. 3, then 4 .. 7).
-struct WideLanes {
-  __m128i low, high;
-};
-
+// 52 x for the unsigned lanes x.
 WideLanes times_52(__m128i x) {
   const __m128i k = _mm_set1_epi16(52);
   const __m128i low = _mm_mullo_epi16(x, k), high = _mm_mulhi_epu16(x, k);
@@ -562,37 +552,31 @@ __m128i limited_verdict(__m128i a, __m128i guard52, __m128i least52, __m128i gre
 // The Limited forward start test at p + k: the guard W(p + k + 1) and the
 // 14 widths of the left character after it, none above the time-out, and
 // their 14 pair sums (16-bit, the last ending on the element after the
-// character) pass the verdict. Answers it as a lane mask, and the low 16
-// bits of each character sum.
+// character) pass the verdict. Answers it as a lane mask, with the
+// character sums and their low 16 bits.
 struct LimitedLanes {
-  __m128i passes, sum16;
+  __m128i passes;
+  WideLanes sums;
+  __m128i sum16;
 };
 
 LimitedLanes limited_forward_lanes(const uint16_t* w, int32_t timeout) {
-  const __m128i ones = _mm_set1_epi16(1);
   __m128i widest = _mm_set1_epi16(INT16_MIN), least = _mm_set1_epi16(INT16_MAX),
           greatest = _mm_set1_epi16(INT16_MIN);
-  __m128i sum_low = _mm_setzero_si128(), sum_high = _mm_setzero_si128();
-  // Two widths a step, flipped: a flipped width plus the next width is the
-  // flipped pair sum; madd adds each lane's two flipped widths in 32 bits.
-  for (int32_t j = 2; j < 16; j += 2) {
-    const __m128i next = eight_widths(w + j + 1);
-    const __m128i x = flip(eight_widths(w + j)), y = flip(next);
-    widest = _mm_max_epi16(widest, _mm_max_epi16(x, y));
-    const __m128i px = _mm_add_epi16(x, next), py = _mm_add_epi16(y, eight_widths(w + j + 2));
-    least = _mm_min_epi16(least, _mm_min_epi16(px, py));
-    greatest = _mm_max_epi16(greatest, _mm_max_epi16(px, py));
-    sum_low = _mm_add_epi32(sum_low, _mm_madd_epi16(_mm_unpacklo_epi16(x, y), ones));
-    sum_high = _mm_add_epi32(sum_high, _mm_madd_epi16(_mm_unpackhi_epi16(x, y), ones));
+  // A flipped width plus the next width is the flipped pair sum.
+#pragma GCC unroll 14
+  for (int32_t j = 2; j < 16; ++j) {
+    const __m128i x = flip(eight_widths(w + j));
+    const __m128i pair = _mm_add_epi16(x, eight_widths(w + j + 1));
+    widest = _mm_max_epi16(widest, x);
+    least = _mm_min_epi16(least, pair);
+    greatest = _mm_max_epi16(greatest, pair);
   }
-  // The 14 flipped widths summed to 14 x 32768 less than the widths.
-  const __m128i unflip = _mm_set1_epi32(14 * 32768);
-  sum_low = _mm_add_epi32(sum_low, unflip);
-  sum_high = _mm_add_epi32(sum_high, unflip);
+  const WideLanes sums = sums_of_14(w + 2);
   const WideLanes g = times_52(eight_widths(w + 1));
   const WideLanes pmin = times_52(flip(least)), pmax = times_52(flip(greatest));
-  __m128i passes = _mm_packs_epi32(limited_verdict(sum_low, g.low, pmin.low, pmax.low),
-                                   limited_verdict(sum_high, g.high, pmin.high, pmax.high));
+  __m128i passes = _mm_packs_epi32(limited_verdict(sums.low, g.low, pmin.low, pmax.low),
+                                   limited_verdict(sums.high, g.high, pmin.high, pmax.high));
   // No width above the time-out (a time-out of 65535 or more lets every width
   // pass, a negative one none).
   const int32_t limit = std::min(timeout, 0xFFFF) ^ 0x8000;
@@ -600,7 +584,7 @@ LimitedLanes limited_forward_lanes(const uint16_t* w, int32_t timeout) {
                             passes);
   if (timeout < 0) passes = _mm_setzero_si128();
   const auto low_16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
-  return {passes, _mm_packs_epi32(low_16(sum_low), low_16(sum_high))};
+  return {passes, sums, _mm_packs_epi32(low_16(sums.low), low_16(sums.high))};
 }
 
 // The reversed Limited start test at p, its left guard at p + 2, is the
