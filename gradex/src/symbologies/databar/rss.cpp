@@ -552,12 +552,10 @@ __m128i limited_verdict(__m128i a, __m128i guard52, __m128i least52, __m128i gre
 // The Limited forward start test at p + k: the guard W(p + k + 1) and the
 // 14 widths of the left character after it, none above the time-out, and
 // their 14 pair sums (16-bit, the last ending on the element after the
-// character) pass the verdict. Answers it as a lane mask, with the
-// character sums and their low 16 bits.
+// character) pass the verdict. Answers it as a lane mask, and the low 16
+// bits of each character sum.
 struct LimitedLanes {
-  __m128i passes;
-  WideLanes sums;
-  __m128i sum16;
+  __m128i passes, sum16;
 };
 
 LimitedLanes limited_forward_lanes(const uint16_t* w, int32_t timeout) {
@@ -584,7 +582,7 @@ LimitedLanes limited_forward_lanes(const uint16_t* w, int32_t timeout) {
                             passes);
   if (timeout < 0) passes = _mm_setzero_si128();
   const auto low_16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
-  return {passes, sums, _mm_packs_epi32(low_16(sums.low), low_16(sums.high))};
+  return {passes, _mm_packs_epi32(low_16(sums.low), low_16(sums.high))};
 }
 
 // The reversed Limited start test at p, its left guard at p + 2, is the

@@ -48,20 +48,32 @@ struct WideLanes {
   __m128i low, high;
 };
 
-// Lane k: the sum of the 14 widths from w[k] on (the loads reach w[21]).
-// madd adds the flipped widths of two registers in each 32-bit lane, 65536
-// less than the widths.
+// Lane k: the sum of the 14 widths from w[k] on (the loads reach w[21]):
+// the sum from w[0] on, with the widths that came into the window by lane
+// k added and those that left it taken away.
 inline WideLanes sums_of_14(const uint16_t* w) {
-  const __m128i ones = _mm_set1_epi16(1);
-  const __m128i unflip = _mm_set1_epi32(14 * 32768);
-  WideLanes s{unflip, unflip};
-#pragma GCC unroll 7
-  for (int j = 0; j < 14; j += 2) {
-    const __m128i x = flip(eight_widths(w + j)), y = flip(eight_widths(w + j + 1));
-    s.low = _mm_add_epi32(s.low, _mm_madd_epi16(_mm_unpacklo_epi16(x, y), ones));
-    s.high = _mm_add_epi32(s.high, _mm_madd_epi16(_mm_unpackhi_epi16(x, y), ones));
-  }
-  return s;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i in = eight_widths(w + 14), out = eight_widths(w);
+  // d[k] = w[14 + k] - w[k]
+  const WideLanes d{
+      _mm_sub_epi32(_mm_unpacklo_epi16(in, zero), _mm_unpacklo_epi16(out, zero)),
+      _mm_sub_epi32(_mm_unpackhi_epi16(in, zero), _mm_unpackhi_epi16(out, zero))};
+  // d[0] + .. + d[k] in lane k of each register, then across both.
+  const auto running = [](__m128i v) {
+    v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+    return _mm_add_epi32(v, _mm_slli_si128(v, 8));
+  };
+  const __m128i low = running(d.low);
+  const __m128i high = _mm_add_epi32(running(d.high), _mm_shuffle_epi32(low, 0xFF));
+  const __m128i first = _mm_set1_epi32(static_cast<int32_t>(sum_of_14(w)));
+  return {_mm_add_epi32(first, _mm_sub_epi32(low, d.low)),
+          _mm_add_epi32(first, _mm_sub_epi32(high, d.high))};
 }
+
+// The Limited read's window test (rss_limited_window_ok) on the character
+// sums of eight blocks in lanes (left, check and right in ring order): bit
+// k is set when the block in lane k fails it.
+uint32_t limited_windows_failing(const WideLanes& left, const WideLanes& check,
+                                 const WideLanes& right);
 
 }  // namespace gradex::rss

@@ -24,8 +24,19 @@ struct RssStartAnswers {
   uint8_t answers[8] = {};
 };
 
+// The Limited read's window test at the kRssWindowBlocks blocks from
+// `first` (bit k: the block at first + k fails it), which one read forms
+// for all of them (see rss_limited.cpp), over the entries the stamp names.
+inline constexpr int32_t kRssWindowBlocks = 8;
+struct RssFailingWindows {
+  EntryStamp stamp;
+  int32_t first = 0;
+  uint32_t failing = 0;
+};
+
 struct RssMemo {
   RssStartAnswers starts;
+  RssFailingWindows windows;
 };
 
 }  // namespace gradex

@@ -13,6 +13,7 @@
 #include "rss_test_support.h"
 #include "support/process_state.h"
 #include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_lanes.h"
 #include "symbologies/databar/rss_tables.h"
 #include "symbologies/decoder_memos.h"
 
@@ -71,6 +72,46 @@ TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
     EXPECT_EQ(rss_limited_window_ok(l, c, r), rss_limited_window_in_doubles(l, c, r));
   }
   EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
+}
+
+// The window test in lanes, which a read forms for eight blocks at once,
+// answers as the test itself at every lane: for sums at and next to the
+// bounds, zero sums and the largest sums 14 widths can have.
+TEST(RssLimited, WindowTestInLanesAnswersAsTheTest) {
+  std::mt19937_64 rng(8);
+  const int32_t kLargest = 14 * 65535;
+  std::uniform_int_distribution<int32_t> any(1, kLargest), small(1, 400);
+  std::vector<std::array<int32_t, 3>> sums = {{0, 5, 5},   {5, 5, 0},    {0, 0, 0},
+                                              {52, 33, 52}, {52, 39, 52}, {52, 34, 52},
+                                              {26, 18, 26}, {kLargest, kLargest, kLargest},
+                                              {1, kLargest, kLargest}, {kLargest, 0, 1}};
+  for (int i = 0; i < 4000; ++i) {
+    const int32_t l = i % 2 ? any(rng) : small(rng), r = i % 2 ? any(rng) : small(rng);
+    const int64_t slope = 52 * int64_t{r} - 26 * int64_t{l};
+    if (slope <= 0) continue;
+    for (const int64_t twice_bound : {int64_t{33}, int64_t{39}}) {
+      const int64_t c0 = twice_bound * l * r / (2 * slope);
+      for (int64_t c = c0 - 2; c <= c0 + 2; ++c)
+        if (c >= 0 && c <= kLargest) sums.push_back({l, static_cast<int32_t>(c), r});
+    }
+  }
+  while (sums.size() % 8 != 0) sums.push_back({26, 18, 26});
+  int32_t failing = 0;
+  for (size_t b = 0; b < sums.size(); b += 8) {
+    const auto lanes = [&](int j) {
+      const auto at = [&](size_t k) { return sums[b + k][static_cast<size_t>(j)]; };
+      return rss::WideLanes{_mm_setr_epi32(at(0), at(1), at(2), at(3)),
+                            _mm_setr_epi32(at(4), at(5), at(6), at(7))};
+    };
+    const uint32_t bits = rss::limited_windows_failing(lanes(0), lanes(1), lanes(2));
+    for (size_t k = 0; k < 8; ++k) {
+      const auto& [l, c, r] = sums[b + k];
+      ASSERT_EQ(((bits >> k) & 1) != 0, !rss_limited_window_ok(l, c, r)) << l << " " << c << " " << r;
+      failing += (bits >> k) & 1;
+    }
+  }
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, static_cast<int32_t>(sums.size()));
 }
 
 // The start tests and the Limited reads answer from the ring and the
@@ -406,6 +447,41 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   }
   EXPECT_GT(changes, 4);
   testing::use_default_settings();
+}
+
+// A Limited read right behind the write position, before its block's last
+// entries are stored, keeps no window verdicts formed over them: read at
+// the symbol's quiet zone and the positions before it (whose verdicts cover
+// its block) after every push, the symbol reads once it is stored.
+TEST(RssStreamedReads, VerdictsOverEntriesNotStoredAreNotKept) {
+  testing::use_default_settings();
+  std::vector<uint16_t> widths;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> width(1, 4);
+  while (widths.size() < 100) widths.push_back(static_cast<uint16_t>(width(rng)));
+  const int32_t quiet = static_cast<int32_t>(widths.size()) + 1;  // after the scan start
+  widths.push_back(40);
+  const synth::Symbol symbol = rss_test::encode(synth::Symbology::kDataBarLimited, "1501234567890");
+  for (double modules : synth::runs(symbol).widths)
+    widths.push_back(static_cast<uint16_t>(3 * modules));
+  widths.push_back(40);
+  for (int i = 0; i < 20; ++i) widths.push_back(static_cast<uint16_t>(width(rng)));
+  const auto ring = std::make_unique<ElementRing>();
+  DecoderMemos memos;
+  push_element(*ring, 9000, 0, ELEM_SCAN_START);
+  uint32_t words[8] = {};
+  CodewordList list{0, 8, words};
+  int32_t end = quiet, direction = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    push_element(*ring, widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT);
+    for (int32_t s = quiet - 7; s <= quiet; ++s) {
+      list.clear();
+      end = rss_read_limited(SweepInput{*ring, memos}, list, s,
+                             element_write_position(*ring) - 1, 1, 0, &direction);
+    }
+  }
+  EXPECT_NE(end, quiet);
+  EXPECT_EQ(list.count, 5u);
 }
 
 using rss_test::RssFeed;
