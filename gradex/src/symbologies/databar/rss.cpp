@@ -505,8 +505,12 @@ FinderLanes finder_lanes(const uint16_t* w, int32_t o) {
   return {finder_ratio_fits(s4_first, s2_first), finder_ratio_fits(s4_second, s2_second)};
 }
 
-// finder_start_bits at p + k.
-__m128i finder_start_lanes(const uint16_t* w, const uint8_t* t) {
+// finder_start_bits at p + k, and finder_first there.
+struct FinderStartLanes {
+  __m128i bits, first;
+};
+
+FinderStartLanes finder_start_lanes(const uint16_t* w, const uint8_t* t) {
   const FinderLanes f = finder_lanes(w, 10), first = finder_lanes(w, 2);
   const __m128i d = types_from(t, 10), d_first = types_from(t, 2);
   // 5, or 10 for the first bit on a bar and for the second on a space.
@@ -520,8 +524,9 @@ __m128i finder_start_lanes(const uint16_t* w, const uint8_t* t) {
                    _mm_and_si128(first.second, lanes_equal(d_first, ELEM_LIGHT)));
   const __m128i no_finder_then_first =
       _mm_andnot_si128(_mm_or_si128(f.first, f.second), finder_first);
-  return _mm_or_si128(r, _mm_and_si128(no_finder_then_first,
-                                       _mm_set1_epi16(kStartExpandedFinderFirst)));
+  return {_mm_or_si128(r, _mm_and_si128(no_finder_then_first,
+                                        _mm_set1_epi16(kStartExpandedFinderFirst))),
+          finder_first};
 }
 
 // 52 x for the unsigned lanes x.
@@ -601,10 +606,12 @@ __m128i reversed_guard_fits(__m128i g, __m128i a16) {
   return lanes_equal(_mm_or_si128(_mm_subs_epu16(least, g), _mm_subs_epu16(g, most)), 0);
 }
 
-// The start test's answers at p .. p + 6 in out[0 .. 6] (out[7] is no
-// answer); w and t from p on, the loads reach w[23] and t[17].
-void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, uint8_t* out) {
-  const __m128i finder = finder_start_lanes(w, t);
+// The start test's answers at p .. p + 6 in memo.answers[0 .. 6] (the
+// eighth is no answer), and finder_first there; w and t from p on, the
+// loads reach w[23] and t[17].
+void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, RssStartAnswers& memo) {
+  const FinderStartLanes finders = finder_start_lanes(w, t);
+  const __m128i finder = finders.bits;
   const LimitedLanes limited = limited_forward_lanes(w, timeout);
   const __m128i next_finder = _mm_srli_si128(finder, 2);
   const __m128i next_limited = _mm_srli_si128(limited.passes, 2);
@@ -618,7 +625,9 @@ void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, uint8_t
   __m128i r = _mm_or_si128(finder, _mm_and_si128(after_bar, _mm_set1_epi16(kStartAfterBar)));
   r = _mm_or_si128(r, _mm_and_si128(limited.passes, _mm_set1_epi16(kStartLimitedForward)));
   r = _mm_or_si128(r, _mm_and_si128(reversed, _mm_set1_epi16(kStartLimitedReversed)));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(r, r));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.answers), _mm_packus_epi16(r, r));
+  const __m128i first = _mm_and_si128(finders.first, _mm_set1_epi16(1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.finder_first), _mm_packus_epi16(first, first));
 }
 
 // The answer at p is a function of the entries p .. p + 17 (and of the
@@ -630,7 +639,7 @@ constexpr int32_t kAnswerSpan = kRssStartAnswers - 1 + 18;
 // its registers.
 [[gnu::noinline]] int32_t answers_from(SweepInput in, int32_t p, int32_t timeout) {
   RssStartAnswers& memo = in.memos.rss.starts;
-  start_answers(ring_widths(in.ring, p), ring_types(in.ring, p), timeout, memo.answers);
+  start_answers(ring_widths(in.ring, p), ring_types(in.ring, p), timeout, memo);
   memo.first = ring_pos(p);
   memo.timeout = timeout;
   memo.stamp.set(in.ring, p, kAnswerSpan);
@@ -663,6 +672,16 @@ int32_t with_trailing_quiet_zone(const ElementRing& ring, int32_t r, int32_t e) 
   return T(ring, r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
 }
 
+// finder_first at s, which the start test there formed beside its answer:
+// taken from the memo while its entries stay as they were.
+bool finder_first_at(SweepInput in, int32_t s) {
+  const RssStartAnswers& memo = in.memos.rss.starts;
+  const int32_t k = ring_gap(s, memo.first);
+  if (k < kRssStartAnswers && memo.stamp.holds(in.ring, memo.first))
+    return memo.finder_first[k] != 0;
+  return finder_first(ring_widths(in.ring, s), ring_types(in.ring, s));
+}
+
 int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
                 int32_t struc) {
   const int32_t start = *direction;
@@ -688,8 +707,7 @@ int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_
       start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst), 0};
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) &&
-      finder_first(ring_widths(in.ring, s), ring_types(in.ring, s)))
+  if (!(start & kStartExpandedFinderFirst) && finder_first_at(in, s))
     tries[1] = kStartExpandedFinderFirst;
   for (int32_t t : tries) {
     if (t == 0) continue;

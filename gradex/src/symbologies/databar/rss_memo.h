@@ -15,13 +15,15 @@ namespace gradex {
 // The start test's answers at kRssStartAnswers positions from `first`,
 // which one test forms together (see rss.cpp), over the entries the stamp
 // names, with the time-out they took (answers[kRssStartAnswers] and after
-// are no answers).
+// are no answers); and whether a row begins with a finder right after each
+// of them (finder_first in rss.cpp, which the reads there ask).
 inline constexpr int32_t kRssStartAnswers = 7;
 struct RssStartAnswers {
   EntryStamp stamp;
   int32_t first = 0;
   int32_t timeout = 0;
   uint8_t answers[8] = {};
+  uint8_t finder_first[8] = {};
 };
 
 // The Limited read's window test at the kRssWindowBlocks blocks from

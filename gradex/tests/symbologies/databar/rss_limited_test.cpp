@@ -315,6 +315,22 @@ int32_t start_rule(const ElementRing& ring, int32_t p, int32_t timeout) {
          limited_start_rule(ring, p, timeout);
 }
 
+// What rss_read answers from p up to the ring's entry 2999.
+struct ReadFrom {
+  int32_t end = 0, direction = 0;
+  std::vector<uint32_t> codes;
+  bool operator==(const ReadFrom&) const = default;
+};
+ReadFrom read_from(const ElementRing& ring, DecoderMemos& memos, int32_t p, int32_t start) {
+  std::vector<uint32_t> words(kWorkCodewords);
+  CodewordList list{0, kWorkCodewords, words.data()};
+  ReadFrom r;
+  r.direction = start;
+  r.end = rss_read(SweepInput{ring, memos}, list, p, 2999, &r.direction, 0);
+  r.codes.assign(list.items, list.items + list.count);
+  return r;
+}
+
 TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
   struct Case {
     int lo, hi;  // width range
@@ -348,6 +364,10 @@ TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
       const int32_t answer = rss_test_start(SweepInput{*ring, memos}, p, 0);
       ASSERT_EQ(answer, start_rule(*ring, p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
       for (int b = 0; b < 8; ++b) seen[b] += (answer >> b) & 1;
+      // The read there, which takes what the tests kept, answers as one
+      // with nothing kept.
+      DecoderMemos fresh;
+      ASSERT_EQ(read_from(*ring, memos, p, answer), read_from(*ring, fresh, p, answer)) << p;
     }
   }
   for (int b = 0; b < 8; ++b) EXPECT_GT(seen[b], 10) << b;
