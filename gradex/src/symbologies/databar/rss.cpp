@@ -682,6 +682,20 @@ bool finder_first_at(SweepInput in, int32_t s) {
   return finder_first(ring_widths(in.ring, s), ring_types(in.ring, s));
 }
 
+// The Expanded read that the start bits t ask for; true, with its end in
+// *end, when it reads.
+bool read_expanded(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t t,
+                   int32_t struc, int32_t* direction, int32_t* end) {
+  codes.clear();
+  const int32_t r = rss_read_expanded(in.ring, codes, s, e, t, struc);
+  if (r == s) return false;
+  const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
+  if (reversed) rss_reverse_codewords(codes);
+  *direction = reversed ? 2 : 1;
+  *end = with_trailing_quiet_zone(in.ring, r, e);
+  return true;
+}
+
 int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
                 int32_t struc) {
   const int32_t start = *direction;
@@ -703,23 +717,14 @@ int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_
       return with_trailing_quiet_zone(in.ring, r, e);
     }
   }
-  int32_t tries[2] = {
-      start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst), 0};
+  const int32_t expanded =
+      start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst);
+  if (expanded != 0 && read_expanded(in, codes, s, e, expanded, struc, direction, &r)) return r;
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) && finder_first_at(in, s))
-    tries[1] = kStartExpandedFinderFirst;
-  for (int32_t t : tries) {
-    if (t == 0) continue;
-    codes.clear();
-    r = rss_read_expanded(in.ring, codes, s, e, t, struc);
-    if (r != s) {
-      const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
-      if (reversed) rss_reverse_codewords(codes);
-      *direction = reversed ? 2 : 1;
-      return with_trailing_quiet_zone(in.ring, r, e);
-    }
-  }
+  if (!(start & kStartExpandedFinderFirst) && finder_first_at(in, s) &&
+      read_expanded(in, codes, s, e, kStartExpandedFinderFirst, struc, direction, &r))
+    return r;
   codes.clear();
   return s;
 }
