@@ -636,8 +636,8 @@ constexpr int32_t kAnswerSpan = kRssStartAnswers - 1 + 18;
 
 // Forms the answers from p and keeps them in the memo; answers the one at
 // p. Out of line: six tests in seven take a kept answer and need none of
-// its registers.
-[[gnu::noinline]] int32_t answers_from(SweepInput in, int32_t p, int32_t timeout) {
+// its registers; every step inline, so that the lanes stay in registers.
+[[gnu::noinline, gnu::flatten]] int32_t answers_from(SweepInput in, int32_t p, int32_t timeout) {
   RssStartAnswers& memo = in.memos.rss.starts;
   start_answers(ring_widths(in.ring, p), ring_types(in.ring, p), timeout, memo);
   memo.first = ring_pos(p);
