@@ -731,11 +731,14 @@ int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_
 
 }  // namespace
 
-int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
-                 int32_t struc) {
+namespace {
+
+// rss_read for a start that may begin after a bar (kStartAfterBar).
+[[gnu::noinline]] int32_t read_or_after_bar(SweepInput in, CodewordList& codes, int32_t s,
+                                            int32_t e, int32_t* direction, int32_t struc) {
   const int32_t start = *direction;
   const int32_t r = read_at(in, codes, s, e, direction, struc);
-  if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;
+  if (r != s || dist(e, s + 1) < 1) return r;
   // The symbol begins with the bar after s: read from there, but the
   // symbol keeps s, its quiet zone, as its start.
   const int32_t bar = ring_pos(s + 1);
@@ -746,6 +749,15 @@ int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
     return s;
   }
   return from_bar;
+}
+
+}  // namespace
+
+// Most starts have no bar to read after: their read is read_at alone.
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                 int32_t struc) {
+  if ((*direction & kStartAfterBar) == 0) return read_at(in, codes, s, e, direction, struc);
+  return read_or_after_bar(in, codes, s, e, direction, struc);
 }
 
 int32_t rss_validate(Codewords codes) {
