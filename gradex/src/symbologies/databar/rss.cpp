@@ -505,13 +505,14 @@ FinderLanes finder_lanes(const uint16_t* w, int32_t o) {
   return {finder_ratio_fits(s4_first, s2_first), finder_ratio_fits(s4_second, s2_second)};
 }
 
-// finder_start_bits at p + k, and finder_first there.
+// finder_start_bits at p + k, and finder_first there, from finder_lanes
+// at p + 2 + k (`first`) and at p + 10 + k (`f`).
 struct FinderStartLanes {
   __m128i bits, first;
 };
 
-FinderStartLanes finder_start_lanes(const uint16_t* w, const uint8_t* t) {
-  const FinderLanes f = finder_lanes(w, 10), first = finder_lanes(w, 2);
+FinderStartLanes finder_start_lanes(const uint8_t* t, const FinderLanes& first,
+                                    const FinderLanes& f) {
   const __m128i d = types_from(t, 10), d_first = types_from(t, 2);
   // 5, or 10 for the first bit on a bar and for the second on a space.
   const __m128i five = _mm_set1_epi16(5), five_to_ten = _mm_set1_epi16(5 ^ 10);
@@ -607,10 +608,19 @@ __m128i reversed_guard_fits(__m128i g, __m128i a16) {
 }
 
 // The start test's answers at p .. p + 6 in memo.answers[0 .. 6] (the
-// eighth is no answer), and finder_first there; w and t from p on, the
-// loads reach w[23] and t[17].
-void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, RssStartAnswers& memo) {
-  const FinderStartLanes finders = finder_start_lanes(w, t);
+// eighth is no answer), and finder_first there, from finder_lanes at
+// p + 2 + k (`first`); and finder_lanes at p + 9 + k, for the test at
+// p + 7. w and t from p on, the loads reach w[23] and t[17].
+void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, const FinderLanes& first,
+                   RssStartAnswers& memo) {
+  const FinderLanes f = finder_lanes(w, 10);
+  const FinderStartLanes finders = finder_start_lanes(t, first, f);
+  const auto from_9 = [](__m128i from_2, __m128i from_10) {
+    return _mm_or_si128(_mm_srli_si128(from_2, 14), _mm_slli_si128(from_10, 2));
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(memo.finders_after[0]), from_9(first.first, f.first));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(memo.finders_after[1]),
+                   from_9(first.second, f.second));
   const __m128i finder = finders.bits;
   const LimitedLanes limited = limited_forward_lanes(w, timeout);
   const __m128i next_finder = _mm_srli_si128(finder, 2);
@@ -626,8 +636,9 @@ void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, RssStar
   r = _mm_or_si128(r, _mm_and_si128(limited.passes, _mm_set1_epi16(kStartLimitedForward)));
   r = _mm_or_si128(r, _mm_and_si128(reversed, _mm_set1_epi16(kStartLimitedReversed)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.answers), _mm_packus_epi16(r, r));
-  const __m128i first = _mm_and_si128(finders.first, _mm_set1_epi16(1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.finder_first), _mm_packus_epi16(first, first));
+  const __m128i finder_first = _mm_and_si128(finders.first, _mm_set1_epi16(1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.finder_first),
+                   _mm_packus_epi16(finder_first, finder_first));
 }
 
 // The answer at p is a function of the entries p .. p + 17 (and of the
@@ -639,7 +650,16 @@ constexpr int32_t kAnswerSpan = kRssStartAnswers - 1 + 18;
 // its registers; every step inline, so that the lanes stay in registers.
 [[gnu::noinline, gnu::flatten]] int32_t answers_from(SweepInput in, int32_t p, int32_t timeout) {
   RssStartAnswers& memo = in.memos.rss.starts;
-  start_answers(ring_widths(in.ring, p), ring_types(in.ring, p), timeout, memo);
+  const uint16_t* w = ring_widths(in.ring, p);
+  // A test right after the kept answers takes the finder lanes it needs
+  // from the test before it.
+  const bool follows =
+      ring_gap(p, memo.first) == kRssStartAnswers && memo.stamp.holds(in.ring, memo.first);
+  const auto kept = [&memo](int i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.finders_after[i]));
+  };
+  const FinderLanes first = follows ? FinderLanes{kept(0), kept(1)} : finder_lanes(w, 2);
+  start_answers(w, ring_types(in.ring, p), timeout, first, memo);
   memo.first = ring_pos(p);
   memo.timeout = timeout;
   memo.stamp.set(in.ring, p, kAnswerSpan);

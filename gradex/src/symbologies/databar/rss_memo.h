@@ -24,6 +24,10 @@ struct RssStartAnswers {
   int32_t timeout = 0;
   uint8_t answers[8] = {};
   uint8_t finder_first[8] = {};
+  // The finder test's two bits, as masks of eight 16-bit lanes, at the
+  // positions first + 9 .. first + 16, over entries the stamp names: the
+  // test at first + kRssStartAnswers takes them.
+  uint8_t finders_after[2][16] = {};
 };
 
 // The Limited read's window test at the kRssWindowBlocks blocks from

@@ -213,6 +213,26 @@ TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
   for (int32_t s = 110; s < 130; ++s) ASSERT_EQ(reads[s - 110], read_on_its_own(s, 1)) << s;
 }
 
+// A test right after the answers kept by the one before takes finder lanes
+// from it, unless entries under them were rewritten: here into finder-like
+// pairs of wide and narrow widths, which the lanes kept knew nothing of,
+// just after the answers kept (rows that begin with a finder).
+TEST_F(RssCarriedSums, StartTestsAfterARewriteFormTheirFinderLanesAfresh) {
+  for (int32_t p = 100; p < 107; ++p) start(p);
+  static RingSpan span;
+  save_ring_span(ring_, span, 105, 12);
+  for (int32_t i = 0; i < span.count; ++i) span.width[i] = i % 4 < 2 ? 8 : 1;
+  restore_ring_span(ring_, span);
+  std::vector<int32_t> starts;
+  for (int32_t p = 107; p < 121; ++p) starts.push_back(start(p));
+  int32_t finders = 0;
+  for (int32_t p = 107; p < 121; ++p) {
+    ASSERT_EQ(starts[p - 107], start_on_its_own(p)) << p;
+    finders += (starts[p - 107] & 0x4F) != 0;
+  }
+  EXPECT_GT(finders, 0);
+}
+
 TEST_F(RssCarriedSums, LimitedReadsAnswerAsOnTheirOwn) {
   std::vector<Read> alone;
   for (int32_t s = 1; s < kElements - 50; ++s)
