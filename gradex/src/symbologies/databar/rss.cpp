@@ -720,11 +720,12 @@ int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_
                 int32_t struc) {
   const int32_t start = *direction;
   int32_t r = s;
-  if (start & kStartLimitedForward) {
+  // Most Limited reads are known to fail and are not made.
+  if ((start & kStartLimitedForward) && !rss_limited_known_to_fail(in, s, 1)) {
     r = rss_read_limited(in, codes, s, e, 1, struc, direction);
     if (r != s) return r;
   }
-  if (start & kStartLimitedReversed) {
+  if ((start & kStartLimitedReversed) && !rss_limited_known_to_fail(in, s, 2)) {
     r = rss_read_limited(in, codes, s, e, 2, struc, direction);
     if (r != s) return r;
   }

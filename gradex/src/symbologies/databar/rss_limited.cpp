@@ -303,7 +303,7 @@ uint32_t windows_failing_from(SweepInput in, int32_t x) {
 [[gnu::noinline]] int32_t read_block_at(SweepInput in, CodewordList& list, int32_t s, int32_t e,
                                         int32_t direction, int32_t struc,
                                         int32_t* read_direction) {
-  const int32_t x = direction == 1 ? s + 2 : s + 3;
+  const int32_t x = rss_limited_block(s, direction);
   if (dist(e, x) <= kBlock - 1) return s;
   // A light start that the settings refuse ends here, taken with the window
   // test on integers, which needs no branch of its own.
@@ -319,7 +319,7 @@ uint32_t windows_failing_from(SweepInput in, int32_t x) {
 [[gnu::noinline]] int32_t read_with_new_windows(SweepInput in, CodewordList& list, int32_t s,
                                                 int32_t e, int32_t direction, int32_t struc,
                                                 int32_t* read_direction) {
-  if (windows_failing_from(in, direction == 1 ? s + 2 : s + 3) & 1) return s;
+  if (windows_failing_from(in, rss_limited_block(s, direction)) & 1) return s;
   return read_block_at(in, list, s, e, direction, struc, read_direction);
 }
 
@@ -333,12 +333,11 @@ uint32_t windows_failing_from(SweepInput in, int32_t x) {
 // saved; the other reads go on out of line.
 int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
                          int32_t direction, int32_t struc, int32_t* read_direction) {
-  const int32_t x = direction == 1 ? s + 2 : s + 3;
+  const int32_t x = rss_limited_block(s, direction);
   const RssFailingWindows& memo = in.memos.rss.windows;
-  const int32_t k = ring_gap(x, memo.first);
-  if (k >= kRssWindowBlocks || !memo.stamp.holds(in.ring, memo.first))
+  if (!memo.holds(in.ring, x))
     return read_with_new_windows(in, list, s, e, direction, struc, read_direction);
-  if ((memo.failing >> k) & 1) return s;
+  if (memo.fails(x)) return s;
   return read_block_at(in, list, s, e, direction, struc, read_direction);
 }
 

@@ -38,6 +38,13 @@ struct RssFailingWindows {
   EntryStamp stamp;
   int32_t first = 0;
   uint32_t failing = 0;
+  // Whether the verdict of the block at x is kept, over entries that stay
+  // as they were.
+  bool holds(const ElementRing& ring, int32_t x) const {
+    return ring_gap(x, first) < kRssWindowBlocks && stamp.holds(ring, first);
+  }
+  // Whether the kept verdict of the block at x fails.
+  bool fails(int32_t x) const { return ((failing >> ring_gap(x, first)) & 1) != 0; }
 };
 
 struct RssMemo {
