@@ -525,8 +525,8 @@ FinderStartLanes finder_start_lanes(const uint8_t* t, const FinderLanes& first,
                    _mm_and_si128(first.second, lanes_equal(d_first, ELEM_LIGHT)));
   const __m128i no_finder_then_first =
       _mm_andnot_si128(_mm_or_si128(f.first, f.second), finder_first);
-  return {_mm_or_si128(r, _mm_and_si128(no_finder_then_first,
-                                        _mm_set1_epi16(kStartExpandedFinderFirst))),
+  return {_mm_or_si128(
+              r, _mm_and_si128(no_finder_then_first, _mm_set1_epi16(kStartExpandedFinderFirst))),
           finder_first};
 }
 
@@ -546,12 +546,12 @@ __m128i limited_verdict(__m128i a, __m128i guard52, __m128i least52, __m128i gre
   const __m128i a7 = _mm_sub_epi32(_mm_slli_epi32(a, 3), a);
   const __m128i a19 = _mm_add_epi32(_mm_slli_epi32(a, 4), a3);
   const __m128i k51 = _mm_set1_epi32(51);
-  const __m128i guard = _mm_and_si128(_mm_cmpgt_epi32(guard52, a),
-                                      _mm_cmpgt_epi32(_mm_sub_epi32(a3, k51), guard52));
+  const __m128i guard =
+      _mm_and_si128(_mm_cmpgt_epi32(guard52, a), _mm_cmpgt_epi32(_mm_sub_epi32(a3, k51), guard52));
   const __m128i greatest = _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(a19, k51), greatest52),
                                          _mm_cmpgt_epi32(greatest52, a5));
-  const __m128i least = _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(a7, k51), least52),
-                                      _mm_cmpgt_epi32(least52, a3));
+  const __m128i least =
+      _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(a7, k51), least52), _mm_cmpgt_epi32(least52, a3));
   return _mm_and_si128(guard, _mm_and_si128(greatest, least));
 }
 
@@ -627,9 +627,9 @@ void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, const F
   const __m128i next_limited = _mm_srli_si128(limited.passes, 2);
   // A light margin followed by a bar whose own finder tests answer: the
   // row begins with an extra bar.
-  const __m128i after_bar =
-      _mm_andnot_si128(_mm_or_si128(lanes_equal(types_from(t, 0), ELEM_DARK), lanes_equal(next_finder, 0)),
-                       lanes_equal(types_from(t, 1), ELEM_DARK));
+  const __m128i after_bar = _mm_andnot_si128(
+      _mm_or_si128(lanes_equal(types_from(t, 0), ELEM_DARK), lanes_equal(next_finder, 0)),
+      lanes_equal(types_from(t, 1), ELEM_DARK));
   const __m128i reversed =
       _mm_and_si128(next_limited, reversed_guard_fits(eight_widths(w + 1), limited.sum16));
   __m128i r = _mm_or_si128(finder, _mm_and_si128(after_bar, _mm_set1_epi16(kStartAfterBar)));

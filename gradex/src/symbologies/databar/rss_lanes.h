@@ -55,9 +55,8 @@ inline WideLanes sums_of_14(const uint16_t* w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i in = eight_widths(w + 14), out = eight_widths(w);
   // d[k] = w[14 + k] - w[k]
-  const WideLanes d{
-      _mm_sub_epi32(_mm_unpacklo_epi16(in, zero), _mm_unpacklo_epi16(out, zero)),
-      _mm_sub_epi32(_mm_unpackhi_epi16(in, zero), _mm_unpackhi_epi16(out, zero))};
+  const WideLanes d{_mm_sub_epi32(_mm_unpacklo_epi16(in, zero), _mm_unpacklo_epi16(out, zero)),
+                    _mm_sub_epi32(_mm_unpackhi_epi16(in, zero), _mm_unpackhi_epi16(out, zero))};
   // d[0] + .. + d[k] in lane k of each register, then across both.
   const auto running = [](__m128i v) {
     v = _mm_add_epi32(v, _mm_slli_si128(v, 4));

@@ -82,10 +82,12 @@ uint32_t rss::limited_windows_failing(const WideLanes& left, const WideLanes& ch
                                       const WideLanes& right) {
   uint32_t failing = 0;
   const auto two_lanes = [&failing](__m128i l, __m128i c, __m128i r, int32_t first) {
-    const __m128d v = _mm_mul_pd(_mm_sub_pd(_mm_div_pd(_mm_set1_pd(2.0 * kCharModules), _mm_cvtepi32_pd(l)),
-                                            _mm_div_pd(_mm_set1_pd(kCharModules), _mm_cvtepi32_pd(r))),
-                                 _mm_cvtepi32_pd(c));
-    const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(16.5)), _mm_cmplt_pd(v, _mm_set1_pd(19.5)));
+    const __m128d v =
+        _mm_mul_pd(_mm_sub_pd(_mm_div_pd(_mm_set1_pd(2.0 * kCharModules), _mm_cvtepi32_pd(l)),
+                              _mm_div_pd(_mm_set1_pd(kCharModules), _mm_cvtepi32_pd(r))),
+                   _mm_cvtepi32_pd(c));
+    const __m128d ok =
+        _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(16.5)), _mm_cmplt_pd(v, _mm_set1_pd(19.5)));
     failing |= static_cast<uint32_t>(~_mm_movemask_pd(ok) & 3) << first;
   };
   const auto upper = [](__m128i v) { return _mm_shuffle_epi32(v, 0x0E); };
@@ -301,8 +303,7 @@ uint32_t windows_failing_from(SweepInput in, int32_t x) {
 
 // rss_read_limited past a window that does not fail.
 [[gnu::noinline]] int32_t read_block_at(SweepInput in, CodewordList& list, int32_t s, int32_t e,
-                                        int32_t direction, int32_t struc,
-                                        int32_t* read_direction) {
+                                        int32_t direction, int32_t struc, int32_t* read_direction) {
   const int32_t x = rss_limited_block(s, direction);
   if (dist(e, x) <= kBlock - 1) return s;
   // A light start that the settings refuse ends here, taken with the window
@@ -331,8 +332,8 @@ uint32_t windows_failing_from(SweepInput in, int32_t x) {
 // reads there take from the memo while the entries of their blocks stay as
 // they were. A kept verdict that fails answers before any register is
 // saved; the other reads go on out of line.
-int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
-                         int32_t direction, int32_t struc, int32_t* read_direction) {
+int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e, int32_t direction,
+                         int32_t struc, int32_t* read_direction) {
   const int32_t x = rss_limited_block(s, direction);
   const RssFailingWindows& memo = in.memos.rss.windows;
   if (!memo.holds(in.ring, x))

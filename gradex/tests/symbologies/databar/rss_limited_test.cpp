@@ -81,10 +81,16 @@ TEST(RssLimited, WindowTestInLanesAnswersAsTheTest) {
   std::mt19937_64 rng(8);
   const int32_t kLargest = 14 * 65535;
   std::uniform_int_distribution<int32_t> any(1, kLargest), small(1, 400);
-  std::vector<std::array<int32_t, 3>> sums = {{0, 5, 5},   {5, 5, 0},    {0, 0, 0},
-                                              {52, 33, 52}, {52, 39, 52}, {52, 34, 52},
-                                              {26, 18, 26}, {kLargest, kLargest, kLargest},
-                                              {1, kLargest, kLargest}, {kLargest, 0, 1}};
+  std::vector<std::array<int32_t, 3>> sums = {{0, 5, 5},
+                                              {5, 5, 0},
+                                              {0, 0, 0},
+                                              {52, 33, 52},
+                                              {52, 39, 52},
+                                              {52, 34, 52},
+                                              {26, 18, 26},
+                                              {kLargest, kLargest, kLargest},
+                                              {1, kLargest, kLargest},
+                                              {kLargest, 0, 1}};
   for (int i = 0; i < 4000; ++i) {
     const int32_t l = i % 2 ? any(rng) : small(rng), r = i % 2 ? any(rng) : small(rng);
     const int64_t slope = 52 * int64_t{r} - 26 * int64_t{l};
@@ -106,7 +112,8 @@ TEST(RssLimited, WindowTestInLanesAnswersAsTheTest) {
     const uint32_t bits = rss::limited_windows_failing(lanes(0), lanes(1), lanes(2));
     for (size_t k = 0; k < 8; ++k) {
       const auto& [l, c, r] = sums[b + k];
-      ASSERT_EQ(((bits >> k) & 1) != 0, !rss_limited_window_ok(l, c, r)) << l << " " << c << " " << r;
+      ASSERT_EQ(((bits >> k) & 1) != 0, !rss_limited_window_ok(l, c, r))
+          << l << " " << c << " " << r;
       failing += (bits >> k) & 1;
     }
   }
@@ -356,10 +363,10 @@ TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
     int lo, hi;  // width range
     int32_t timeout;
   };
-  const Case cases[] = {{0, 65535, 8192}, {0, 65535, 65535}, {30000, 65535, 65534},
-                        {1, 12, 8192},    {1, 12, -1},       {0, 6, 4}, {0, 2, 8192}};
-  const uint8_t kTypes[] = {ELEM_DARK, ELEM_LIGHT, ELEM_DARK, ELEM_LIGHT, ELEM_TIMEOUT,
-                            ELEM_SCAN_END};
+  const Case cases[] = {{0, 65535, 8192}, {0, 65535, 65535}, {30000, 65535, 65534}, {1, 12, 8192},
+                        {1, 12, -1},      {0, 6, 4},         {0, 2, 8192}};
+  const uint8_t kTypes[] = {ELEM_DARK,  ELEM_LIGHT,   ELEM_DARK,
+                            ELEM_LIGHT, ELEM_TIMEOUT, ELEM_SCAN_END};
   testing::use_default_settings();
   std::array<int32_t, 8> seen{};  // answers with each of the bits 0 .. 7
   for (const Case& c : cases) {
@@ -372,11 +379,13 @@ TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
       // starts pass (sums near 52 meet the verdict's bounds exactly); and of
       // wide pairs between narrow ones, where finders do (and meet theirs).
       const int stretch = (i / 100) % 3;
-      const int w = stretch == 0 ? width(rng)
+      const int w = stretch == 0   ? width(rng)
                     : stretch == 1 ? 2 + narrow(rng)
                     : i % 4 < 2    ? 9 + narrow(rng) + narrow(rng) / 2
                                    : 1 + narrow(rng) % 3;
-      const uint8_t t = stretch == 0 ? kTypes[type(rng)] : i % 2 ? uint8_t{ELEM_DARK} : uint8_t{ELEM_LIGHT};
+      const uint8_t t = stretch == 0 ? kTypes[type(rng)]
+                        : i % 2      ? uint8_t{ELEM_DARK}
+                                     : uint8_t{ELEM_LIGHT};
       push_element(*ring, static_cast<uint16_t>(w), i, t);
     }
     general().timeout = c.timeout;
@@ -405,14 +414,14 @@ TEST(RssStart, AnswersAsItsRulesOnWindowsOfTheWidestWidths) {
     int32_t timeout;
     bool forward;  // the Limited forward test passes at the guard
   };
-  const std::vector<uint16_t> wrapping = {30000, 60000, 60000, 60000, 60000, 60000, 60000,
-                                          60000, 60000, 60000, 60000, 60000, 60000, 60000,
-                                          60000, 60000};
-  const std::vector<uint16_t> widest = {10000, 20000, 20000, 20000, 65535, 20000, 20000,
-                                        20000, 20000, 20000, 20000, 20000, 20000, 20000,
-                                        20000, 20000};
-  const Case cases[] = {{wrapping, 65535, false}, {wrapping, 70000, false},
-                        {widest, 65534, false},   {widest, 65535, true},
+  const std::vector<uint16_t> wrapping = {30000, 60000, 60000, 60000, 60000, 60000, 60000, 60000,
+                                          60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000};
+  const std::vector<uint16_t> widest = {10000, 20000, 20000, 20000, 65535, 20000, 20000, 20000,
+                                        20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000};
+  const Case cases[] = {{wrapping, 65535, false},
+                        {wrapping, 70000, false},
+                        {widest, 65534, false},
+                        {widest, 65535, true},
                         {widest, 70000, true}};
   testing::use_default_settings();
   for (const Case& c : cases) {
@@ -516,8 +525,8 @@ TEST(RssStreamedReads, VerdictsOverEntriesNotStoredAreNotKept) {
     push_element(*ring, widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT);
     for (int32_t s = quiet - 7; s <= quiet; ++s) {
       list.clear();
-      end = rss_read_limited(SweepInput{*ring, memos}, list, s,
-                             element_write_position(*ring) - 1, 1, 0, &direction);
+      end = rss_read_limited(SweepInput{*ring, memos}, list, s, element_write_position(*ring) - 1,
+                             1, 0, &direction);
     }
   }
   EXPECT_NE(end, quiet);
