@@ -455,111 +455,230 @@ int32_t finder_start_bits_at(const ElementRing& ring, int32_t p) {
   return finder_start_bits(ring_widths(ring, p), ring_types(ring, p));
 }
 
-// A light margin followed by a bar whose own finder tests answer (`next`,
-// those at p + 1): the row begins with an extra bar. Taken without a
-// branch: in noise the types alone pass at nearly every other position.
-bool starts_after_bar(const uint8_t* t, int32_t next) {
-  return (t[0] != ELEM_DARK) & (t[1] == ELEM_DARK) & (next != 0);
+// --- The start test in lanes ---------------------------------------------------
+// The start test at p forms the answers at p .. p + 6 at once, lane k of
+// each register below holding what belongs to p + k: the finder runs it at
+// nearly every position in turn, and the lanes do the work of seven
+// positions for little more than one position took alone. The answer at
+// p + k also takes the tests at p + k + 1 (there the Limited forward test
+// is the reversed test at p + k, and the finder bits tell a row that begins
+// after a bar), from lane k + 1; lane 7 has no lane after it and is no
+// answer.
+
+__m128i lanes_equal(__m128i v, int16_t x) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(x)); }
+
+// The types T(p + o + k) in 16-bit lanes (the load reaches t[o + 7]).
+__m128i types_from(const uint8_t* t, int32_t o) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + o)),
+                           _mm_setzero_si128());
 }
 
-// Unsigned lanes (see rss_lanes.h) are compared as signed ones with their
-// top bit flipped, which keeps their order.
-__m128i flip(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000))); }
-
-uint16_t least_lane(__m128i flipped) {
-  __m128i v = _mm_min_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
-  v = _mm_min_epi16(v, _mm_shuffle_epi32(v, 0xB1));
-  v = _mm_min_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
-  return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
+// finder_bits' ratio check on each lane's unsigned four-element and pair
+// sums s4 and s2, as a lane mask. madd of the flipped sums forms the
+// products exactly in 32 bits: 24 s2 - 19 s4 is its sum of (24, -19)
+// times them plus 5 x 32768, 25 s4 - 28 s2 its sum of (-28, 25) times
+// them less 3 x 32768.
+__m128i finder_ratio_fits(__m128i s4, __m128i s2) {
+  const __m128i first_ratio = _mm_set_epi16(-19, 24, -19, 24, -19, 24, -19, 24);
+  const __m128i second_ratio = _mm_set_epi16(25, -28, 25, -28, 25, -28, 25, -28);
+  const auto fits = [&](__m128i sums) {
+    return _mm_and_si128(
+        _mm_cmpgt_epi32(_mm_madd_epi16(sums, first_ratio), _mm_set1_epi32(-5 * 32768 - 1)),
+        _mm_cmpgt_epi32(_mm_madd_epi16(sums, second_ratio), _mm_set1_epi32(3 * 32768 - 1)));
+  };
+  const __m128i low = _mm_unpacklo_epi16(flip(s2), flip(s4));
+  const __m128i high = _mm_unpackhi_epi16(flip(s2), flip(s4));
+  return _mm_andnot_si128(lanes_equal(s4, 0), _mm_packs_epi32(fits(low), fits(high)));
 }
-uint16_t greatest_lane(__m128i flipped) {
-  __m128i v = _mm_max_epi16(flipped, _mm_shuffle_epi32(flipped, 0x4E));
-  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, 0xB1));
-  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, 0xB1));
-  return static_cast<uint16_t>(_mm_cvtsi128_si32(v) ^ 0x8000);
+
+// finder_bits at p + o + k: its first and its second bit as lane masks.
+struct FinderLanes {
+  __m128i first, second;
+};
+
+FinderLanes finder_lanes(const uint16_t* w, int32_t o) {
+  const __m128i w1 = eight_widths(w + o + 1), w2 = eight_widths(w + o + 2),
+                w3 = eight_widths(w + o + 3);
+  const __m128i s2_first = _mm_add_epi16(w1, w2), s2_second = _mm_add_epi16(w2, w3);
+  const __m128i s4_first = _mm_add_epi16(s2_first, _mm_add_epi16(w3, eight_widths(w + o + 4)));
+  const __m128i s4_second = _mm_add_epi16(_mm_add_epi16(eight_widths(w + o), w1), s2_second);
+  return {finder_ratio_fits(s4_first, s2_first), finder_ratio_fits(s4_second, s2_second)};
 }
 
-// The Limited forward start test with the left guard at w[0]: the guard
-// and the 14 widths w[1..14] of the left character after it, none above
-// the time-out, and their 14 pair sums w[j] + w[j + 1] (16-bit, j = 1 ..
-// 14, the last ending on the element after the character) pass the
-// verdict. Answers the character sum a as well. The widths and pairs lie
-// in the lanes of two registers each (lanes 6 and 7 of the second masked
-// out; the loads reach w[17], well within a ring window, see ring_widths).
-// The guard check, which needs only the sum, comes first: every check is a
-// pure function of the widths, so their order leaves the answer as it is.
-bool limited_forward_passes(const uint16_t* w, int32_t timeout, int64_t* a) {
-  const __m128i low = eight_widths(w + 1);
-  const __m128i high = _mm_and_si128(eight_widths(w + 9), first_lanes<6>());
-  *a = lane_sum(low, high);
-  if (!rss_limited_guard_fits(w[0], *a)) return false;
-  if (greatest_lane(_mm_max_epi16(flip(low), flip(high))) > timeout) return false;
-  const __m128i pairs_low = _mm_add_epi16(low, eight_widths(w + 2));
-  const __m128i pairs_high = _mm_add_epi16(eight_widths(w + 9), eight_widths(w + 10));
-  // Masked lanes: all ones (the greatest) for the least, zero for the greatest.
-  const __m128i for_least =
-      _mm_or_si128(pairs_high, _mm_andnot_si128(first_lanes<6>(), _mm_set1_epi16(-1)));
-  const __m128i for_greatest = _mm_and_si128(pairs_high, first_lanes<6>());
-  const uint16_t pmin = least_lane(_mm_min_epi16(flip(pairs_low), flip(for_least)));
-  const uint16_t pmax = greatest_lane(_mm_max_epi16(flip(pairs_low), flip(for_greatest)));
-  return rss_limited_pairs_fit(*a, pmin, pmax);
+// finder_start_bits at p + k, and finder_first there, from finder_lanes
+// at p + 2 + k (`first`) and at p + 10 + k (`f`).
+struct FinderStartLanes {
+  __m128i bits, first;
+};
+
+FinderStartLanes finder_start_lanes(const uint8_t* t, const FinderLanes& first,
+                                    const FinderLanes& f) {
+  const __m128i d = types_from(t, 10), d_first = types_from(t, 2);
+  // 5, or 10 for the first bit on a bar and for the second on a space.
+  const __m128i five = _mm_set1_epi16(5), five_to_ten = _mm_set1_epi16(5 ^ 10);
+  const __m128i on_bar = _mm_and_si128(lanes_equal(d, ELEM_DARK), five_to_ten);
+  const __m128i on_space = _mm_and_si128(lanes_equal(d, ELEM_LIGHT), five_to_ten);
+  const __m128i r = _mm_or_si128(_mm_and_si128(f.first, _mm_xor_si128(five, on_bar)),
+                                 _mm_and_si128(f.second, _mm_xor_si128(five, on_space)));
+  const __m128i finder_first =
+      _mm_or_si128(_mm_and_si128(first.first, lanes_equal(d_first, ELEM_DARK)),
+                   _mm_and_si128(first.second, lanes_equal(d_first, ELEM_LIGHT)));
+  const __m128i no_finder_then_first =
+      _mm_andnot_si128(_mm_or_si128(f.first, f.second), finder_first);
+  return {_mm_or_si128(
+              r, _mm_and_si128(no_finder_then_first, _mm_set1_epi16(kStartExpandedFinderFirst))),
+          finder_first};
+}
+
+// 52 x for the unsigned lanes x.
+WideLanes times_52(__m128i x) {
+  const __m128i k = _mm_set1_epi16(52);
+  const __m128i low = _mm_mullo_epi16(x, k), high = _mm_mulhi_epu16(x, k);
+  return {_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high)};
+}
+
+// rss_limited_guard_fits and rss_limited_pairs_fit in 32-bit lanes, on the
+// character sum a and the 52-fold guard and least and greatest pair sums
+// (every product is below 2^25); x + 52 <= y is taken as x < y - 51.
+__m128i limited_verdict(__m128i a, __m128i guard52, __m128i least52, __m128i greatest52) {
+  const __m128i a3 = _mm_add_epi32(a, _mm_add_epi32(a, a));
+  const __m128i a5 = _mm_add_epi32(a, _mm_slli_epi32(a, 2));
+  const __m128i a7 = _mm_sub_epi32(_mm_slli_epi32(a, 3), a);
+  const __m128i a19 = _mm_add_epi32(_mm_slli_epi32(a, 4), a3);
+  const __m128i k51 = _mm_set1_epi32(51);
+  const __m128i guard =
+      _mm_and_si128(_mm_cmpgt_epi32(guard52, a), _mm_cmpgt_epi32(_mm_sub_epi32(a3, k51), guard52));
+  const __m128i greatest = _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(a19, k51), greatest52),
+                                         _mm_cmpgt_epi32(greatest52, a5));
+  const __m128i least =
+      _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(a7, k51), least52), _mm_cmpgt_epi32(least52, a3));
+  return _mm_and_si128(guard, _mm_and_si128(greatest, least));
+}
+
+// The Limited forward start test at p + k: the guard W(p + k + 1) and the
+// 14 widths of the left character after it, none above the time-out, and
+// their 14 pair sums (16-bit, the last ending on the element after the
+// character) pass the verdict. Answers it as a lane mask, and the low 16
+// bits of each character sum.
+struct LimitedLanes {
+  __m128i passes, sum16;
+};
+
+LimitedLanes limited_forward_lanes(const uint16_t* w, int32_t timeout) {
+  __m128i widest = _mm_set1_epi16(INT16_MIN), least = _mm_set1_epi16(INT16_MAX),
+          greatest = _mm_set1_epi16(INT16_MIN);
+  // A flipped width plus the next width is the flipped pair sum.
+#pragma GCC unroll 14
+  for (int32_t j = 2; j < 16; ++j) {
+    const __m128i x = flip(eight_widths(w + j));
+    const __m128i pair = _mm_add_epi16(x, eight_widths(w + j + 1));
+    widest = _mm_max_epi16(widest, x);
+    least = _mm_min_epi16(least, pair);
+    greatest = _mm_max_epi16(greatest, pair);
+  }
+  const WideLanes sums = sums_of_14(w + 2);
+  const WideLanes g = times_52(eight_widths(w + 1));
+  const WideLanes pmin = times_52(flip(least)), pmax = times_52(flip(greatest));
+  __m128i passes = _mm_packs_epi32(limited_verdict(sums.low, g.low, pmin.low, pmax.low),
+                                   limited_verdict(sums.high, g.high, pmin.high, pmax.high));
+  // No width above the time-out (a time-out of 65535 or more lets every width
+  // pass, a negative one none).
+  const int32_t limit = std::min(timeout, 0xFFFF) ^ 0x8000;
+  passes = _mm_andnot_si128(_mm_cmpgt_epi16(widest, _mm_set1_epi16(static_cast<int16_t>(limit))),
+                            passes);
+  if (timeout < 0) passes = _mm_setzero_si128();
+  const auto low_16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+  return {passes, _mm_packs_epi32(low_16(sums.low), low_16(sums.high))};
 }
 
 // The reversed Limited start test at p, its left guard at p + 2, is the
-// forward test with the guard there (that of the test at p + 1), and asks
-// as well that twice the outer guard w[0] = W(p + 1) fit the module of the
-// forward character W(p + 2 .. p + 15), whose sum follows from that of the
-// reversed one, a_reversed = W(p + 3 .. p + 16) (w[j] = W(p + 1 + j)).
-bool reversed_guard_fits(const uint16_t* w, int64_t a_reversed) {
-  const int64_t a_forward = a_reversed - w[15] + w[1];
-  const int32_t m = static_cast<uint16_t>(a_forward) / 26;
-  const int32_t g = w[0];
-  return (2 * g >= m) & (3 * m >= 2 * g);
+// forward test with the guard there (that at p + 1), and asks as well that
+// twice the outer guard g = W(p + 1) fit the module m of the forward
+// character, a16 / 26 (a16 the low 16 bits of its sum, divided by the
+// reciprocal 40330 / 2^20, exact for every 16-bit value): 2 g >= m and
+// 3 m >= 2 g, taken as g >= (m + 1) / 2 and g <= 3 m / 2 (integer halves)
+// to stay within 16 bits.
+__m128i reversed_guard_fits(__m128i g, __m128i a16) {
+  const __m128i m =
+      _mm_srli_epi16(_mm_mulhi_epu16(a16, _mm_set1_epi16(static_cast<int16_t>(40330))), 4);
+  const __m128i least = _mm_srli_epi16(_mm_add_epi16(m, _mm_set1_epi16(1)), 1);
+  const __m128i most = _mm_srli_epi16(_mm_add_epi16(m, _mm_add_epi16(m, m)), 1);
+  // Unsigned: g >= least and g <= most when both saturated differences are 0.
+  return lanes_equal(_mm_or_si128(_mm_subs_epu16(least, g), _mm_subs_epu16(g, most)), 0);
 }
 
-// What the start test at p forms for position p + 1 as well: its finder
-// start bits (wanted at p for a row that begins after a bar) and its
-// Limited forward test (the reversed test at p). The test at p leaves
-// them in the sweep's memo for the test at p + 1, which the finder nearly
-// always runs next, while the entries p + 1 .. p + kNextStartSpan they are
-// a function of stay as they were (see EntryStamp) and the time-out is
-// the same.
-constexpr int32_t kNextStartSpan = 17;
-
-RssStartsAt starts_at(const uint16_t* w, const uint8_t* t, int32_t timeout,
-                      int64_t* limited_sum) {
-  return {finder_start_bits(w, t), limited_forward_passes(w + 1, timeout, limited_sum)};
+// The start test's answers at p .. p + 6 in memo.answers[0 .. 6] (the
+// eighth is no answer), and finder_first there, from finder_lanes at
+// p + 2 + k (`first`); and finder_lanes at p + 9 + k, for the test at
+// p + 7. w and t from p on, the loads reach w[23] and t[17].
+void start_answers(const uint16_t* w, const uint8_t* t, int32_t timeout, const FinderLanes& first,
+                   RssStartAnswers& memo) {
+  const FinderLanes f = finder_lanes(w, 10);
+  const FinderStartLanes finders = finder_start_lanes(t, first, f);
+  const auto from_9 = [](__m128i from_2, __m128i from_10) {
+    return _mm_or_si128(_mm_srli_si128(from_2, 14), _mm_slli_si128(from_10, 2));
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(memo.finders_after[0]), from_9(first.first, f.first));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(memo.finders_after[1]),
+                   from_9(first.second, f.second));
+  const __m128i finder = finders.bits;
+  const LimitedLanes limited = limited_forward_lanes(w, timeout);
+  const __m128i next_finder = _mm_srli_si128(finder, 2);
+  const __m128i next_limited = _mm_srli_si128(limited.passes, 2);
+  // A light margin followed by a bar whose own finder tests answer: the
+  // row begins with an extra bar.
+  const __m128i after_bar = _mm_andnot_si128(
+      _mm_or_si128(lanes_equal(types_from(t, 0), ELEM_DARK), lanes_equal(next_finder, 0)),
+      lanes_equal(types_from(t, 1), ELEM_DARK));
+  const __m128i reversed =
+      _mm_and_si128(next_limited, reversed_guard_fits(eight_widths(w + 1), limited.sum16));
+  __m128i r = _mm_or_si128(finder, _mm_and_si128(after_bar, _mm_set1_epi16(kStartAfterBar)));
+  r = _mm_or_si128(r, _mm_and_si128(limited.passes, _mm_set1_epi16(kStartLimitedForward)));
+  r = _mm_or_si128(r, _mm_and_si128(reversed, _mm_set1_epi16(kStartLimitedReversed)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.answers), _mm_packus_epi16(r, r));
+  const __m128i finder_first = _mm_and_si128(finders.first, _mm_set1_epi16(1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(memo.finder_first),
+                   _mm_packus_epi16(finder_first, finder_first));
 }
 
-RssStartsAt starts_here(SweepInput in, int32_t p, const uint16_t* w, const uint8_t* t,
-                        int32_t timeout) {
-  const RssNextStartMemo& memo = in.memos.rss.next_start;
-  if (memo.stamp.holds(in.ring, p) && memo.timeout == timeout) return memo.starts;
-  int64_t sum = 0;
-  return starts_at(w, t, timeout, &sum);
-}
+// The answer at p is a function of the entries p .. p + 17 (and of the
+// time-out), so the answers of one test over p .. p + kAnswerSpan - 1.
+constexpr int32_t kAnswerSpan = kRssStartAnswers - 1 + 18;
 
-void keep_for_next(SweepInput in, int32_t p, const RssStartsAt& next, int32_t timeout) {
-  RssNextStartMemo& memo = in.memos.rss.next_start;
-  memo.starts = next;
+// Forms the answers from p and keeps them in the memo; answers the one at
+// p. Out of line: six tests in seven take a kept answer and need none of
+// its registers; every step inline, so that the lanes stay in registers.
+[[gnu::noinline, gnu::flatten]] int32_t answers_from(SweepInput in, int32_t p, int32_t timeout) {
+  RssStartAnswers& memo = in.memos.rss.starts;
+  const uint16_t* w = ring_widths(in.ring, p);
+  // A test right after the kept answers takes the finder lanes it needs
+  // from the test before it.
+  const bool follows =
+      ring_gap(p, memo.first) == kRssStartAnswers && memo.stamp.holds(in.ring, memo.first);
+  const auto kept = [&memo](int i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.finders_after[i]));
+  };
+  const FinderLanes first = follows ? FinderLanes{kept(0), kept(1)} : finder_lanes(w, 2);
+  start_answers(w, ring_types(in.ring, p), timeout, first, memo);
+  memo.first = ring_pos(p);
   memo.timeout = timeout;
-  memo.stamp.set(in.ring, p + 1, kNextStartSpan);
+  memo.stamp.set(in.ring, p, kAnswerSpan);
+  return memo.answers[0];
 }
 
 }  // namespace
 
+// The answers are kept in the sweep's memo for the tests at p + 1 .. p + 6,
+// which the finder nearly always runs next, while the entries they are a
+// function of stay as they were (see EntryStamp) and the time-out is the
+// same.
 int32_t rss_test_start(SweepInput in, int32_t p, int32_t) {
-  const uint16_t* w = ring_widths(in.ring, p);
-  const uint8_t* t = ring_types(in.ring, p);
   const int32_t timeout = general().timeout;
-  const RssStartsAt here = starts_here(in, p, w, t, timeout);
-  int64_t a_reversed = 0;
-  const RssStartsAt next = starts_at(w + 1, t + 1, timeout, &a_reversed);
-  keep_for_next(in, p, next, timeout);
-  const bool reversed = next.limited_forward && reversed_guard_fits(w + 1, a_reversed);
-  return here.finder_bits | (starts_after_bar(t, next.finder_bits) ? kStartAfterBar : 0) |
-         (here.limited_forward ? kStartLimitedForward : 0) |
-         (reversed ? kStartLimitedReversed : 0);
+  const RssStartAnswers& memo = in.memos.rss.starts;
+  const int32_t k = ring_gap(p, memo.first);
+  if (k < kRssStartAnswers && memo.timeout == timeout && memo.stamp.holds(in.ring, memo.first))
+    return memo.answers[k];
+  return answers_from(in, p, timeout);
 }
 
 namespace {
@@ -573,15 +692,40 @@ int32_t with_trailing_quiet_zone(const ElementRing& ring, int32_t r, int32_t e) 
   return T(ring, r) == ELEM_DARK && dist(e, r) >= 1 ? ring_pos(r + 1) : r;
 }
 
+// finder_first at s, which the start test there formed beside its answer:
+// taken from the memo while its entries stay as they were.
+bool finder_first_at(SweepInput in, int32_t s) {
+  const RssStartAnswers& memo = in.memos.rss.starts;
+  const int32_t k = ring_gap(s, memo.first);
+  if (k < kRssStartAnswers && memo.stamp.holds(in.ring, memo.first))
+    return memo.finder_first[k] != 0;
+  return finder_first(ring_widths(in.ring, s), ring_types(in.ring, s));
+}
+
+// The Expanded read that the start bits t ask for; true, with its end in
+// *end, when it reads.
+bool read_expanded(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t t,
+                   int32_t struc, int32_t* direction, int32_t* end) {
+  codes.clear();
+  const int32_t r = rss_read_expanded(in.ring, codes, s, e, t, struc);
+  if (r == s) return false;
+  const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
+  if (reversed) rss_reverse_codewords(codes);
+  *direction = reversed ? 2 : 1;
+  *end = with_trailing_quiet_zone(in.ring, r, e);
+  return true;
+}
+
 int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
                 int32_t struc) {
   const int32_t start = *direction;
   int32_t r = s;
-  if (start & kStartLimitedForward) {
+  // Most Limited reads are known to fail and are not made.
+  if ((start & kStartLimitedForward) && !rss_limited_known_to_fail(in, s, 1)) {
     r = rss_read_limited(in, codes, s, e, 1, struc, direction);
     if (r != s) return r;
   }
-  if (start & kStartLimitedReversed) {
+  if ((start & kStartLimitedReversed) && !rss_limited_known_to_fail(in, s, 2)) {
     r = rss_read_limited(in, codes, s, e, 2, struc, direction);
     if (r != s) return r;
   }
@@ -594,35 +738,28 @@ int32_t read_at(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_
       return with_trailing_quiet_zone(in.ring, r, e);
     }
   }
-  int32_t tries[2] = {
-      start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst), 0};
+  const int32_t expanded =
+      start & (kStartExpandedForward | kStartExpandedReversed | kStartExpandedFinderFirst);
+  if (expanded != 0 && read_expanded(in, codes, s, e, expanded, struc, direction, &r)) return r;
   // A row whose reads all failed may still begin with a finder: its
   // reversed sweep reads as an Expanded row starting with that finder.
-  if (!(start & kStartExpandedFinderFirst) &&
-      finder_first(ring_widths(in.ring, s), ring_types(in.ring, s)))
-    tries[1] = kStartExpandedFinderFirst;
-  for (int32_t t : tries) {
-    if (t == 0) continue;
-    codes.clear();
-    r = rss_read_expanded(in.ring, codes, s, e, t, struc);
-    if (r != s) {
-      const bool reversed = (t & (kStartExpandedReversed | kStartExpandedFinderFirst)) != 0;
-      if (reversed) rss_reverse_codewords(codes);
-      *direction = reversed ? 2 : 1;
-      return with_trailing_quiet_zone(in.ring, r, e);
-    }
-  }
+  if (!(start & kStartExpandedFinderFirst) && finder_first_at(in, s) &&
+      read_expanded(in, codes, s, e, kStartExpandedFinderFirst, struc, direction, &r))
+    return r;
   codes.clear();
   return s;
 }
 
 }  // namespace
 
-int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
-                 int32_t struc) {
+namespace {
+
+// rss_read for a start that may begin after a bar (kStartAfterBar).
+[[gnu::noinline]] int32_t read_or_after_bar(SweepInput in, CodewordList& codes, int32_t s,
+                                            int32_t e, int32_t* direction, int32_t struc) {
   const int32_t start = *direction;
   const int32_t r = read_at(in, codes, s, e, direction, struc);
-  if (r != s || (start & kStartAfterBar) == 0 || dist(e, s + 1) < 1) return r;
+  if (r != s || dist(e, s + 1) < 1) return r;
   // The symbol begins with the bar after s: read from there, but the
   // symbol keeps s, its quiet zone, as its start.
   const int32_t bar = ring_pos(s + 1);
@@ -633,6 +770,15 @@ int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32
     return s;
   }
   return from_bar;
+}
+
+}  // namespace
+
+// Most starts have no bar to read after: their read is read_at alone.
+int32_t rss_read(SweepInput in, CodewordList& codes, int32_t s, int32_t e, int32_t* direction,
+                 int32_t struc) {
+  if ((*direction & kStartAfterBar) == 0) return read_at(in, codes, s, e, direction, struc);
+  return read_or_after_bar(in, codes, s, e, direction, struc);
 }
 
 int32_t rss_validate(Codewords codes) {

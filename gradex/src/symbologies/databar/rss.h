@@ -144,6 +144,19 @@ bool rss_limited_window_ok(int64_t left, int64_t check, int64_t right);
 bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right);
 int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
                          int32_t direction, int32_t struc, int32_t* read_direction);
+// The first element of the block a Limited read from s in `direction` (1
+// forwards, 2 reversed) reads.
+inline int32_t rss_limited_block(int32_t s, int32_t direction) {
+  return direction == 1 ? s + 2 : s + 3;
+}
+// Whether the sweep's memo holds that block's window as failing, when the
+// read answers s (inline: the DataBar read asks it before each Limited
+// read, which most of the time it need not make).
+inline bool rss_limited_known_to_fail(SweepInput in, int32_t s, int32_t direction) {
+  const RssFailingWindows& windows = in.memos.rss.windows;
+  const int32_t x = rss_limited_block(s, direction);
+  return windows.holds(in.ring, x) && windows.fails(x);
+}
 int32_t rss_limited_char_value(const int32_t* n);
 // The margins of a Limited read from s (its five codewords in symbol order,
 // read in `direction`): each character's pair sums against the rounding

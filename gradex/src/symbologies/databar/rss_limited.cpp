@@ -73,6 +73,31 @@ bool rss_limited_window_in_doubles(int64_t left, int64_t check, int64_t right) {
   return v > 16.5 && v < 19.5;
 }
 
+// The window test in lanes is the test in doubles (rss_limited_window_ok
+// answers as it does, see above): its operations in its order on two lanes
+// at a time, so that each lane rounds as the test does. A zero left or
+// right sum, which the test refuses, makes v infinite or no number, which
+// fails the bounds.
+uint32_t rss::limited_windows_failing(const WideLanes& left, const WideLanes& check,
+                                      const WideLanes& right) {
+  uint32_t failing = 0;
+  const auto two_lanes = [&failing](__m128i l, __m128i c, __m128i r, int32_t first) {
+    const __m128d v =
+        _mm_mul_pd(_mm_sub_pd(_mm_div_pd(_mm_set1_pd(2.0 * kCharModules), _mm_cvtepi32_pd(l)),
+                              _mm_div_pd(_mm_set1_pd(kCharModules), _mm_cvtepi32_pd(r))),
+                   _mm_cvtepi32_pd(c));
+    const __m128d ok =
+        _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(16.5)), _mm_cmplt_pd(v, _mm_set1_pd(19.5)));
+    failing |= static_cast<uint32_t>(~_mm_movemask_pd(ok) & 3) << first;
+  };
+  const auto upper = [](__m128i v) { return _mm_shuffle_epi32(v, 0x0E); };
+  two_lanes(left.low, check.low, right.low, 0);
+  two_lanes(upper(left.low), upper(check.low), upper(right.low), 2);
+  two_lanes(left.high, check.high, right.high, 4);
+  two_lanes(upper(left.high), upper(check.high), upper(right.high), 6);
+  return failing;
+}
+
 namespace {
 
 // The block's widths in sweep order, read from the ring as they are
@@ -258,19 +283,63 @@ namespace {
 
 }  // namespace
 
-int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e,
-                         int32_t direction, int32_t struc, int32_t* read_direction) {
-  const int32_t x = direction == 1 ? s + 2 : s + 3;
+namespace {
+
+// The window verdicts of one read cover the entries from its first block
+// over kWindowSpan.
+constexpr int32_t kWindowSpan = kRssWindowBlocks - 1 + kBlock;
+
+// The window test of the blocks at x .. x + 7, kept in the memo; answers
+// the verdicts from x on (bit 0: the block at x fails).
+uint32_t windows_failing_from(SweepInput in, int32_t x) {
+  RssFailingWindows& memo = in.memos.rss.windows;
+  const uint16_t* w = ring_widths(in.ring, x);
+  memo.failing = limited_windows_failing(sums_of_14(w), sums_of_14(w + kCharElements),
+                                         sums_of_14(w + 2 * kCharElements));
+  memo.first = ring_pos(x);
+  memo.stamp.set(in.ring, x, kWindowSpan);
+  return memo.failing;
+}
+
+// rss_read_limited past a window that does not fail.
+[[gnu::noinline]] int32_t read_block_at(SweepInput in, CodewordList& list, int32_t s, int32_t e,
+                                        int32_t direction, int32_t struc, int32_t* read_direction) {
+  const int32_t x = rss_limited_block(s, direction);
   if (dist(e, x) <= kBlock - 1) return s;
-  // Most candidates end here, on a window that fails. A light start that
-  // the settings refuse ends here too: taken with the window test, which
-  // needs no branch of its own.
+  // A light start that the settings refuse ends here, taken with the window
+  // test on integers, which needs no branch of its own.
   const uint8_t t = element_type(in.ring, s + 1);
   const bool refused = (symbconf(RSS).FLAGS & kRssFlagNoLightStart) != 0 && t == ELEM_LIGHT;
   const BlockSums sums = block_sums(in.ring, x);
   if (refused | window_fails_on_integers(sums[0], sums[1], sums[2])) return s;
   if (!rss_limited_window_in_doubles(sums[0], sums[1], sums[2])) return s;
   return read_decoded(in.ring, list, s, e, direction, struc, read_direction, t, x, sums);
+}
+
+// rss_read_limited where the memo holds no verdict for the block.
+[[gnu::noinline]] int32_t read_with_new_windows(SweepInput in, CodewordList& list, int32_t s,
+                                                int32_t e, int32_t direction, int32_t struc,
+                                                int32_t* read_direction) {
+  if (windows_failing_from(in, rss_limited_block(s, direction)) & 1) return s;
+  return read_block_at(in, list, s, e, direction, struc, read_direction);
+}
+
+}  // namespace
+
+// Most candidates end on a window that fails, however far the limit. The
+// finder reads nearly every other position in turn, so the window test of
+// one read forms the verdicts of the next eight blocks in lanes, which the
+// reads there take from the memo while the entries of their blocks stay as
+// they were. A kept verdict that fails answers before any register is
+// saved; the other reads go on out of line.
+int32_t rss_read_limited(SweepInput in, CodewordList& list, int32_t s, int32_t e, int32_t direction,
+                         int32_t struc, int32_t* read_direction) {
+  const int32_t x = rss_limited_block(s, direction);
+  const RssFailingWindows& memo = in.memos.rss.windows;
+  if (!memo.holds(in.ring, x))
+    return read_with_new_windows(in, list, s, e, direction, struc, read_direction);
+  if (memo.fails(x)) return s;
+  return read_block_at(in, list, s, e, direction, struc, read_direction);
 }
 
 namespace {

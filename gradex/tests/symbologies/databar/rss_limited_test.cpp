@@ -13,6 +13,7 @@
 #include "rss_test_support.h"
 #include "support/process_state.h"
 #include "symbologies/databar/rss.h"
+#include "symbologies/databar/rss_lanes.h"
 #include "symbologies/databar/rss_tables.h"
 #include "symbologies/decoder_memos.h"
 
@@ -71,6 +72,53 @@ TEST(RssLimited, WindowTestAnswersAsItsDoubleArithmetic) {
     EXPECT_EQ(rss_limited_window_ok(l, c, r), rss_limited_window_in_doubles(l, c, r));
   }
   EXPECT_TRUE(rss_limited_window_ok(26, 18, 26));
+}
+
+// The window test in lanes, which a read forms for eight blocks at once,
+// answers as the test itself at every lane: for sums at and next to the
+// bounds, zero sums and the largest sums 14 widths can have.
+TEST(RssLimited, WindowTestInLanesAnswersAsTheTest) {
+  std::mt19937_64 rng(8);
+  const int32_t kLargest = 14 * 65535;
+  std::uniform_int_distribution<int32_t> any(1, kLargest), small(1, 400);
+  std::vector<std::array<int32_t, 3>> sums = {{0, 5, 5},
+                                              {5, 5, 0},
+                                              {0, 0, 0},
+                                              {52, 33, 52},
+                                              {52, 39, 52},
+                                              {52, 34, 52},
+                                              {26, 18, 26},
+                                              {kLargest, kLargest, kLargest},
+                                              {1, kLargest, kLargest},
+                                              {kLargest, 0, 1}};
+  for (int i = 0; i < 4000; ++i) {
+    const int32_t l = i % 2 ? any(rng) : small(rng), r = i % 2 ? any(rng) : small(rng);
+    const int64_t slope = 52 * int64_t{r} - 26 * int64_t{l};
+    if (slope <= 0) continue;
+    for (const int64_t twice_bound : {int64_t{33}, int64_t{39}}) {
+      const int64_t c0 = twice_bound * l * r / (2 * slope);
+      for (int64_t c = c0 - 2; c <= c0 + 2; ++c)
+        if (c >= 0 && c <= kLargest) sums.push_back({l, static_cast<int32_t>(c), r});
+    }
+  }
+  while (sums.size() % 8 != 0) sums.push_back({26, 18, 26});
+  int32_t failing = 0;
+  for (size_t b = 0; b < sums.size(); b += 8) {
+    const auto lanes = [&](int j) {
+      const auto at = [&](size_t k) { return sums[b + k][static_cast<size_t>(j)]; };
+      return rss::WideLanes{_mm_setr_epi32(at(0), at(1), at(2), at(3)),
+                            _mm_setr_epi32(at(4), at(5), at(6), at(7))};
+    };
+    const uint32_t bits = rss::limited_windows_failing(lanes(0), lanes(1), lanes(2));
+    for (size_t k = 0; k < 8; ++k) {
+      const auto& [l, c, r] = sums[b + k];
+      ASSERT_EQ(((bits >> k) & 1) != 0, !rss_limited_window_ok(l, c, r))
+          << l << " " << c << " " << r;
+      failing += (bits >> k) & 1;
+    }
+  }
+  EXPECT_GT(failing, 0);
+  EXPECT_LT(failing, static_cast<int32_t>(sums.size()));
 }
 
 // The start tests and the Limited reads answer from the ring and the
@@ -172,6 +220,26 @@ TEST_F(RssCarriedSums, StartTestsAndReadsSeeARewrittenWindow) {
   for (int32_t s = 110; s < 130; ++s) ASSERT_EQ(reads[s - 110], read_on_its_own(s, 1)) << s;
 }
 
+// A test right after the answers kept by the one before takes finder lanes
+// from it, unless entries under them were rewritten: here into finder-like
+// pairs of wide and narrow widths, which the lanes kept knew nothing of,
+// just after the answers kept (rows that begin with a finder).
+TEST_F(RssCarriedSums, StartTestsAfterARewriteFormTheirFinderLanesAfresh) {
+  for (int32_t p = 100; p < 107; ++p) start(p);
+  static RingSpan span;
+  save_ring_span(ring_, span, 105, 12);
+  for (int32_t i = 0; i < span.count; ++i) span.width[i] = i % 4 < 2 ? 8 : 1;
+  restore_ring_span(ring_, span);
+  std::vector<int32_t> starts;
+  for (int32_t p = 107; p < 121; ++p) starts.push_back(start(p));
+  int32_t finders = 0;
+  for (int32_t p = 107; p < 121; ++p) {
+    ASSERT_EQ(starts[p - 107], start_on_its_own(p)) << p;
+    finders += (starts[p - 107] & 0x4F) != 0;
+  }
+  EXPECT_GT(finders, 0);
+}
+
 TEST_F(RssCarriedSums, LimitedReadsAnswerAsOnTheirOwn) {
   std::vector<Read> alone;
   for (int32_t s = 1; s < kElements - 50; ++s)
@@ -247,6 +315,135 @@ TEST(RssLimitedStart, AnswersAsItsRuleOverAnyWidths) {
   testing::use_default_settings();
 }
 
+// The whole start answer at p against the rules it stands for: the finder
+// start bits by the finder test of the reads (rss_detect_finder), the row
+// that begins after a bar, and the Limited rule above. The start test forms
+// the answers of several positions in the lanes of registers; the rules
+// take each position on its own, over widths of the whole 16-bit range
+// (sums that wrap, widths above 32767 and of 0) and elements of every type
+// a pass holds.
+int32_t finder_start_rule(const ElementRing& ring, int32_t p) {
+  const auto T = [&](int32_t x) { return element_type(ring, x); };
+  const int32_t f = rss_detect_finder(ring, p + 10), first = rss_detect_finder(ring, p + 2);
+  int32_t r = 0;
+  if (f & 1) r = T(p + 10) == ELEM_DARK ? 10 : 5;
+  if (f & 2) r |= T(p + 10) == ELEM_LIGHT ? 10 : 5;
+  const bool finder_first =
+      ((first & 1) && T(p + 2) == ELEM_DARK) || ((first & 2) && T(p + 2) == ELEM_LIGHT);
+  if (f == 0 && finder_first) r |= rss::kStartExpandedFinderFirst;
+  return r;
+}
+
+int32_t start_rule(const ElementRing& ring, int32_t p, int32_t timeout) {
+  const bool after_bar = element_type(ring, p) != ELEM_DARK &&
+                         element_type(ring, p + 1) == ELEM_DARK &&
+                         finder_start_rule(ring, p + 1) != 0;
+  return finder_start_rule(ring, p) | (after_bar ? rss::kStartAfterBar : 0) |
+         limited_start_rule(ring, p, timeout);
+}
+
+// What rss_read answers from p up to the ring's entry 2999.
+struct ReadFrom {
+  int32_t end = 0, direction = 0;
+  std::vector<uint32_t> codes;
+  bool operator==(const ReadFrom&) const = default;
+};
+ReadFrom read_from(const ElementRing& ring, DecoderMemos& memos, int32_t p, int32_t start) {
+  std::vector<uint32_t> words(kWorkCodewords);
+  CodewordList list{0, kWorkCodewords, words.data()};
+  ReadFrom r;
+  r.direction = start;
+  r.end = rss_read(SweepInput{ring, memos}, list, p, 2999, &r.direction, 0);
+  r.codes.assign(list.items, list.items + list.count);
+  return r;
+}
+
+TEST(RssStart, AnswersAsItsRulesOverAnyWidthsAndTypes) {
+  struct Case {
+    int lo, hi;  // width range
+    int32_t timeout;
+  };
+  const Case cases[] = {{0, 65535, 8192}, {0, 65535, 65535}, {30000, 65535, 65534}, {1, 12, 8192},
+                        {1, 12, -1},      {0, 6, 4},         {0, 2, 8192}};
+  const uint8_t kTypes[] = {ELEM_DARK,  ELEM_LIGHT,   ELEM_DARK,
+                            ELEM_LIGHT, ELEM_TIMEOUT, ELEM_SCAN_END};
+  testing::use_default_settings();
+  std::array<int32_t, 8> seen{};  // answers with each of the bits 0 .. 7
+  for (const Case& c : cases) {
+    const auto ring = std::make_unique<ElementRing>();
+    DecoderMemos memos;
+    std::mt19937 rng(static_cast<uint32_t>(c.lo + c.hi));
+    std::uniform_int_distribution<int> width(c.lo, c.hi), type(0, 5), narrow(0, 3);
+    for (int32_t i = 0; i < 3000; ++i) {
+      // Stretches of any widths and types; of narrow widths, where Limited
+      // starts pass (sums near 52 meet the verdict's bounds exactly); and of
+      // wide pairs between narrow ones, where finders do (and meet theirs).
+      const int stretch = (i / 100) % 3;
+      const int w = stretch == 0   ? width(rng)
+                    : stretch == 1 ? 2 + narrow(rng)
+                    : i % 4 < 2    ? 9 + narrow(rng) + narrow(rng) / 2
+                                   : 1 + narrow(rng) % 3;
+      const uint8_t t = stretch == 0 ? kTypes[type(rng)]
+                        : i % 2      ? uint8_t{ELEM_DARK}
+                                     : uint8_t{ELEM_LIGHT};
+      push_element(*ring, static_cast<uint16_t>(w), i, t);
+    }
+    general().timeout = c.timeout;
+    for (int32_t p = 0; p < 2980; ++p) {
+      const int32_t answer = rss_test_start(SweepInput{*ring, memos}, p, 0);
+      ASSERT_EQ(answer, start_rule(*ring, p, c.timeout)) << c.hi << " " << c.timeout << " " << p;
+      for (int b = 0; b < 8; ++b) seen[b] += (answer >> b) & 1;
+      // The read there, which takes what the tests kept, answers as one
+      // with nothing kept.
+      DecoderMemos fresh;
+      ASSERT_EQ(read_from(*ring, memos, p, answer), read_from(*ring, fresh, p, answer)) << p;
+    }
+  }
+  for (int b = 0; b < 8; ++b) EXPECT_GT(seen[b], 10) << b;
+  testing::use_default_settings();
+}
+
+// Limited windows of the widest widths, which random widths hardly form:
+// a guard and 15 widths (the character and the element after it) of 60000,
+// whose pair sums wrap to one below the least the verdict lets pass; and
+// one width of 65535 among widths of 20000, which passes at a time-out of
+// 65535 (and above), not at one below.
+TEST(RssStart, AnswersAsItsRulesOnWindowsOfTheWidestWidths) {
+  struct Case {
+    std::vector<uint16_t> window;  // guard, then the 15 widths after it
+    int32_t timeout;
+    bool forward;  // the Limited forward test passes at the guard
+  };
+  const std::vector<uint16_t> wrapping = {30000, 60000, 60000, 60000, 60000, 60000, 60000, 60000,
+                                          60000, 60000, 60000, 60000, 60000, 60000, 60000, 60000};
+  const std::vector<uint16_t> widest = {10000, 20000, 20000, 20000, 65535, 20000, 20000, 20000,
+                                        20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000};
+  const Case cases[] = {{wrapping, 65535, false},
+                        {wrapping, 70000, false},
+                        {widest, 65534, false},
+                        {widest, 65535, true},
+                        {widest, 70000, true}};
+  testing::use_default_settings();
+  for (const Case& c : cases) {
+    const auto ring = std::make_unique<ElementRing>();
+    for (int32_t i = 0; i < 40; ++i) {
+      const size_t k = static_cast<size_t>(i - 10);
+      const uint16_t w = i >= 10 && k < c.window.size() ? c.window[k] : 5;
+      push_element(*ring, w, i, i % 2 ? ELEM_DARK : ELEM_LIGHT);
+    }
+    general().timeout = c.timeout;
+    DecoderMemos memos;
+    for (int32_t p = 0; p < 20; ++p) {
+      const int32_t answer = rss_test_start(SweepInput{*ring, memos}, p, 0);
+      ASSERT_EQ(answer, start_rule(*ring, p, c.timeout)) << c.timeout << " " << p;
+      if (p == 9) {
+        EXPECT_EQ((answer & rss::kStartLimitedForward) != 0, c.forward) << c.timeout;
+      }
+    }
+  }
+  testing::use_default_settings();
+}
+
 // Start tests that run one per push, as a pass streams in, carry finder
 // bits (and the Limited forward test) from one push to the next. Each
 // answer must be the one the test gives on its own (after a test
@@ -299,6 +496,41 @@ TEST(RssStreamedStarts, CarriedBitsAnswerAsFreshOnes) {
   }
   EXPECT_GT(changes, 4);
   testing::use_default_settings();
+}
+
+// A Limited read right behind the write position, before its block's last
+// entries are stored, keeps no window verdicts formed over them: read at
+// the symbol's quiet zone and the positions before it (whose verdicts cover
+// its block) after every push, the symbol reads once it is stored.
+TEST(RssStreamedReads, VerdictsOverEntriesNotStoredAreNotKept) {
+  testing::use_default_settings();
+  std::vector<uint16_t> widths;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> width(1, 4);
+  while (widths.size() < 100) widths.push_back(static_cast<uint16_t>(width(rng)));
+  const int32_t quiet = static_cast<int32_t>(widths.size()) + 1;  // after the scan start
+  widths.push_back(40);
+  const synth::Symbol symbol = rss_test::encode(synth::Symbology::kDataBarLimited, "1501234567890");
+  for (double modules : synth::runs(symbol).widths)
+    widths.push_back(static_cast<uint16_t>(3 * modules));
+  widths.push_back(40);
+  for (int i = 0; i < 20; ++i) widths.push_back(static_cast<uint16_t>(width(rng)));
+  const auto ring = std::make_unique<ElementRing>();
+  DecoderMemos memos;
+  push_element(*ring, 9000, 0, ELEM_SCAN_START);
+  uint32_t words[8] = {};
+  CodewordList list{0, 8, words};
+  int32_t end = quiet, direction = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    push_element(*ring, widths[i], static_cast<int32_t>(i), i % 2 ? ELEM_DARK : ELEM_LIGHT);
+    for (int32_t s = quiet - 7; s <= quiet; ++s) {
+      list.clear();
+      end = rss_read_limited(SweepInput{*ring, memos}, list, s, element_write_position(*ring) - 1,
+                             1, 0, &direction);
+    }
+  }
+  EXPECT_NE(end, quiet);
+  EXPECT_EQ(list.count, 5u);
 }
 
 using rss_test::RssFeed;
