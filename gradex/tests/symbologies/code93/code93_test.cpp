@@ -21,6 +21,7 @@
 #include "support/mock_symbology.h"
 #include "support/width_pass.h"
 #include "symbologies/char_decode.h"
+#include "symbologies/random_width_rings.h"
 #include "symbologies/code93/code93.h"
 #include "symbologies/code93/code93_tables.h"
 
@@ -299,31 +300,12 @@ TEST(Code93Decode, ClassesEveryPairAsThePlainDefinition) {
     }
     return static_cast<int32_t>(code93::kValueBySlot[slot]);
   };
-  std::mt19937 rng(93);
-  int decoded = 0;
-  for (const int32_t x : {1, 3, 40, 7000, 0}) {  // 0: widths of any size
-    testing::FreshRing fresh;
-    // 0 modules: a sliver, which puts a pair below every class.
-    std::uniform_int_distribution<int32_t> modules(0, 4);
-    std::uniform_int_distribution<int32_t> jitter(-x / 2, x / 2);
-    std::uniform_int_distribution<int32_t> any(0, 65535);
-    for (int32_t i = 0; i < kRingSize; ++i) {
-      const int32_t k = modules(rng);
-      const int32_t sliver = std::abs(jitter(rng)) / 4;
-      const int32_t w = x == 0   ? any(rng)
-                        : k == 0 ? sliver
-                                 : std::clamp(k * x + jitter(rng), 0, 65535);
-      push_element(*fresh.ring, static_cast<uint16_t>(w), 0, i % 2 == 0 ? ELEM_DARK : ELEM_LIGHT);
-    }
-    for (int32_t p = 0; p < kRingSize; ++p) {
-      for (const int32_t direction : {1, 2}) {
-        const int32_t expected = plain(ring_widths(*fresh.ring, p), direction);
-        ASSERT_EQ(decode_code93_char(*fresh.ring, p, direction), expected)
-            << "module " << x << " position " << p << " direction " << direction;
-        decoded += expected >= 0;
-      }
-    }
-  }
+  const int decoded = testing::decodes_as_plain_definition(
+      93, {1, 3, 40, 7000, 0},
+      [](const ElementRing& ring, int32_t p, int32_t direction) {
+        return decode_code93_char(ring, p, direction);
+      },
+      plain);
   EXPECT_GT(decoded, 100);
 }
 
