@@ -65,4 +65,24 @@ inline int32_t weighed_sum(__m128i values, __m128i weights) {
       _mm_add_epi32(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1))));
 }
 
+// The four pair classes of a character read in its direction (lanes 0 .. 3
+// forwards, 1 .. 4 backwards), as pair_classes<Hi> gives them for the
+// widths from w, weighed into one key by weights[0] forwards or weights[1]
+// backwards; -1 when a pair lies in no class or, with `lead` above 0, the
+// first class read is another.
+template <int32_t Hi>
+[[gnu::always_inline]] inline int32_t directed_pair_key(const uint16_t* w, int32_t h, int32_t m,
+                                                        bool forwards, int32_t lead,
+                                                        const int16_t (&weights)[2][8]) {
+  const PairClasses pairs = pair_classes<Hi>(eight_widths(w), h, m);
+  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
+  if ((pairs.outside & (forwards ? 0xFFu : 0x3FCu)) != 0) return -1;
+  const int32_t first =
+      forwards ? _mm_extract_epi16(pairs.classes, 0) : _mm_extract_epi16(pairs.classes, 4);
+  if (lead > 0 && first != lead) return -1;
+  const __m128i weighing =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(weights[forwards ? 0 : 1]));
+  return weighed_sum(pairs.classes, weighing);
+}
+
 }  // namespace gradex

@@ -378,16 +378,9 @@ alignas(16) constexpr int16_t kKeyWeights[2][8] = {{512, 64, 8, 1, 0, 0, 0, 0},
   const int32_t m = six_widths(w) / code128::kCharModules;
   if (m == 0) return kBadChar;
   const int32_t h = m + m / 2;
-  const PairClasses pairs = pair_classes<7>(eight_widths(w), h, m);
-  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
-  if ((pairs.outside & (forwards ? 0xFFu : 0x3FCu)) != 0) return kBadChar;
-  const int32_t first =
-      forwards ? _mm_extract_epi16(pairs.classes, 0) : _mm_extract_epi16(pairs.classes, 4);
-  if (lead > 0 && first != lead) return kBadChar;
-  const __m128i weights =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kKeyWeights[forwards ? 0 : 1]));
-  const int32_t value =
-      code128::kValueByEdgeKey[static_cast<uint32_t>(weighed_sum(pairs.classes, weights))];
+  const int32_t key = directed_pair_key<7>(w, h, m, forwards, lead, kKeyWeights);
+  if (key < 0) return kBadChar;
+  const int32_t value = code128::kValueByEdgeKey[static_cast<uint32_t>(key)];
   if (value < 0) return kBadChar;
   const int32_t bars = forwards ? w[0] + w[2] + w[4] : w[1] + w[3] + w[5];
   const int32_t nominal = code128::kBarModules[value] * m;

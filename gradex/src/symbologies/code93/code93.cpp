@@ -165,17 +165,9 @@ constexpr int32_t kSlotOfLeastClasses =
   const uint16_t* width = ring_widths(r, p);
   const auto [h, m] = char_scale(width);
   if (m == 0) return kBadChar;
-  const bool backwards = direction == 2;
-  const PairClasses pairs = pair_classes<kHi>(eight_widths(width), h, m);
-  // The movemask bits of lanes 0 .. 3, or of lanes 1 .. 4.
-  if ((pairs.outside & (backwards ? 0x3FCu : 0xFFu)) != 0) return kBadChar;
-  const int32_t first =
-      backwards ? _mm_extract_epi16(pairs.classes, 4) : _mm_extract_epi16(pairs.classes, 0);
-  if (lead > 0 && first != lead) return kBadChar;
-  const __m128i weights =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kSlotWeights[backwards ? 1 : 0]));
-  return code93::kValueBySlot[static_cast<uint32_t>(weighed_sum(pairs.classes, weights) -
-                                                    kSlotOfLeastClasses)];
+  const int32_t key = directed_pair_key<kHi>(width, h, m, direction != 2, lead, kSlotWeights);
+  if (key < 0) return kBadChar;
+  return code93::kValueBySlot[static_cast<uint32_t>(key - kSlotOfLeastClasses)];
 }
 
 // The classes of a character's four pairs (elements 1 and 2 first), read
