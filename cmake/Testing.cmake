@@ -32,6 +32,13 @@ function(gradex_test_suite name)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gradex_gtest_main GTest::gtest GTest::gmock)
+  # An optimised build compiles the test files themselves at -O1 (the code
+  # under test keeps its own level): most of their compile time goes into
+  # optimising GoogleTest's expanded assertions, which the runs do not need.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  # GoogleTest's header, parsed once per executable rather than per file.
+  target_precompile_headers(${name} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
   if(GRADEX_TEST_SHARDS GREATER 0)
     gradex_test_shards(${name})
   else()

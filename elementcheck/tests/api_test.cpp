@@ -86,7 +86,7 @@ TEST(ElemvalRollProducts, WindingDirectionAndSplices) {
 TEST(ElemvalCHeader, UsableFromC) { EXPECT_EQ(elemval_c_caller_failures(), 0); }
 
 TEST(ElemvalSharedLibrary, ExportsExactlyTheFifteenNames) {
-  const std::string command = std::string("nm -D --defined-only ") + ELEMVAL_LIBRARY_PATH;
+  const std::string command = std::string("nm -D --defined-only ").append(ELEMVAL_LIBRARY_PATH);
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::set<std::string> names;

@@ -586,7 +586,7 @@ TEST_F(FinderTest, LongReadsAreCutTo99OnAccept) {
   ean.codes.assign(150, 7);
   ean.codes[98] = 98;
   ean.codes[99] = 99;
-  ean.text = std::string(149, 'x') + "!";
+  ean.text = std::string(149, 'x').append("!");
   ean.mock_checks = true;
   install_mock(EAN, ean);
   symbconf(EAN).LENGTH[1] = 200;
