@@ -1,8 +1,6 @@
 // Methods 1 to 3, derivative inflection: an edge lies where the second
 // difference of the samples changes sign while the first difference is
 // steep compared with the darker side's level.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -130,7 +128,6 @@ class DerivativePass {
         sweep_(sweep),
         pass_(pass),
         m_(threshold),
-        steep_in_lanes_(threshold >= -128 && threshold <= 128),
         timerdiv_(general().timerdiv) {
     for (int32_t k = 0; k < kBack; ++k) v_[k] = static_cast<uint16_t>(primed.x[7 - kBack + k]);
   }
@@ -204,44 +201,11 @@ class DerivativePass {
           static_cast<int16_t>(back1 | (d2_[kBack + i - 2] & -static_cast<int16_t>(back1 == 0)));
       shaped_[i] = static_cast<uint8_t>(((now < 0) & (before > 0)) | ((now > 0) & (before < 0)));
     }
-    if (steep_in_lanes_) keep_steep_samples();
     std::fill(shaped_ + n_, shaped_ + kBlock, uint8_t{0});
   }
 
   // d1 of the buffer's entry u (u >= 2).
   int32_t d1(int32_t u) const { return (int32_t{v_[u]} - v_[u - 2]) >> 1; }
-
-  // Clears the flags of the block's shaped samples that fail inflection()'s
-  // steepness test, eight samples to an SSE2 step in 16-bit lanes: d1 lies
-  // in -32768..32767, and with a threshold of -128..128 so do the levels
-  // (x / 256) x m it is compared with and their negations.  inflection() is
-  // then left only the samples where an edge lies, and need not test them
-  // again.
-  void keep_steep_samples() {
-    const __m128i m = _mm_set1_epi16(static_cast<int16_t>(m_));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i d1_offset = _mm_set1_epi16(INT16_MIN);
-    const auto lanes = [](const auto* p) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    const auto level = [&](int32_t u) { return _mm_mullo_epi16(_mm_srli_epi16(lanes(v_ + u), 8), m); };
-    const auto d1_at = [&](int32_t u) { return _mm_xor_si128(lanes(d1_ + u), d1_offset); };
-    for (int32_t i = 0; i < kBlock; i += 8) {
-      const int32_t u = kBack + i;
-      const __m128i two = d1_at(u - 2), three = d1_at(u - 1);
-      const __m128i rise = _mm_and_si128(_mm_cmpgt_epi16(two, level(u - 5)),
-                                         _mm_cmpgt_epi16(three, level(u - 4)));
-      const __m128i fall = _mm_and_si128(_mm_cmplt_epi16(two, _mm_sub_epi16(zero, level(u - 1))),
-                                         _mm_cmplt_epi16(three, _mm_sub_epi16(zero, level(u))));
-      const __m128i rising = _mm_cmplt_epi16(lanes(d2_ + u), zero);
-      const __m128i steep = _mm_or_si128(_mm_and_si128(rising, rise), _mm_andnot_si128(rising, fall));
-      const auto keep = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packs_epi16(steep, steep)));
-      uint64_t flags = 0;
-      std::memcpy(&flags, shaped_ + i, sizeof flags);
-      flags &= keep;
-      std::memcpy(shaped_ + i, &flags, sizeof flags);
-    }
-  }
   // (a - b) >> 1 + 32768 of two 16-bit values, which lies in 0..65535: it
   // is (a + (65535 - b) + 1) >> 1, the rounded-up mean of a and ~b (65536
   // is even, so the offset passes the shift unchanged).  Of two such
@@ -292,12 +256,9 @@ class DerivativePass {
     return -1;
   }
 
-  // steep_rise() or steep_fall() of a shaped sample i of the block.  When
-  // the block's flags took the steepness test in lanes, a flagged sample is
-  // steep, and its d2's sign says which way.
+  // steep_rise() or steep_fall() of a shaped sample i of the block.
   Inflection inflection(int32_t i) const {
     const int32_t u = kBack + i;
-    if (steep_in_lanes_) return d2_[u] < 0 ? Inflection::kRising : Inflection::kFalling;
     if (d2_[u] < 0) {
       if (d1(u - 2) > (v_[u - 5] / 256) * m_ && d1(u - 1) > (v_[u - 4] / 256) * m_)
         return Inflection::kRising;
@@ -376,7 +337,6 @@ class DerivativePass {
   const SweepSpan& sweep_;
   const PassRecord& pass_;
   const int64_t m_;
-  const bool steep_in_lanes_;  // shaped_ flags only samples that pass the steepness test too
   const int32_t timerdiv_;
   int32_t b_ = 0;  // the block's first sample in the pass
   int32_t n_ = 0;  // samples in the block
