@@ -1,5 +1,7 @@
 #include "capture/contrast.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -8,9 +10,27 @@ namespace gradex {
 namespace {
 
 // Widens the band by the samples of one stretch of the ring that does not
-// wrap (a plain loop over the array, which the compiler vectorises).
+// wrap: eight at a time in SSE2 lanes (which order 16-bit lanes signed
+// only, so the samples' top bit is flipped on the way in and out), the
+// rest one by one.
 void widen(const uint16_t* v, int32_t n, uint16_t& low, uint16_t& high) {
-  for (int32_t i = 0; i < n; ++i) {
+  const __m128i flip = _mm_set1_epi16(INT16_MIN);
+  __m128i lows = _mm_set1_epi16(static_cast<int16_t>(low ^ 0x8000u));
+  __m128i highs = _mm_set1_epi16(static_cast<int16_t>(high ^ 0x8000u));
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), flip);
+    lows = _mm_min_epi16(lows, x);
+    highs = _mm_max_epi16(highs, x);
+  }
+  alignas(16) uint16_t l[8], h[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lows, flip));
+  _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(highs, flip));
+  for (int32_t k = 0; k < 8; ++k) {
+    low = std::min(low, l[k]);
+    high = std::max(high, h[k]);
+  }
+  for (; i < n; ++i) {
     low = std::min(low, v[i]);
     high = std::max(high, v[i]);
   }

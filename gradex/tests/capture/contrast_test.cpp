@@ -3,6 +3,8 @@
 // of the ring are written).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "base/sample_ring.h"
@@ -25,6 +27,26 @@ TEST(ContrastTest, SweepsBelowFortyPercentOfFullScaleAreStretched) {
                             BandCase{20000, 20000 + forty, false},  // 40 % itself grades C
                             BandCase{0, kFullScale, false}})
     EXPECT_EQ(needs_stretch(SampleBand{c.low, c.high}), c.stretched) << c.low << ".." << c.high;
+}
+
+// The band of sweeps of every length up to a few lanes, starting at every
+// offset from a lane's start and running across the ring's end, against
+// the plain lowest and highest sample (top bits set and clear among them).
+TEST(ContrastTest, BandIsTheSweepsLowestAndHighestSample) {
+  std::mt19937 rng(15416);
+  std::uniform_int_distribution<int> level(0, 65535);
+  SampleRing ring;
+  std::vector<uint16_t> all(kSampleRingSize + 64);
+  for (uint16_t& v : all) v = static_cast<uint16_t>(level(rng));
+  ring_put_words(ring, all.data(), static_cast<int32_t>(all.size()));  // wraps the ring
+  for (uint64_t first = ring.written - 70; first < ring.written - 30; ++first)
+    for (int32_t count = 1; count <= 30; ++count) {
+      const auto from = all.begin() + static_cast<std::ptrdiff_t>(first - (ring.written - all.size()));
+      const auto [lo, hi] = std::minmax_element(from, from + count);
+      const SampleBand band = sample_band(ring, first, count);
+      ASSERT_EQ(band.low, *lo) << "sample " << first << ", " << count << " samples";
+      ASSERT_EQ(band.high, *hi) << "sample " << first << ", " << count << " samples";
+    }
 }
 
 TEST(ContrastTest, StretchMapsTheSweepsBandOntoFullScaleInItsOwnPlaces) {
