@@ -125,13 +125,17 @@ std::string symbol_label(const SymbolCase& s) {
   return label;
 }
 
-enum class Condition { kIdeal, kBlur, kGainPlus, kGainMinus, kNoise, kLowContrast, kVoid, kSpot };
+// kFaint: a print whose samples span an eighth of full scale (detection
+// sees them stretched), with some blur and noise.  It comes last, so that
+// the sweeps before it keep their places and sample spacing.
+enum class Condition { kIdeal, kBlur, kGainPlus, kGainMinus, kNoise, kLowContrast, kVoid, kSpot, kFaint };
 constexpr Condition kConditions[] = {Condition::kIdeal,     Condition::kBlur,
                                      Condition::kGainPlus,  Condition::kGainMinus,
                                      Condition::kNoise,     Condition::kLowContrast,
-                                     Condition::kVoid,      Condition::kSpot};
+                                     Condition::kVoid,      Condition::kSpot,
+                                     Condition::kFaint};
 const char* condition_name(Condition c) {
-  static const char* names[] = {"ideal", "blur", "gain+", "gain-", "noise", "lowcon", "void", "spot"};
+  static const char* names[] = {"ideal", "blur", "gain+", "gain-", "noise", "lowcon", "void", "spot", "faint"};
   return names[static_cast<int>(c)];
 }
 
@@ -179,6 +183,12 @@ synth::SweepOptions options_for(const SymbolCase& s, const synth::Runs& r, Condi
     case Condition::kLowContrast:
       o.light = 0.45 * 255;
       o.dark = 0.25 * 255;
+      break;
+    case Condition::kFaint:
+      o.light = 0.50 * 255;
+      o.dark = 0.38 * 255;
+      o.aperture = 0.4;
+      o.noise = 0.003 * 255;
       break;
     case Condition::kVoid: {
       const auto [at, w] = widest_element(r, true);
