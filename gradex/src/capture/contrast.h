@@ -16,10 +16,10 @@ namespace gradex {
 // Full scale of the samples (bytes are stored times 256).
 inline constexpr int32_t kFullScale = 65280;
 
-// A sweep spanning less than 40 % of full scale is stretched: below the
+// A sweep spanning less than 40 % of full scale is stretched: that is the
 // lowest symbol contrast that still grades C (ISO/IEC 15416:2016, scan
-// reflectance profile grading, symbol contrast), where the methods' fixed
-// levels were chosen for.
+// reflectance profile grading, symbol contrast), and the methods' fixed
+// levels are set for symbols of that contrast or more.
 inline constexpr int32_t kStretchBelowPercent = 40;
 
 // The lowest and highest of `count` samples from sample number `first` on.
